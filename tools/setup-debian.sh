@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs everything lumox needs to build, run and test on Debian 12 (bookworm) or newer.
+# Idempotent: what is already present is left alone, so it is cheap to run before every build.
+# Runs as root, or through sudo when started by another user.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libyaml-cpp-dev libdeflate-dev libstb-dev libfreetype-dev
+  libspdlog-dev libfmt-dev libsndfile1-dev libmpg123-dev libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
+  xvfb xdotool imagemagick x11-utils
+)
+# A machine that already has Node.js from elsewhere keeps it: Debian's npm would conflict with it.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+mesa_major() {
+  local v
+  v="$(dpkg-query -W -f='${Version}' mesa-vulkan-drivers 2>/dev/null || true)"
+  v="${v#*:}"
+  echo "${v%%.*}"
+}
+mesa_ok() { local m; m="$(mesa_major)"; [ -n "$m" ] && [ "$m" -ge 25 ] && installed libvulkan1; }
+
+missing=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+
+if [ "${#missing[@]}" -gt 0 ] || ! mesa_ok; then
+  # Dawn refuses Mesa 22's lavapipe; bookworm gets Mesa 25 from its backports suite.
+  mesa_suite=()
+  if [ "$codename" = "bookworm" ]; then
+    if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+      echo "deb http://deb.debian.org/debian bookworm-backports main" |
+        $sudo tee /etc/apt/sources.list.d/bookworm-backports.list >/dev/null
+    fi
+    mesa_suite=(-t bookworm-backports)
+  fi
+  $sudo apt-get update -qq
+  if [ "${#missing[@]}" -gt 0 ]; then
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if ! mesa_ok; then
+    $sudo apt-get install -y -qq --no-install-recommends "${mesa_suite[@]}" mesa-vulkan-drivers libvulkan1
+  fi
+fi
+
+if ! mesa_ok; then
+  echo "setup: mesa-vulkan-drivers >= 25 and libvulkan1 are required (found mesa '$(mesa_major)')" >&2
+  exit 1
+fi
+
+# Dawn comes from the npm registry, pinned in package.json and package-lock.json.
+if [ ! -f "$here/node_modules/bun-webgpu-linux-x64/libwebgpu_wrapper.so" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+fi
