@@ -14,10 +14,55 @@ if(NOT EXISTS "${LUMOX_DAWN_LIBRARY}")
   message(FATAL_ERROR "Dawn not found at ${LUMOX_DAWN_LIBRARY}: run tools/setup-debian.sh (or npm ci)")
 endif()
 
+# The functions we declare, one per line of webgpu_api.h that starts with a return type. They
+# make the export list of the Windows import library, and Linux checks them against the .so.
+set(_dawn_api_header "${CMAKE_CURRENT_SOURCE_DIR}/src/engine/webgpu_api.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_dawn_api_header}")
+file(STRINGS "${_dawn_api_header}" _dawn_declarations REGEX "^[A-Za-z].*[ *]wgpu[A-Za-z0-9]+\\(")
+set(LUMOX_DAWN_FUNCTIONS "")
+foreach(_line IN LISTS _dawn_declarations)
+  string(REGEX MATCH "wgpu[A-Za-z0-9]+\\(" _function "${_line}")
+  if(_function)
+    string(REPLACE "(" "" _function "${_function}")
+    list(APPEND LUMOX_DAWN_FUNCTIONS "${_function}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES LUMOX_DAWN_FUNCTIONS)
+list(SORT LUMOX_DAWN_FUNCTIONS)
+list(JOIN LUMOX_DAWN_FUNCTIONS "\n    " _dawn_exports)
+set(LUMOX_DAWN_DEF "${CMAKE_BINARY_DIR}/dawn/webgpu_wrapper.def")
+file(CONFIGURE OUTPUT "${LUMOX_DAWN_DEF}"
+     CONTENT "LIBRARY webgpu_wrapper.dll\nEXPORTS\n    ${_dawn_exports}\n")
+
 add_library(lumox_dawn SHARED IMPORTED GLOBAL)
 if(WIN32)
-  # The DLL has no import library; webgpu_api.h resolves its entry points at start-up instead.
-  set_target_properties(lumox_dawn PROPERTIES IMPORTED_LOCATION "${LUMOX_DAWN_LIBRARY}")
+  # The DLL comes without an import library, so we make one at build time from the .def above:
+  # executables then link against Dawn exactly as on Linux (no run-time symbol lookup).
+  if(MSVC)
+    set(_dawn_implib "${CMAKE_BINARY_DIR}/dawn/webgpu_wrapper.lib")
+    if(CMAKE_AR)
+      set(_dawn_lib_tool "${CMAKE_AR}")
+    else()
+      find_program(_dawn_lib_tool NAMES lib REQUIRED)
+    endif()
+    add_custom_command(OUTPUT "${_dawn_implib}"
+      COMMAND "${_dawn_lib_tool}" /nologo /machine:x64 "/def:${LUMOX_DAWN_DEF}" "/out:${_dawn_implib}"
+      DEPENDS "${LUMOX_DAWN_DEF}"
+      COMMENT "Generating the Dawn import library"
+      VERBATIM)
+  else()
+    find_program(LUMOX_DLLTOOL NAMES dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+    set(_dawn_implib "${CMAKE_BINARY_DIR}/dawn/libwebgpu_wrapper.dll.a")
+    add_custom_command(OUTPUT "${_dawn_implib}"
+      COMMAND "${LUMOX_DLLTOOL}" -d "${LUMOX_DAWN_DEF}" -D "${_dawn_file}" -l "${_dawn_implib}"
+      DEPENDS "${LUMOX_DAWN_DEF}"
+      COMMENT "Generating the Dawn import library"
+      VERBATIM)
+  endif()
+  add_custom_target(lumox_dawn_import_library DEPENDS "${_dawn_implib}")
+  set_target_properties(lumox_dawn PROPERTIES IMPORTED_LOCATION "${LUMOX_DAWN_LIBRARY}"
+                                              IMPORTED_IMPLIB "${_dawn_implib}")
+  add_dependencies(lumox_dawn lumox_dawn_import_library)
 else()
   set_target_properties(lumox_dawn PROPERTIES IMPORTED_LOCATION "${LUMOX_DAWN_LIBRARY}"
                                               IMPORTED_NO_SONAME TRUE)

@@ -1,4 +1,10 @@
+// Near-black: the pause between scenes, with the faintest breathing glow so it is not dead.
+struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+
 @fragment
-fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
-    return vec4<f32>(0.0, 0.0, 0.0, 1.0);
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y;
+    let glow = 0.012 * (0.6 + 0.4 * sin(u.time * 1.3)) * exp(-dot(p, p) * 3.0);
+    return vec4<f32>(glow * 0.6, glow * 0.3, glow, 1.0);
 }

@@ -1,4 +1,39 @@
+// The all-purpose effect. With a picture in channel 0 it polishes it: a little chromatic split,
+// a soft glow and a slow zoom, so it can also stand in a feedback chain (it keeps the picture,
+// it does not add to it). With nothing bound (the 1 x 1 dummy) it draws its own neon tunnel of
+// rings. effect1 strengthens both.
+struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+@group(1) @binding(0) var t_channel0: texture_2d<f32>;
+@group(1) @binding(1) var s_channel0: sampler;
+
+fn tunnel(p: vec2<f32>, t: f32) -> vec3<f32> {
+    let r = length(p) + 1e-4;
+    let a = atan2(p.y, p.x);
+    let z = 0.35 / r + t * 0.9;
+    let rings = pow(abs(sin(z * 6.2831)), 24.0);
+    let spokes = pow(abs(sin(a * 6.0 + z * 2.0 + sin(t * 0.5) * 2.0)), 40.0);
+    let hue = vec3<f32>(0.5) + 0.5 * cos(6.2831 * (vec3<f32>(0.0, 0.33, 0.67) + z * 0.15 + a * 0.08));
+    let depth = smoothstep(0.0, 0.6, r);
+    return hue * (rings * 1.2 + spokes * 0.5) * depth + vec3<f32>(0.05, 0.0, 0.08) * (1.0 - depth);
+}
+
 @fragment
-fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
-    return vec4<f32>(0.0, 0.0, 0.0, 1.0);
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    let t = u.time;
+    let uv = frag.xy / u.resolution;
+    let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y;
+    let has_input = textureDimensions(t_channel0).x > 1u;
+    let d = uv - 0.5;
+    let zoom = 1.0 - 0.004 * (1.0 + u.effect1);
+    let split = d * 0.004 * (0.5 + u.effect1);
+    let c = (d * zoom) + 0.5;
+    let g = textureSample(t_channel0, s_channel0, c).g;
+    let r = textureSample(t_channel0, s_channel0, c + split).r;
+    let b = textureSample(t_channel0, s_channel0, c - split).b;
+    let blur = textureSampleLevel(t_channel0, s_channel0, c, 3.0).rgb;
+    let picture = vec3<f32>(r, g, b) + max(blur - 0.3, vec3<f32>(0.0)) * 0.3 * (0.5 + u.effect1);
+    let beat = exp(-fract(t * 2.0) * 4.0);
+    let own = tunnel(p, t) * (0.8 + 0.4 * beat * (0.5 + u.effect1));
+    return vec4<f32>(select(own, picture, has_input), 1.0);
 }

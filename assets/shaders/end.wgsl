@@ -1,4 +1,32 @@
+// End credits backdrop: a slow violet horizon, drifting dust and a faint scrolling grid.
+struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+
+fn hash(p: vec2<f32>) -> f32 {
+    return fract(sin(dot(p, vec2<f32>(41.3, 289.1))) * 43758.5453);
+}
+
 @fragment
-fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
-    return vec4<f32>(0.0, 0.0, 0.0, 1.0);
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    let t = u.time;
+    let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y;
+    let horizon = 0.12;
+    var col = vec3<f32>(0.01, 0.005, 0.02) + vec3<f32>(0.25, 0.05, 0.3) * exp(-abs(p.y - horizon) * 9.0);
+    // Floor grid below the horizon, scrolling towards the viewer.
+    if (p.y > horizon) {
+        let z = 0.3 / (p.y - horizon + 0.001);
+        let g = abs(fract(vec2<f32>(p.x * z, z + t * 0.8)) - 0.5);
+        let line = exp(-min(g.x, g.y) * 40.0 / z) * exp(-z * 0.15);
+        col += vec3<f32>(0.7, 0.1, 0.6) * line * 0.6;
+    }
+    // Dust: sparse cells each holding one drifting, twinkling mote.
+    for (var layer = 1; layer <= 3; layer++) {
+        let s = f32(layer) * 9.0;
+        let q = p * s + vec2<f32>(t * 0.05 * f32(layer), -t * 0.1);
+        let id = floor(q);
+        let h = hash(id + f32(layer) * 17.0);
+        let d = length(fract(q) - 0.5 - (vec2<f32>(h, fract(h * 13.1)) - 0.5) * 0.6);
+        col += vec3<f32>(0.6, 0.7, 1.0) * exp(-d * 30.0) * step(0.7, h) * (0.5 + 0.5 * sin(t * 2.0 + h * 40.0));
+    }
+    return vec4<f32>(col, 1.0);
 }

@@ -1,4 +1,61 @@
+// Neural filaments: a warped noise field whose level lines become thin glowing fibres, with
+// nodes that fire on the beat (120 BPM). effect1 raises the firing.
+struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+
+fn hash2(p: vec2<f32>) -> vec2<f32> {
+    let q = vec2<f32>(dot(p, vec2<f32>(127.1, 311.7)), dot(p, vec2<f32>(269.5, 183.3)));
+    return fract(sin(q) * 43758.5453);
+}
+
+fn noise(p: vec2<f32>) -> f32 {
+    let i = floor(p);
+    let f = fract(p);
+    let w = f * f * (3.0 - 2.0 * f);
+    let a = hash2(i).x;
+    let b = hash2(i + vec2<f32>(1.0, 0.0)).x;
+    let c = hash2(i + vec2<f32>(0.0, 1.0)).x;
+    let d = hash2(i + vec2<f32>(1.0, 1.0)).x;
+    return mix(mix(a, b, w.x), mix(c, d, w.x), w.y);
+}
+
+fn fbm(p: vec2<f32>) -> f32 {
+    var v = 0.0;
+    var a = 0.5;
+    var q = p;
+    for (var i = 0; i < 4; i++) {
+        v += a * noise(q);
+        q = mat2x2<f32>(1.6, 1.2, -1.2, 1.6) * q;
+        a *= 0.5;
+    }
+    return v;
+}
+
 @fragment
-fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {
-    return vec4<f32>(0.0, 0.0, 0.0, 1.0);
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    let t = u.time;
+    let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y * 2.2;
+    let beat = exp(-fract(t * 2.0) * 5.0);
+    // Two layers of warping make the fibres branch and curl.
+    let w1 = vec2<f32>(fbm(p + vec2<f32>(0.0, t * 0.05)), fbm(p + vec2<f32>(5.2, 1.3 - t * 0.04)));
+    let w2 = vec2<f32>(fbm(p + 3.0 * w1 + vec2<f32>(1.7, 9.2)), fbm(p + 3.0 * w1 + vec2<f32>(8.3, 2.8)));
+    let f = fbm(p + 2.5 * w2 + t * 0.03);
+    // Thin bright lines where f crosses evenly spaced levels.
+    let lines = abs(fract(f * 7.0) - 0.5);
+    let width = fwidth(f * 7.0) * 1.2 + 0.01;
+    let fibre = smoothstep(width * 2.0, 0.0, lines) * smoothstep(0.25, 0.75, length(w2));
+    // Signals running along the fibres.
+    let pulse = pow(0.5 + 0.5 * sin(f * 40.0 - t * 6.0), 8.0);
+    // Nodes: the local cell centre of a coarse grid, flashing on the beat.
+    let cell = floor(p * 2.0 + w1);
+    let centre = hash2(cell);
+    let node_d = length(fract(p * 2.0 + w1) - centre);
+    let fire = step(0.6, hash2(cell + floor(t * 2.0)).y);
+    let node = exp(-node_d * 30.0) * (0.25 + fire * beat * (1.0 + 2.0 * u.effect1));
+    let cyan = vec3<f32>(0.1, 0.7, 1.0);
+    let magenta = vec3<f32>(1.0, 0.15, 0.6);
+    var col = mix(cyan, magenta, smoothstep(0.3, 0.7, w2.x)) * fibre * (0.35 + 1.6 * pulse);
+    col += vec3<f32>(1.0, 0.8, 0.9) * node;
+    col += vec3<f32>(0.02, 0.01, 0.05) * (1.0 - length(p) * 0.3);
+    return vec4<f32>(col, 1.0);
 }

@@ -11,7 +11,6 @@
 // Filled on the main thread before anything reads; immutable afterwards.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,23 +20,18 @@
 #include <unordered_map>
 #include <vector>
 
-inline constexpr std::size_t kAssetKeySize = 30;
-using AssetKey = std::array<std::uint8_t, kAssetKeySize>;
+#include "main/asset_blob.h"  // AssetKey, unpack_blob
 
 // The program's asset key, fixed at build time (the same setting feeds the packer).
 const AssetKey& asset_key();
-
-// Unscrambles `blob` with `key` and decodes its first gzip member, verifying CRC-32 and length.
-// Absent on any failure. Pure; used by AssetStore and directly by tests, fuzzers and benchmarks.
-std::optional<std::vector<std::uint8_t>> unpack_blob(std::span<const std::uint8_t> blob,
-                                                     const AssetKey& key);
 
 class AssetStore {
 public:
     AssetStore() = default;
 
     // A store that serves "<root>/<name>" for every name (loose, unpacked files). Names that
-    // would resolve outside root (.., absolute paths, symlinks leaving it) are absent.
+    // would resolve outside root (.., absolute paths, symlinks leaving it) are absent. `names`
+    // lists the regular files under <root>/assets; `insert` does not change what it serves.
     static AssetStore from_directory(std::filesystem::path root);
 
     // Adds or replaces an entry. The blob is borrowed: it must outlive the store.

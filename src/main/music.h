@@ -1,17 +1,29 @@
-// Music playback: the soundtrack and the demo clock.
-// (Interface sketch; the music work owns and may extend this header.)
+// Music playback: the soundtrack and the demo clock. load_music opens the audio output and
+// queues the lead-in silence and the decoded music on a paused player; the position of that
+// player is the time every frame is drawn at.
+//
+// The Engine owns the returned Soundtrack's members; the output is declared first, so the player
+// is released first. Everything here runs on the main thread; the audio thread lives inside
+// AudioOutput.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "main/audio_output.h"
+#include "main/music_player.h"
+#include "main/playback_position.h"
 
 class AssetStore;
 
-// Elapsed playing time of the sound at the head of the player's queue.
-struct PlaybackPosition {
-    std::uint64_t seconds = 0;
-    std::uint32_t nanoseconds = 0;  // 0 to 999999999
+struct Soundtrack {
+    AudioOutput audio_output;
+    MusicPlayer music_player;
 };
 
-// float(seconds) + float(nanoseconds) / 1e9, all in single precision.
-float demo_time_seconds(PlaybackPosition position);
+// The silence the music is queued behind: 100 ms at 44100 Hz, 2 channels (4410 frames).
+std::unique_ptr<Sound> make_lead_in_silence();
+
+// Opens the output, queues the lead-in silence and the music asset `music_name` (its format
+// found from its bytes, converted to the output's) and returns with the player paused. Every
+// failure is fatal: no output device, "Music file not found", or bytes that do not decode.
+Soundtrack load_music(const AssetStore& assets, std::string_view music_name);

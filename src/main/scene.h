@@ -15,6 +15,8 @@ struct PostEffectKeyframe {
     float time = 0.0f;
     float effect1 = 0.0f;
     float effect2 = 0.0f;
+
+    friend bool operator==(const PostEffectKeyframe&, const PostEffectKeyframe&) = default;
 };
 
 struct TextOverlayDef {
@@ -27,6 +29,8 @@ struct TextOverlayDef {
     std::array<float, 4> color{};
     float fade_in = 0.0f;
     float fade_out = 0.0f;
+
+    friend bool operator==(const TextOverlayDef&, const TextOverlayDef&) = default;
 };
 
 struct PassDef {
@@ -34,6 +38,8 @@ struct PassDef {
     std::string id;  // empty when the scene leaves it out
     std::string shader;
     std::vector<std::string> inputs;
+
+    friend bool operator==(const PassDef&, const PassDef&) = default;
 };
 
 struct PhaseDef {
@@ -43,6 +49,8 @@ struct PhaseDef {
     float fade_in = 0.0f;
     float fade_out = 0.0f;
     std::vector<PassDef> passes;
+
+    friend bool operator==(const PhaseDef&, const PhaseDef&) = default;
 };
 
 struct SceneConfig {
@@ -50,10 +58,15 @@ struct SceneConfig {
     std::vector<PostEffectKeyframe> post_processing;
     std::vector<TextOverlayDef> text_overlays;
     std::vector<PhaseDef> phases;
+
+    friend bool operator==(const SceneConfig&, const SceneConfig&) = default;
 };
 
 // Either a scene or the description of the first problem (the problem, the value's path from the
-// root, line and column counted from 1), without the "Failed to parse scene.yml: " prefix.
+// root, line and column counted from 1), without the "Failed to parse scene.yml: " prefix:
+//   invalid type: string "10", expected f32 at phases[0].start, line 7 column 12
+//   missing field `music` at <root>, line 1 column 1
+// A problem with the YAML itself has no path: "illegal map value at line 3 column 9".
 struct SceneParseResult {
     std::optional<SceneConfig> scene;
     std::string error;

@@ -1,0 +1,35 @@
+#include "engine/frame_clear.h"
+
+#include "engine/gpu_context.h"
+#include "engine/surface_texture.h"
+#include "engine/webgpu_string.h"
+
+void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                       std::string_view label) {
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = target;
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
+
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+
+    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+    wgpuRenderPassEncoderEnd(pass.get());
+}
+
+void render_clear_frame(GpuContext& context) {
+    auto frame = acquire_surface_texture(context);
+    if (!frame) return;
+
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(context.device(), nullptr)};
+    encode_clear_pass(encoder.get(), frame->view.get(), kClearPassLabel);
+    GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(context.queue(), 1, &raw);
+    present_surface_texture(context, std::move(*frame));
+}

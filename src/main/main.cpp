@@ -1,0 +1,48 @@
+// Start-up: logger, command line, resolution line, event loop, asset store, App, run, exit 0.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "main/app.h"
+#include "main/asset_store.h"
+#include "main/command_line.h"
+#include "main/event_loop.h"
+#include "main/logger.h"
+
+namespace {
+
+void write_line(const ConsoleLine& line) {
+    std::FILE* stream = line.stream == ConsoleLine::Stream::out ? stdout : stderr;
+    std::fputs(line.text.c_str(), stream);
+    std::fputc('\n', stream);
+    // Lines must appear in order even when both streams go to one pipe.
+    std::fflush(stream);
+}
+
+AssetStore make_asset_store(const CommandLine& command_line) {
+    if (command_line.assets_dir) return AssetStore::from_directory(*command_line.assets_dir);
+    AssetStore store;
+    insert_embedded_assets(store);
+    return store;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    install_logger();
+
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine command_line = parse_command_line(args);
+    for (const ConsoleLine& line : command_line.messages) write_line(line);
+    if (command_line.help) return 0;
+    write_line({ConsoleLine::Stream::out,
+                "Resolution is set to: " + std::to_string(command_line.render_height) + "p"});
+
+    {
+        EventLoop loop;
+        App app(make_asset_store(command_line), command_line.render_height);
+        loop.run(app);
+        // The App (Engine, window, assets) goes before the loop shuts SDL down.
+    }
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The command line, checked twice from one table: the pure parser, and the real program's
+// console output and exit status. The program runs without a display, so past parsing it stops
+// at the event loop; only what it prints before that, and the exit of --help, are compared.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "main/command_line.h"
+#include "support/run_process.h"
+
+namespace {
+
+constexpr std::string_view kMissing = "Error: '--res' flag provided but no value found.\n";
+constexpr std::string_view kInvalid = "Error: '--res' expects a valid positive number (u32).\n";
+
+struct Case {
+    std::vector<std::string> args;
+    std::string out;  // the whole of standard output up to the event loop
+    std::string err;  // what standard error starts with
+    bool help = false;
+    std::uint32_t height = 1080;
+};
+
+std::string resolution(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
+
+std::string usage() {
+    std::string text;
+    for (const std::string& line : help_lines()) text += line + "\n";
+    return text;
+}
+
+std::vector<Case> cases() {
+    const std::string e(kInvalid);
+    return {
+        {{}, resolution(1080), "", false, 1080},
+        {{"--res", "720"}, resolution(720), "", false, 720},
+        {{"--res", "+720"}, resolution(720), "", false, 720},
+        {{"--res"}, resolution(1080), std::string(kMissing), false, 1080},
+        {{"--res", "abc"}, resolution(1080), e, false, 1080},
+        {{"--res", "-720"}, resolution(1080), e, false, 1080},
+        {{"--res", "4294967296"}, resolution(1080), e, false, 1080},
+        {{"--res", "4294967295"}, resolution(4294967295u), "", false, 4294967295u},
+        {{"--res", "0"}, resolution(1080), e, false, 1080},
+        {{"--res", "+"}, resolution(1080), e, false, 1080},
+        {{"--res", ""}, resolution(1080), e, false, 1080},
+        {{"--res", " 720"}, resolution(1080), e, false, 1080},
+        {{"--res", "++720"}, resolution(1080), e, false, 1080},
+        {{"--res", "99999999999999999999999"}, resolution(1080), e, false, 1080},
+        {{"--res", "720", "--res", "480"}, resolution(480), "", false, 480},
+        {{"--res", "720", "--res", "x"}, resolution(720), e, false, 720},
+        {{"--res", "--help"}, usage(), e, true, 1080},
+        {{"--res", "abc", "--help"}, usage(), e, true, 1080},
+        {{"--help", "--res", "720"}, usage(), "", true, 1080},
+        {{"--help", "--res"}, usage(), "", true, 1080},
+        {{"foo", "--res", "600", "bar"}, resolution(600), "", false, 600},
+        {{"--res=720"}, resolution(1080), "", false, 1080},
+        {{"--RES", "720"}, resolution(1080), "", false, 1080},
+        {{"--res", "--res", "720"}, resolution(720), e, false, 720},
+    };
+}
+
+TEST(CommandLine, ParserFollowsTheTable) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string_view> args(c.args.begin(), c.args.end());
+        const CommandLine parsed = parse_command_line(args);
+        EXPECT_EQ(parsed.help, c.help);
+        EXPECT_EQ(parsed.render_height, c.height);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
+    }
+}
+
+TEST(CommandLine, ProgramPrintsAndExitsAsTheTableSays) {
+    const std::string program = std::string(LUMOX_BINARY_DIR) + "/lumox";
+    ProcessOptions options;
+    options.env["DISPLAY"] = std::nullopt;        // stop at the event loop, open no window
+    options.env["WAYLAND_DISPLAY"] = std::nullopt;
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ProcessResult result = run_process(program, c.args, options);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << result.err;
+        if (c.help) {
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(result.err, c.err);  // nothing else after the usage text
+        }
+    }
+}
+
+TEST(CommandLine, HelpStartsWithTheUsageLine) {
+    ASSERT_FALSE(help_lines().empty());
+    EXPECT_EQ(help_lines().front(), "Usage: program [--res <number>] e.g. 1080");
+}
+
+TEST(CommandLine, AssetsOptionTakesTheNextArgument) {
+    struct AssetsCase {
+        std::vector<std::string_view> args;
+        std::optional<std::string> dir;
+        std::uint32_t height;
+        std::size_t errors;
+    };
+    const std::vector<AssetsCase> table = {
+        {{"--assets", "."}, ".", 1080, 0},
+        {{"--assets", "dir", "--res", "720"}, "dir", 720, 0},
+        {{"--res", "--assets", "d"}, "d", 1080, 1},  // the rejected value is examined next
+        {{"--assets"}, std::nullopt, 1080, 1},
+    };
+    for (const AssetsCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        EXPECT_EQ(parsed.assets_dir, c.dir);
+        EXPECT_EQ(parsed.render_height, c.height);
+        EXPECT_EQ(parsed.messages.size(), c.errors);
+    }
+}
+
+}  // namespace

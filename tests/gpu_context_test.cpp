@@ -1,0 +1,156 @@
+// The GPU context and the clear frame on lavapipe: the clear pass on an offscreen target, the
+// fatal paths (an uncaptured validation error, a render size over the device limit), and the
+// whole context on a hidden SDL window of a private Xvfb server.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/frame_clear.h"
+#include "engine/gpu_context.h"
+#include "engine/surface_choice.h"
+#include "support/headless_gpu.h"
+#include "support/xvfb_display.h"
+
+namespace {
+
+// Death tests re-run the test binary: Dawn's worker threads do not survive a plain fork.
+class GpuDeathTest : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+struct ClearCase {
+    WGPUTextureFormat format;
+    std::vector<uint8_t> black_texel;
+};
+
+TEST(ClearPass, OverwritesEveryTexelWithOpaqueBlack) {
+    const std::vector<ClearCase> cases = {
+        {WGPUTextureFormat_BGRA8UnormSrgb, {0, 0, 0, 255}},
+        {WGPUTextureFormat_RGBA8Unorm, {0, 0, 0, 255}},
+        // Half floats, little-endian: 0, 0, 0, 1.0 (0x3C00).
+        {WGPUTextureFormat_RGBA16Float, {0, 0, 0, 0, 0, 0, 0x00, 0x3C}},
+    };
+    HeadlessGpu gpu;
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        constexpr uint32_t kWidth = 13;
+        constexpr uint32_t kHeight = 7;
+        GpuTexture texture = gpu.create_texture(kWidth, kHeight, c.format);
+        // Start from all-ones bytes so a pass that does not clear or store shows up.
+        const std::vector<uint8_t> white(size_t{kWidth} * kHeight * c.black_texel.size(), 0xFF);
+        WGPUTexelCopyTextureInfo destination{};
+        destination.texture = texture.get();
+        WGPUTexelCopyBufferLayout layout{};
+        layout.bytesPerRow = kWidth * static_cast<uint32_t>(c.black_texel.size());
+        const WGPUExtent3D size{kWidth, kHeight, 1};
+        wgpuQueueWriteTexture(gpu.queue(), &destination, white.data(), white.size(), &layout,
+                              &size);
+
+        GpuTextureView view{wgpuTextureCreateView(texture.get(), nullptr)};
+        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+        encode_clear_pass(encoder.get(), view.get(), kClearPassLabel);
+        gpu.submit(std::move(encoder));
+
+        const std::vector<uint8_t> texels = gpu.read_texture(texture.get());
+        ASSERT_EQ(texels.size(), white.size());
+        for (size_t i = 0; i < texels.size(); i += c.black_texel.size()) {
+            const std::vector<uint8_t> texel(texels.begin() + static_cast<std::ptrdiff_t>(i),
+                                             texels.begin() + static_cast<std::ptrdiff_t>(
+                                                                  i + c.black_texel.size()));
+            ASSERT_EQ(texel, c.black_texel) << "texel " << i / c.black_texel.size();
+        }
+    }
+}
+
+TEST_F(GpuDeathTest, UncapturedValidationErrorAbortsWithDawnsMessage) {
+    EXPECT_DEATH(
+        {
+            HeadlessGpu gpu;
+            // A texture nobody may use is invalid.
+            GpuTexture texture =
+                gpu.create_texture(4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
+        },
+        "WebGPU validation error: .*usage");
+}
+
+TEST_F(GpuDeathTest, RenderSizeOverTheDeviceLimitStopsWithARemedy) {
+    {
+        HeadlessGpu gpu;
+        // 3511 lines give exactly 8192 columns, the default limit: accepted.
+        check_render_size_fits(gpu.device(), render_width_for(3511), 3511);
+    }
+    EXPECT_DEATH(
+        {
+            HeadlessGpu gpu;
+            check_render_size_fits(gpu.device(), render_width_for(3512), 3512);
+        },
+        "^Render size 8194 x 3512 exceeds the GPU's largest 2D texture \\(8192 px\\); use a "
+        "smaller --res\n$");
+}
+
+// A hidden SDL window on its own X server, with SDL's x11 driver (the GPU library presents
+// through Xlib only).
+class WindowFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.running()) GTEST_SKIP() << "Xvfb could not be started";
+        setenv("DISPLAY", xvfb_.name().c_str(), 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Window* raw = SDL_CreateWindow("gpu context test", SDL_WINDOWPOS_UNDEFINED,
+                                           SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                           SDL_WINDOW_HIDDEN);
+        ASSERT_NE(raw, nullptr) << SDL_GetError();
+        window_ = std::shared_ptr<SDL_Window>(raw, SDL_DestroyWindow);
+    }
+    void TearDown() override {
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 90;
+    XvfbDisplay xvfb_;
+    std::shared_ptr<SDL_Window> window_;
+};
+
+TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
+    GpuContext context(window_, 270);
+    EXPECT_EQ(context.render_width(), 630u);
+    EXPECT_EQ(context.render_height(), 270u);
+
+    const WGPUSurfaceConfiguration& config = context.surface_config();
+    EXPECT_EQ(config.device, context.device());
+    // lavapipe offers [bgra8unorm-srgb, bgra8unorm] and [opaque, inherit].
+    EXPECT_EQ(config.format, WGPUTextureFormat_BGRA8UnormSrgb);
+    EXPECT_EQ(config.alphaMode, WGPUCompositeAlphaMode_Opaque);
+    EXPECT_EQ(config.presentMode, WGPUPresentMode_Fifo);
+    EXPECT_EQ(config.usage, WGPUTextureUsage_RenderAttachment);
+    EXPECT_EQ(config.viewFormatCount, 0u);
+    EXPECT_EQ(config.width, static_cast<uint32_t>(kWidth));
+    EXPECT_EQ(config.height, static_cast<uint32_t>(kHeight));
+    context.check_render_size();
+
+    // Any validation error on the way would abort the test.
+    for (int frame = 0; frame < 3; ++frame) render_clear_frame(context);
+
+    context.resize(0, 0);
+    EXPECT_EQ(context.surface_config().width, 1u);
+    EXPECT_EQ(context.surface_config().height, 1u);
+    render_clear_frame(context);
+
+    context.resize(200, 0);
+    EXPECT_EQ(context.surface_config().width, 200u);
+    EXPECT_EQ(context.surface_config().height, 1u);
+    EXPECT_EQ(context.surface_config().format, WGPUTextureFormat_BGRA8UnormSrgb);
+    EXPECT_EQ(context.surface_config().presentMode, WGPUPresentMode_Fifo);
+    render_clear_frame(context);
+    // The picture's size never follows the window.
+    EXPECT_EQ(context.render_width(), 630u);
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+// The soundtrack: the clock's arithmetic, the player and mixer driven directly with synthetic
+// sounds, the decoder and converter on tiny real files, and the real SDL output on SDL's dummy
+// driver (no sound card needed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/asset_store.h"
+#include "main/audio_output.h"
+#include "main/mixer.h"
+#include "main/music.h"
+#include "main/music_player.h"
+#include "main/playback_position.h"
+#include "main/sound.h"
+#include "main/sound_converter.h"
+#include "main/sound_decoder.h"
+
+namespace {
+
+const std::filesystem::path kDataDir = std::filesystem::path(LUMOX_SOURCE_DIR) / "tests/data";
+constexpr AudioFormat kOutput{48000, 2};
+constexpr std::size_t kCallbackFrames = 512;
+// 5 ms of audio at 48000 Hz: the longest step the position may take.
+constexpr std::size_t kStepFrames = 240;
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double seconds(PlaybackPosition p) {
+    return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
+}
+
+// Whole frames at `rate` in a position (the position truncates, so round to undo it).
+std::int64_t frames_of(PlaybackPosition p, int rate) {
+    return std::llround(seconds(p) * rate);
+}
+
+// A constant value for an exact number of frames. Like a decoder, it can be made to notice its
+// end only when a read comes back short.
+class ConstantSound final : public Sound {
+public:
+    ConstantSound(AudioFormat format, std::size_t frames, float value, bool knows_end = true)
+        : format_(format), left_(frames), value_(value), knows_end_(knows_end) {}
+    AudioFormat format() const override { return format_; }
+    std::size_t read(float* out, std::size_t frames) override {
+        const std::size_t n = std::min(frames, left_);
+        std::fill_n(out, format_.samples(n), value_);
+        left_ -= n;
+        short_read_ = short_read_ || n < frames;
+        return n;
+    }
+    bool finished() const override { return knows_end_ ? left_ == 0 : short_read_; }
+
+private:
+    AudioFormat format_;
+    std::size_t left_;
+    float value_;
+    bool knows_end_;
+    bool short_read_ = false;
+};
+
+// A constant sound that notes the player's position every time the player reads from it.
+class ClockSpySound final : public Sound {
+public:
+    ClockSpySound(AudioFormat format, std::size_t frames, const MusicPlayer& player,
+                  std::vector<PlaybackPosition>& seen)
+        : inner_(format, frames, 0.1f), player_(player), seen_(seen) {}
+    AudioFormat format() const override { return inner_.format(); }
+    std::size_t read(float* out, std::size_t frames) override {
+        seen_.push_back(player_.position());
+        return inner_.read(out, frames);
+    }
+    bool finished() const override { return inner_.finished(); }
+
+private:
+    ConstantSound inner_;
+    const MusicPlayer& player_;
+    std::vector<PlaybackPosition>& seen_;
+};
+
+std::vector<float> render(Mixer& mixer, std::size_t frames) {
+    std::vector<float> out(mixer.format().samples(frames), -9.0f);
+    mixer.render(out.data(), frames);
+    return out;
+}
+
+std::unique_ptr<Sound> converted(std::unique_ptr<Sound> sound, AudioFormat to) {
+    ConvertedSound::Made made = ConvertedSound::create(std::move(sound), to);
+    EXPECT_TRUE(made.sound) << made.error;
+    return std::move(made.sound);
+}
+
+std::unique_ptr<Sound> decoded(const std::string& file) {
+    SoundDecoder::Opened opened = SoundDecoder::open(read_file(kDataDir / "music" / file));
+    EXPECT_TRUE(opened.decoder) << file << ": " << opened.error;
+    return std::move(opened.decoder);
+}
+
+std::vector<float> read_all(Sound& sound) {
+    std::vector<float> all;
+    std::vector<float> block(sound.format().samples(1000));
+    for (;;) {
+        const std::size_t n = sound.read(block.data(), 1000);
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<long>(sound.format().samples(n)));
+        if (n < 1000) return all;
+    }
+}
+
+// One channel of interleaved samples.
+std::vector<float> channel(const std::vector<float>& samples, int channels, int which) {
+    std::vector<float> out;
+    for (std::size_t i = static_cast<std::size_t>(which); i < samples.size();
+         i += static_cast<std::size_t>(channels)) {
+        out.push_back(samples[i]);
+    }
+    return out;
+}
+
+// The frequency of a pure tone from its upward zero crossings, over whole periods.
+double tone_frequency(const std::vector<float>& mono, int rate) {
+    std::vector<std::size_t> crossings;
+    for (std::size_t i = 1; i < mono.size(); ++i) {
+        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f) crossings.push_back(i);
+    }
+    if (crossings.size() < 2) return 0.0;
+    const double periods = static_cast<double>(crossings.size() - 1);
+    return periods * rate / static_cast<double>(crossings.back() - crossings.front());
+}
+
+double rms(const std::vector<float>& samples) {
+    double sum = 0.0;
+    for (float s : samples) sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+float largest_jump(const std::vector<float>& mono) {
+    float jump = 0.0f;
+    for (std::size_t i = 1; i < mono.size(); ++i) jump = std::max(jump, std::abs(mono[i] - mono[i - 1]));
+    return jump;
+}
+
+bool all_zero(const std::vector<float>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
+}
+
+// --- The clock's value ----------------------------------------------------------------------
+
+TEST(PlaybackPosition, FramesBecomeExactSecondsAndNanoseconds) {
+    struct Case {
+        std::uint64_t frames;
+        std::uint32_t rate;
+        PlaybackPosition expected;
+    };
+    const Case cases[] = {
+        {0, 48000, {0, 0}},
+        {4410, 44100, {0, 100000000}},        // the lead-in, exactly 0.1 s
+        {48001, 48000, {1, 20833}},           // truncated, never rounded up past the sample
+        {3, 44100, {0, 68027}},
+        {1099511627776, 48000, {22906492, 245333333}},  // 2^40 frames: no overflow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate);
+        EXPECT_EQ(position_after_frames(c.frames, c.rate), c.expected);
+    }
+}
+
+TEST(PlaybackPosition, DemoTimeIsSinglePrecisionSum) {
+    EXPECT_EQ(demo_time_seconds({0, 0}), 0.0f);
+    EXPECT_EQ(demo_time_seconds({2, 250000000}), 2.25f);
+}
+
+// --- Player and mixer, without SDL ------------------------------------------------------------
+
+TEST(MusicPlayer, PlaysTheQueueInOrderThenSilence) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    EXPECT_FALSE(player.is_paused());
+    EXPECT_TRUE(all_zero(render(mixer, kCallbackFrames))) << "an empty player is silent";
+
+    player.append(std::make_unique<ConstantSound>(kOutput, 300, 0.25f));
+    player.append(std::make_unique<ConstantSound>(kOutput, 500, -0.5f));
+    // Two callbacks of different sizes, the second sound crossing the boundary between them.
+    std::vector<float> out = render(mixer, 512);
+    const std::vector<float> rest = render(mixer, 488);
+    out.insert(out.end(), rest.begin(), rest.end());
+
+    for (std::size_t frame = 0; frame < 1000; ++frame) {
+        const float expected = frame < 300 ? 0.25f : frame < 800 ? -0.5f : 0.0f;
+        ASSERT_EQ(out[frame * 2], expected) << "frame " << frame;
+        ASSERT_EQ(out[frame * 2 + 1], expected) << "frame " << frame;
+    }
+}
+
+// The real queue of the demo: the lead-in silence, then a real MP3, both converted.
+TEST(MusicPlayer, PositionCountsTheLeadInThenRestartsWithTheMusicAndFreezesAtItsEnd) {
+    const std::int64_t music_frames = static_cast<std::int64_t>(
+        read_all(*converted(decoded("tone_440hz.mp3"), kOutput)).size() / 2);
+    ASSERT_NEAR(static_cast<double>(music_frames), 24000.0, 480.0);
+
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(converted(make_lead_in_silence(), kOutput));
+    player.append(converted(decoded("tone_440hz.mp3"), kOutput));
+
+    std::vector<PlaybackPosition> positions;
+    std::vector<float> last_output;
+    for (int i = 0; i < 80; ++i) {  // 0.85 s of output: lead-in, music, then silence
+        last_output = render(mixer, kCallbackFrames);
+        positions.push_back(player.position());
+    }
+
+    EXPECT_LE(seconds(positions.front()), 0.1);
+    std::size_t restarts = 0;
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "callback " << i);
+        if (seconds(positions[i]) < seconds(positions[i - 1])) {
+            ++restarts;
+            EXPECT_LE(seconds(positions[i - 1]), 0.1) << "the lead-in never passes 0.1 s";
+            EXPECT_LE(frames_of(positions[i], 48000), static_cast<std::int64_t>(kCallbackFrames))
+                << "the music's clock starts from zero";
+        }
+    }
+    EXPECT_EQ(restarts, 1u);
+
+    const std::int64_t frozen = frames_of(positions.back(), 48000);
+    EXPECT_LT(frozen, music_frames) << "never reaches the music's length";
+    EXPECT_GE(frozen, music_frames - static_cast<std::int64_t>(kStepFrames));
+    EXPECT_EQ(positions[positions.size() - 20], positions.back()) << "frozen once the queue ran out";
+    EXPECT_TRUE(all_zero(last_output));
+}
+
+// A sound that ends exactly where an update step ends is the case that could publish the
+// full length; one frame either side must behave the same.
+TEST(MusicPlayer, PositionStopsShortOfTheLengthWhereverTheSoundEnds) {
+    for (const std::size_t length : {10 * kStepFrames, 10 * kStepFrames + 1, 10 * kStepFrames - 1}) {
+        SCOPED_TRACE(testing::Message() << length << " frames");
+        Mixer mixer(kOutput);
+        MusicPlayer player(mixer);
+        player.append(std::make_unique<ConstantSound>(kOutput, length, 0.5f));
+        for (int i = 0; i < 3; ++i) render(mixer, 10 * kStepFrames);
+        const std::int64_t frozen = frames_of(player.position(), 48000);
+        EXPECT_LT(frozen, static_cast<std::int64_t>(length));
+        EXPECT_GE(frozen, static_cast<std::int64_t>(length - kStepFrames));
+    }
+}
+
+TEST(MusicPlayer, PositionAdvancesInStepsOfAtMostFiveMillisecondsOfAudio) {
+    const AudioFormat formats[] = {{48000, 2}, {44100, 2}, {8000, 1}};
+    for (const AudioFormat format : formats) {
+        SCOPED_TRACE(testing::Message() << format.sample_rate << " Hz, " << format.channels << " ch");
+        Mixer mixer(format);
+        MusicPlayer player(mixer);
+        std::vector<PlaybackPosition> seen;
+        // 100 ms of sound inside one large callback: the steps must come from within it.
+        const auto frames = static_cast<std::size_t>(format.sample_rate) / 10;
+        player.append(std::make_unique<ClockSpySound>(format, frames, player, seen));
+        render(mixer, 8192);
+
+        ASSERT_GE(seen.size(), 20u);
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "read " << i);
+            const double step = seconds(seen[i]) - seconds(seen[i - 1]);
+            EXPECT_GE(step, 0.0);
+            EXPECT_LE(step, 0.005 + 1e-9);
+        }
+    }
+}
+
+// Pausing, releasing the player and closing the output all ramp the sound down within one
+// short stretch instead of cutting it (a click), and are silent afterwards.
+TEST(MusicPlayer, StoppingFadesOutThenStaysSilent) {
+    struct Case {
+        const char* what;
+        std::function<void(std::optional<MusicPlayer>&, Mixer&)> stop;
+        bool closes_output;
+    };
+    const Case cases[] = {
+        {"pause", [](std::optional<MusicPlayer>& p, Mixer&) { p->pause(); }, false},
+        {"release the player", [](std::optional<MusicPlayer>& p, Mixer&) { p.reset(); }, false},
+        {"close the output", [](std::optional<MusicPlayer>&, Mixer& m) { m.fade_out(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mixer mixer(kOutput);
+        std::optional<MusicPlayer> player(std::in_place, mixer);
+        player->append(std::make_unique<ConstantSound>(kOutput, 48000, 0.5f));
+        render(mixer, kCallbackFrames);
+
+        c.stop(player, mixer);
+        const std::vector<float> fading = channel(render(mixer, kCallbackFrames), 2, 0);
+        EXPECT_LE(largest_jump(fading), 0.5f / kStepFrames * 1.01f);
+        EXPECT_EQ(fading.back(), 0.0f);
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(all_zero(render(mixer, kCallbackFrames)));
+        EXPECT_EQ(mixer.faded_out(), c.closes_output);
+    }
+}
+
+TEST(MusicPlayer, PauseFreezesThePositionAndPlayResumesWhereItStopped) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(std::make_unique<ConstantSound>(kOutput, 48000, 0.5f));
+    render(mixer, 4 * kCallbackFrames);
+    const PlaybackPosition before = player.position();
+
+    player.pause();
+    EXPECT_TRUE(player.is_paused());
+    render(mixer, kCallbackFrames);
+    const PlaybackPosition paused = player.position();
+    EXPECT_LE(frames_of(paused, 48000) - frames_of(before, 48000),
+              static_cast<std::int64_t>(kStepFrames))
+        << "stops within one step";
+    for (int i = 0; i < 10; ++i) render(mixer, kCallbackFrames);
+    EXPECT_EQ(player.position(), paused);
+
+    player.play();
+    const std::vector<float> resumed = channel(render(mixer, kCallbackFrames), 2, 0);
+    EXPECT_EQ(frames_of(player.position(), 48000) - frames_of(paused, 48000),
+              static_cast<std::int64_t>(kCallbackFrames));
+    EXPECT_LE(largest_jump(resumed), 0.5f / kStepFrames * 1.01f) << "fades back in";
+    EXPECT_EQ(resumed.back(), 0.5f);
+}
+
+// The audio thread renders while the main thread queues, pauses, plays, reads the clock and
+// finally drops the player: nothing may race (run under the sanitizers) and the clock read
+// from the main thread never runs backwards within the one sound.
+TEST(MusicPlayer, MainThreadAndAudioThreadShareThePlayerSafely) {
+    Mixer mixer(kOutput);
+    std::optional<MusicPlayer> player(std::in_place, mixer);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> buffer(kOutput.samples(kCallbackFrames));
+        while (!stop.load()) mixer.render(buffer.data(), kCallbackFrames);
+    });
+
+    player->append(std::make_unique<ConstantSound>(kOutput, 48000 * 600, 0.25f));
+    // Runs until the audio thread has played a good stretch (it may start late on a busy
+    // machine), toggling pause on the way.
+    double last = 0.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; last < 2.0 && std::chrono::steady_clock::now() < deadline; ++i) {
+        if (i % 5000 == 1000) player->pause();
+        if (i % 5000 == 2000) player->play();
+        const double now = seconds(player->position());
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    EXPECT_GE(last, 2.0);
+    player.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.store(true);
+    audio.join();
+}
+
+// --- Decoding and conversion ------------------------------------------------------------------
+
+struct ToneFixture {
+    const char* file;
+    AudioFormat format;
+    double seconds;
+    double frequency;
+};
+
+// As made by tests/data/music/make_fixtures.sh; both sines at half scale.
+const ToneFixture kTones[] = {
+    {"tone_440hz.mp3", {24000, 2}, 0.5, 440.0},
+    {"tone_1000hz.wav", {8000, 1}, 0.25, 1000.0},
+};
+const double kHalfScaleSineRms = 0.5 / std::sqrt(2.0);
+
+TEST(SoundDecoder, DecodesRealFilesFoundByContent) {
+    for (const ToneFixture& tone : kTones) {
+        SCOPED_TRACE(tone.file);
+        std::unique_ptr<Sound> sound = decoded(tone.file);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->format(), tone.format);
+        const std::vector<float> samples = read_all(*sound);
+        EXPECT_TRUE(sound->finished());
+        const double length = static_cast<double>(samples.size()) / tone.format.channels /
+                              tone.format.sample_rate;
+        // MP3 frames are 24 ms here; the encoder's gapless header usually trims to the sample.
+        EXPECT_NEAR(length, tone.seconds, 0.03);
+        for (int c = 0; c < tone.format.channels; ++c) {
+            const std::vector<float> one = channel(samples, tone.format.channels, c);
+            EXPECT_NEAR(tone_frequency(one, tone.format.sample_rate), tone.frequency,
+                        tone.frequency * 0.01);
+            EXPECT_NEAR(rms(one), kHalfScaleSineRms, 0.02);
+        }
+    }
+}
+
+TEST(SoundDecoder, RejectsBytesThatAreNotSoundWithAReason) {
+    std::vector<std::uint8_t> noise(4096);
+    std::mt19937 random(1);
+    std::generate(noise.begin(), noise.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a JPEG", read_file(kDataDir / "music/not_audio.jpg")},
+        {"random bytes", noise},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundDecoder::Opened opened = SoundDecoder::open(c.bytes);
+        EXPECT_FALSE(opened.decoder);
+        EXPECT_FALSE(opened.error.empty());
+    }
+}
+
+TEST(ConvertedSound, ResamplesAndMixesChannelsKeepingPitchLengthAndLevel) {
+    const AudioFormat targets[] = {{48000, 2}, {44100, 2}, {22050, 1}};
+    for (const ToneFixture& tone : kTones) {
+        for (const AudioFormat target : targets) {
+            SCOPED_TRACE(testing::Message() << tone.file << " to " << target.sample_rate << " Hz, "
+                                            << target.channels << " ch");
+            std::unique_ptr<Sound> sound = converted(decoded(tone.file), target);
+            ASSERT_TRUE(sound);
+            EXPECT_EQ(sound->format(), target);
+            const std::vector<float> samples = read_all(*sound);
+            const double length =
+                static_cast<double>(samples.size()) / target.channels / target.sample_rate;
+            EXPECT_NEAR(length, tone.seconds, 0.03);
+            for (int c = 0; c < target.channels; ++c) {
+                const std::vector<float> one = channel(samples, target.channels, c);
+                EXPECT_NEAR(tone_frequency(one, target.sample_rate), tone.frequency,
+                            tone.frequency * 0.01);
+                EXPECT_NEAR(rms(one), kHalfScaleSineRms, 0.03);
+            }
+        }
+    }
+}
+
+// The player counts on this to keep the position short of a sound's length. A source that ends
+// on a whole block of its reads, with no short read to give it away, is the hard case.
+TEST(ConvertedSound, KnowsItIsFinishedRightAfterItsLastFrame) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Sound>()> source;
+    };
+    const Case cases[] = {
+        {"MP3", [] { return decoded("tone_440hz.mp3"); }},
+        {"WAV", [] { return decoded("tone_1000hz.wav"); }},
+        {"a source that cannot tell its end, ending on a whole block",
+         [] { return std::make_unique<ConstantSound>(kOutput, 4096, 0.5f, false); }},
+        {"the lead-in", [] { return make_lead_in_silence(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t total = read_all(*converted(c.source(), kOutput)).size() / 2;
+        std::unique_ptr<Sound> sound = converted(c.source(), kOutput);
+        std::vector<float> out(kOutput.samples(total));
+        ASSERT_EQ(sound->read(out.data(), total), total);
+        EXPECT_TRUE(sound->finished());
+    }
+}
+
+TEST(LeadInSilence, IsExactly4410FramesOfStereoSilenceAt44100Hz) {
+    std::unique_ptr<Sound> silence = make_lead_in_silence();
+    EXPECT_EQ(silence->format(), (AudioFormat{44100, 2}));
+    std::vector<float> out(2 * 5000, 1.0f);
+    EXPECT_EQ(silence->read(out.data(), 5000), 4410u);
+    EXPECT_TRUE(silence->finished());
+    EXPECT_TRUE(all_zero({out.begin(), out.begin() + 2 * 4410}));
+}
+
+// --- The real output, on SDL's dummy driver -----------------------------------------------------
+
+class DummyDriver : public testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+// Polls until `done` or the deadline; returns whether `done` came true.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST_F(DummyDriver, LoadedMusicWaitsPausedThenFollowsTheWallClock) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    Soundtrack soundtrack = load_music(assets, "music/tone_440hz.mp3");
+    EXPECT_EQ(soundtrack.audio_output.format().channels, 2);
+    EXPECT_GT(soundtrack.audio_output.format().sample_rate, 0);
+    EXPECT_TRUE(soundtrack.music_player.is_paused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const PlaybackPosition waiting = soundtrack.music_player.position();
+    EXPECT_LE(seconds(waiting), 0.1) << "only the lead-in may have played";
+
+    // Past 0.1 s the position can only be the music's: the lead-in is shorter.
+    constexpr double kMusicMark = 0.15;
+    const auto started = std::chrono::steady_clock::now();
+    soundtrack.music_player.play();
+    ASSERT_TRUE(wait_for([&] { return seconds(soundtrack.music_player.position()) > kMusicMark; },
+                         std::chrono::seconds(5)));
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The rest of the lead-in plus the music up to the mark, in real time: a device buffer or
+    // two early at most (SDL may fill ahead), and generously late on a busy machine.
+    const double expected = (0.1 - seconds(waiting)) + kMusicMark;
+    EXPECT_GT(elapsed, expected - 0.05);
+    EXPECT_LT(elapsed, expected + 1.0);
+}
+
+TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {
+    for (const bool player_first : {true, false}) {
+        SCOPED_TRACE(player_first ? "player first" : "output first");
+        std::optional<AudioOutput> output(AudioOutput::open_default());
+        std::optional<MusicPlayer> player(std::in_place, output->mixer());
+        player->append(std::make_unique<ConstantSound>(output->format(), 48000, 0.25f));
+        ASSERT_TRUE(wait_for([&] { return seconds(player->position()) > 0.02; },
+                             std::chrono::seconds(5)));
+        const auto start = std::chrono::steady_clock::now();
+        if (player_first) {
+            player.reset();
+            output.reset();
+        } else {
+            output.reset();
+            EXPECT_GT(seconds(player->position()), 0.02) << "still readable, the output gone";
+            player.reset();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    }
+}
+
+using LoadMusicDeathTest = DummyDriver;
+
+TEST_F(LoadMusicDeathTest, StopsWithTheMessageForMissingOrUndecodableMusic) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    EXPECT_DEATH(load_music(assets, "music/absent.mp3"), "Music file not found");
+    EXPECT_DEATH(load_music(assets, "music/not_audio.jpg"),
+                 "Failed to decode music music/not_audio.jpg: .+");
+}
+
+}  // namespace

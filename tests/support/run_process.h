@@ -1,0 +1,24 @@
+// Runs a program to completion for tests: captures standard output and standard error apart and
+// reports how it ended. POSIX only (the tests run on Linux).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    std::string out;
+    std::string err;
+    std::optional<int> exit_code;  // absent when a signal ended the process
+    int signal = 0;
+};
+
+struct ProcessOptions {
+    // Variables to set (a value) or remove (absent) on top of the test's own environment.
+    std::map<std::string, std::optional<std::string>> env;
+    double timeout_seconds = 60.0;  // the process is killed after this long
+};
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options = {});

@@ -1,0 +1,117 @@
+// asset_packer: the build step that turns one asset file into its stored form.
+//
+//   asset_packer --key <60 hex digits> <input> <output>
+//   asset_packer --key <60 hex digits> --cpp <symbol> <size-symbol> <input> <output.cpp>
+//
+// The first form writes the raw blob (for the assembler's .incbin); the second writes it as a
+// C++ byte array for toolchains without that route. The blob is unpacked again and compared with
+// the input before anything is written, and the output appears whole or not at all.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "asset_packer/pack_asset.h"
+#include "main/fatal.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: asset_packer --key <60 hex digits> [--cpp <symbol> <size-symbol>] <input> <output>";
+
+struct Options {
+    AssetKey key{};
+    std::string symbol;
+    std::string size_symbol;
+    std::filesystem::path input;
+    std::filesystem::path output;
+};
+
+Options parse_options(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    Options options;
+    std::optional<AssetKey> key;
+    std::vector<std::string_view> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--key" && i + 1 < args.size()) {
+            key = parse_asset_key(args[++i]);
+            if (!key) {
+                fatal(fmt::format("asset_packer: the key must be exactly 60 hex digits, got \"{}\"",
+                                  args[i]));
+            }
+        } else if (args[i] == "--cpp" && i + 2 < args.size()) {
+            options.symbol = args[++i];
+            options.size_symbol = args[++i];
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (!key || paths.size() != 2) {
+        fatal(kUsage);
+    }
+    options.key = *key;
+    options.input = paths[0];
+    options.output = paths[1];
+    return options;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        fatal(fmt::format("asset_packer: cannot open {}", path.string()));
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream),
+                                    std::istreambuf_iterator<char>()};
+    if (stream.bad()) {
+        fatal(fmt::format("asset_packer: cannot read {}", path.string()));
+    }
+    return bytes;
+}
+
+// Through a temporary and a rename, so an interrupted build never leaves a half-written blob
+// that looks newer than its source.
+void write_file_whole(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        stream.close();
+        if (!stream) {
+            fatal(fmt::format("asset_packer: cannot write {}", temporary.string()));
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        fatal(fmt::format("asset_packer: cannot rename {} to {}: {}", temporary.string(),
+                          path.string(), error.message()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    const std::vector<std::uint8_t> file = read_file(options.input);
+    const std::vector<std::uint8_t> blob = pack_asset(file, options.key);
+
+    if (unpack_blob(blob, options.key) != file) {
+        fatal(fmt::format("asset_packer: {} does not unpack to its own bytes", options.input.string()));
+    }
+
+    if (options.symbol.empty()) {
+        write_file_whole(options.output,
+                         {reinterpret_cast<const char*>(blob.data()), blob.size()});
+    } else {
+        write_file_whole(options.output,
+                         blob_as_cpp_source(blob, options.symbol, options.size_symbol));
+    }
+    return 0;
+}
