@@ -20,3 +20,7 @@ if(LUMOX_BUILD_TESTS)
       LIBS lumox_assets lumox_gpu_test_support lumox_gpu lumox_content_rig
       LABELS gpu)
 endif()
+
+lumox_add_test(scene_asset_test
+    SOURCES tests/scene_asset_test.cpp
+    LIBS lumox_scene lumox_assets)

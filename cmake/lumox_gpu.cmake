@@ -14,10 +14,10 @@ target_link_libraries(lumox_gpu PUBLIC lumox_base lumox_dawn SDL2::SDL2 PRIVATE 
 
 if(LUMOX_BUILD_TESTS)
   # A headless device and readback helpers for every subsystem's GPU tests.
-  add_library(lumox_gpu_test_support STATIC tests/support/headless_gpu.cpp
-                                            tests/support/xvfb_display.cpp)
+  add_library(lumox_gpu_test_support STATIC tests/support/headless_gpu.cpp)
   target_include_directories(lumox_gpu_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(lumox_gpu_test_support PUBLIC lumox_gpu PRIVATE lumox_warnings)
+  target_link_libraries(lumox_gpu_test_support PUBLIC lumox_gpu lumox_process_test_support
+                                                PRIVATE lumox_warnings)
 
   lumox_add_test(surface_choice_test SOURCES tests/surface_choice_test.cpp LIBS lumox_gpu)
   lumox_add_test(webgpu_api_test SOURCES tests/webgpu_api_test.cpp

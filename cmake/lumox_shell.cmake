@@ -22,14 +22,16 @@ else()
 endif()
 target_link_libraries(lumox PRIVATE lumox_core lumox_warnings)
 
-lumox_add_test(command_line_test SOURCES tests/command_line_test.cpp tests/support/run_process.cpp
-               LIBS lumox_cli)
-if(TARGET command_line_test)
-  add_dependencies(command_line_test lumox)
+if(NOT LUMOX_BUILD_TESTS)
+  return()
 endif()
 
+lumox_add_test(command_line_test SOURCES tests/command_line_test.cpp
+               LIBS lumox_cli lumox_process_test_support)
+add_dependencies(command_line_test lumox)
+
 # The whole program under a private Xvfb.
-if(LUMOX_BUILD_TESTS AND NOT WIN32)
+if(NOT WIN32)
   find_package(X11 REQUIRED)
   add_executable(send_close tests/window/send_close.c)
   target_link_libraries(send_close PRIVATE X11::X11)
@@ -37,3 +39,7 @@ if(LUMOX_BUILD_TESTS AND NOT WIN32)
            COMMAND "${CMAKE_SOURCE_DIR}/tests/window/window_test.sh" $<TARGET_FILE:lumox> $<TARGET_FILE:send_close>)
   set_tests_properties(window_test PROPERTIES TIMEOUT 300 LABELS "window")
 endif()
+
+lumox_add_test(program_assets_test SOURCES tests/program_assets_test.cpp
+               LIBS lumox_scene lumox_process_test_support LABELS window)
+add_dependencies(program_assets_test lumox)

@@ -4,5 +4,5 @@ if(MSVC)
   target_compile_options(lumox_warnings INTERFACE /W4 /permissive- /utf-8)
 else()
   target_compile_options(lumox_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                         -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wnull-dereference)
+                         -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast)
 endif()

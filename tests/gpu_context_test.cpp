@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override {
         window_.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 
     static constexpr int kWidth = 160;

@@ -1,11 +1,10 @@
 // The scene loader: what loads (and into which records), the exact wording, path and position of
 // every kind of error, the f32 syntax, and load_scene's two fatal messages.
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,7 @@ constexpr std::string_view kRootHead =
 
 std::string with_head(std::string_view rest) { return std::string(kRootHead) + std::string(rest); }
 
-// A scene with one overlay whose color is given; the color's value starts at line 5 column 12.
+// A scene with one overlay whose color is given; the color's value starts at line 5 column 13.
 std::string overlay_with_color(std::string_view color) {
     return "music: m\npost_processing: []\nphases: []\ntext_overlays:\n"
            "  - {color: " + std::string(color) + ", text: t, start: 0, end: 1, x: 0, y: 0, size: 9, fade_in: 0, fade_out: 0}\n";

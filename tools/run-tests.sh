@@ -21,7 +21,7 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMOX
       -DLUMOX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$here/build-asan" -j "$jobs"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" -L "unit|audio"
 
 if [ -x "$here/tools/run-fuzzers.sh" ]; then
   echo "== fuzzing"

@@ -28,11 +28,15 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let zoom = 1.0 - 0.004 * (1.0 + u.effect1);
     let split = d * 0.004 * (0.5 + u.effect1);
     let c = (d * zoom) + 0.5;
-    let g = textureSample(t_channel0, s_channel0, c).g;
-    let r = textureSample(t_channel0, s_channel0, c + split).r;
-    let b = textureSample(t_channel0, s_channel0, c - split).b;
+    // Explicit level 0: the input is usually a one-level buffer, and an anisotropic footprint
+    // would blur it a little more on every trip round a feedback loop.
+    let g = textureSampleLevel(t_channel0, s_channel0, c, 0.0).g;
+    let r = textureSampleLevel(t_channel0, s_channel0, c + split, 0.0).r;
+    let b = textureSampleLevel(t_channel0, s_channel0, c - split, 0.0).b;
     let blur = textureSampleLevel(t_channel0, s_channel0, c, 3.0).rgb;
-    let picture = vec3<f32>(r, g, b) + max(blur - 0.3, vec3<f32>(0.0)) * 0.3 * (0.5 + u.effect1);
+    // The glow is a max with a dimmed blur, never a sum: in a feedback loop a sum would grow
+    // every frame until the picture burns out.
+    let picture = max(vec3<f32>(r, g, b), blur * (0.55 + 0.3 * clamp(u.effect1, 0.0, 1.0)));
     let beat = exp(-fract(t * 2.0) * 4.0);
     let own = tunnel(p, t) * (0.8 + 0.4 * beat * (0.5 + u.effect1));
     return vec4<f32>(select(own, picture, has_input), 1.0);

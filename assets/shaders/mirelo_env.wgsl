@@ -36,10 +36,11 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let inside = smoothstep(0.95, 1.05, f);
     let rim = smoothstep(0.6, 1.0, f) * (1.0 - inside);
     // The trail: last frame, pulled slightly towards the centre and darkened.
-    let back = textureSample(t_channel1, s_channel1, (uv - 0.5) * 0.985 + 0.5).rgb;
+    let back = textureSampleLevel(t_channel1, s_channel1, (uv - 0.5) * 0.985 + 0.5, 0.0).rgb;
     let spec = pow(max(n.z, 0.0), 60.0) * inside;
-    var col = back * 0.86;
-    col = mix(col, env * 1.6 + spec, inside);
-    col += rim * vec3<f32>(0.9, 0.2, 0.7) * 0.5;
+    var col = back * 0.8;
+    col = mix(col, env * 1.1 + spec, inside);
+    // Small, because the trail feeds it back: it settles at about four times this.
+    col += rim * vec3<f32>(0.9, 0.2, 0.7) * 0.12;
     return vec4<f32>(col, 1.0);
 }

@@ -43,7 +43,7 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     // Thin bright lines where f crosses evenly spaced levels.
     let lines = abs(fract(f * 7.0) - 0.5);
     let width = fwidth(f * 7.0) * 1.2 + 0.01;
-    let fibre = smoothstep(width * 2.0, 0.0, lines) * smoothstep(0.25, 0.75, length(w2));
+    let fibre = (1.0 - smoothstep(0.0, width * 2.0, lines)) * smoothstep(0.25, 0.75, length(w2));
     // Signals running along the fibres.
     let pulse = pow(0.5 + 0.5 * sin(f * 40.0 - t * 6.0), 8.0);
     // Nodes: the local cell centre of a coarse grid, flashing on the beat.

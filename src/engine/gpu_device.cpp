@@ -112,6 +112,24 @@ void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view 
     }
 }
 
+namespace {
+
+std::string_view backend_name(WGPUBackendType type) {
+    switch (type) {
+        case WGPUBackendType_Null: return "null";
+        case WGPUBackendType_WebGPU: return "WebGPU";
+        case WGPUBackendType_D3D11: return "D3D11";
+        case WGPUBackendType_D3D12: return "D3D12";
+        case WGPUBackendType_Metal: return "Metal";
+        case WGPUBackendType_Vulkan: return "Vulkan";
+        case WGPUBackendType_OpenGL: return "OpenGL";
+        case WGPUBackendType_OpenGLES: return "OpenGL ES";
+        default: return "unknown";
+    }
+}
+
+}  // namespace
+
 GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_surface) {
     WGPURequestAdapterOptions options{};
     options.featureLevel = WGPUFeatureLevel_Core;
@@ -133,6 +151,12 @@ GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_sur
                               ? "No GPU adapter can present to the window"
                               : "No GPU adapter found",
                           result.message));
+    }
+    WGPUAdapterInfo info{};
+    if (wgpuAdapterGetInfo(adapter.get(), &info) == WGPUStatus_Success) {
+        spdlog::info("GPU adapter: {} ({}), {} backend", to_string_view(info.device),
+                     to_string_view(info.description), backend_name(info.backendType));
+        wgpuAdapterInfoFreeMembers(info);
     }
     return adapter;
 }

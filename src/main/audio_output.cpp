@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "main/fatal.h"
 
@@ -74,6 +75,8 @@ AudioOutput AudioOutput::open_default() {
     }
     link->mixer = std::make_unique<Mixer>(AudioFormat{granted.freq, granted.channels});
     link->buffer_frames = granted.samples;
+    spdlog::info("Audio output opened: {} driver, {} Hz, {} channels, {} frames per buffer",
+                 SDL_GetCurrentAudioDriver(), granted.freq, granted.channels, granted.samples);
     SDL_PauseAudioDevice(device, 0);
     return AudioOutput(std::move(link), device);
 }

@@ -1,6 +1,7 @@
 #include "main/yaml_tree.h"
 
 #include <array>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -15,7 +16,7 @@ namespace {
 
 YamlMark to_mark(const YAML::Mark& mark) { return {mark.line, mark.column}; }
 
-// yaml-cpp counts positions after a UTF-8 byte order mark, the text we look back into includes it.
+// yaml-cpp counts positions from after a UTF-8 byte order mark; the text we look into keeps it.
 std::size_t bom_length(std::string_view text) {
     return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }

@@ -35,6 +35,7 @@ X_HEIGHT = 500
 VERSION = "Version 1.000"
 VENDOR = "QVX "
 COPYRIGHT = "Copyright (c) qvx. Made for the demo lumox."
+FONT_DATE = 3786825600  # 2024-01-01, in seconds since 1904 as the head table counts
 
 
 def glyph_name(char):
@@ -174,6 +175,10 @@ def build(path, family, style, cff):
     fb.setupPost(isFixedPitch=0, underlinePosition=-150, underlineThickness=70)
     if not cff:
         fb.setupMaxp()
+    # Fixed dates, so the same bytes come out on every run.
+    fb.font["head"].created = FONT_DATE
+    fb.font["head"].modified = FONT_DATE
+    fb.font.recalcTimestamp = False
     fb.font.save(path)
 
 

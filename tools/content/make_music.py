@@ -65,9 +65,11 @@ def section_level(name_levels, t):
     levels = np.zeros_like(t)
     for name, start, end in SECTIONS:
         levels[(t >= start) & (t < end)] = name_levels.get(name, 0.0)
+    # A moving average over 1 s, from a running sum (a direct convolution would take minutes).
     k = int(SR * 1.0)
-    kernel = np.ones(k) / k
-    return np.convolve(levels, kernel, mode="same")
+    padded = np.concatenate([np.full(k // 2, levels[0]), levels, np.full(k - k // 2, levels[-1])])
+    run = np.concatenate([[0.0], np.cumsum(padded)])
+    return (run[k:k + len(levels)] - run[:len(levels)]) / k
 
 
 def chord_at(seconds):
@@ -380,7 +382,8 @@ def compose():
     left = left - lowpass(left, 120.0) + low
     right = right - lowpass(right, 120.0) + low
 
-    stereo = np.stack([left, right], axis=1)
+    # No DC and no subsonic rumble: they only eat headroom.
+    stereo = np.stack([highpass(left, 25.0), highpass(right, 25.0)], axis=1)
     stereo /= np.abs(stereo).max() + 1e-9
     stereo = np.tanh(stereo * 1.3) / np.tanh(1.3) * 0.93  # gentle glue, peaks at -0.6 dB
     return stereo

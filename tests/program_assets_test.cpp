@@ -1,0 +1,104 @@
+// The real program on a loose asset folder (--assets) whose scene or music is broken: it must
+// stop with the exact message and an abnormal exit, before the audio output opens (for a scene
+// failure) and before any GPU work, so the window is never shown.
+#include <sys/signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "main/scene.h"
+#include "support/run_process.h"
+#include "support/xvfb_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceAssets = fs::path(LUMOX_SOURCE_DIR) / "assets";
+
+struct Case {
+    std::string name;
+    std::optional<std::string> scene;  // absent: no scene file at all
+    std::string message;               // the last line on standard error
+    bool audio_opened = false;         // whether the audio output was opened before the stop
+};
+
+std::string scene_with_music(const std::string& music) {
+    return "music: " + music + "\npost_processing: []\ntext_overlays: []\nphases: []\n";
+}
+
+std::string parse_error_of(const std::string& text) {
+    return "Failed to parse scene.yml: " + parse_scene(text).error;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool mentions(const std::string& log, const std::string& what) {
+    return log.find(what) != std::string::npos;
+}
+
+TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
+    const std::string broken = "music: assets/dark.mp3\npost_processing: []\ntext_overlays: []\n"
+                               "phases:\n  intro: {}\n";
+    const std::string misspelt = "music: assets/dark.mp3\npost_processing: []\ntext_overlays: []\n"
+                                 "phases:\n  - name: a\n    Start: 1\n";
+    const std::vector<Case> cases = {
+        {"no scene file", std::nullopt, "Failed to read scene.yml", false},
+        {"phases as a mapping", broken, parse_error_of(broken), false},
+        {"misspelt key", misspelt, parse_error_of(misspelt), false},
+        {"music not in the folder", scene_with_music("assets/none.mp3"), "Music file not found", true},
+        {"music is a JPEG", scene_with_music("assets/textures/qvx.jpg"), "", true},
+    };
+
+    const XvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.running());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(testing::TempDir()) / ("lumox_assets_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+        fs::copy(kSourceAssets, dir / "assets", fs::copy_options::recursive);
+        fs::remove(dir / "assets/scene.yml");
+        if (c.scene) std::ofstream(dir / "assets/scene.yml") << *c.scene;
+
+        ProcessOptions options;
+        options.env["DISPLAY"] = xvfb.name();
+        options.env["SDL_AUDIODRIVER"] = "dummy";
+        options.env["LUMOX_LOG"] = "info";
+        const ProcessResult result =
+            run_process(std::string(LUMOX_BINARY_DIR) + "/lumox", {"--assets", dir.string()}, options);
+        fs::remove_all(dir);
+
+        EXPECT_EQ(result.signal, SIGABRT) << result.err;
+        const std::vector<std::string> lines = lines_of(result.err);
+        ASSERT_FALSE(lines.empty());
+        if (c.message.empty()) {
+            // The decoder's own words follow the name of what failed.
+            EXPECT_TRUE(mentions(lines.back(), "assets/textures/qvx.jpg")) << lines.back();
+        } else {
+            EXPECT_EQ(lines.back(), c.message);
+        }
+        EXPECT_EQ(mentions(result.err, "Audio output opened"), c.audio_opened) << result.err;
+        EXPECT_FALSE(mentions(result.err, "GPU adapter")) << result.err;
+        EXPECT_EQ(result.out, "Resolution is set to: 1080p\n");
+    }
+}
+
+}  // namespace
