@@ -22,6 +22,12 @@ else()
 endif()
 target_link_libraries(lumox PRIVATE lumox_core lumox_warnings)
 
+if(LUMOX_BUILD_BENCHMARKS AND NOT WIN32)
+  # Start-up cost against a bare Dawn device: bench/startup_bench.sh runs both (needs Xvfb).
+  add_executable(bare_device_bench bench/bare_device_bench.cpp)
+  target_link_libraries(bare_device_bench PRIVATE lumox_gpu lumox_warnings)
+endif()
+
 if(NOT LUMOX_BUILD_TESTS)
   return()
 endif()
