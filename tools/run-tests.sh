@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-#   1. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
-#   2. the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   3. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60).
+#   1. the unit and audio tests under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60);
+#   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -11,10 +11,9 @@ jobs="$(nproc)"
 # No sound card on build machines: SDL's dummy driver plays in real time into nothing.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-echo "== build and test (RelWithDebInfo)"
+echo "== build (RelWithDebInfo)"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j "$jobs"
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 
 echo "== unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMOX_SANITIZE=ON \
@@ -27,3 +26,7 @@ if [ -x "$here/tools/run-fuzzers.sh" ]; then
   echo "== fuzzing"
   "$here/tools/run-fuzzers.sh" "${LUMOX_FUZZ_SECONDS:-60}"
 fi
+
+# Last, so its summary closes the output.
+echo "== every test (unit, GPU on lavapipe, window tests under Xvfb)"
+ctest --test-dir "$here/build" --output-on-failure -j "$jobs"

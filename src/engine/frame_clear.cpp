@@ -4,8 +4,8 @@
 #include "engine/surface_texture.h"
 #include "engine/webgpu_string.h"
 
-void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                       std::string_view label) {
+GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                        std::string_view label) {
     WGPURenderPassColorAttachment attachment{};
     attachment.view = target;
     attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
@@ -17,8 +17,12 @@ void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
     descriptor.label = wgpu_string(label);
     descriptor.colorAttachmentCount = 1;
     descriptor.colorAttachments = &attachment;
+    return GpuRenderPassEncoder{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+}
 
-    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                       std::string_view label) {
+    GpuRenderPassEncoder pass = begin_cleared_pass(encoder, target, label);
     wgpuRenderPassEncoderEnd(pass.get());
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/frame_clear.h"
 #include "engine/webgpu_string.h"
 #include "main/fatal.h"
 
@@ -49,21 +50,6 @@ GpuBuffer uniform_buffer(const HeadlessGpu& gpu, const void* data, uint64_t size
     GpuBuffer buffer{wgpuDeviceCreateBuffer(gpu.device(), &descriptor)};
     wgpuQueueWriteBuffer(gpu.queue(), buffer.get(), 0, data, static_cast<size_t>(size));
     return buffer;
-}
-
-// Begins a pass that clears `target` to opaque black, as every demo pass does.
-GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label) {
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string(label);
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    return GpuRenderPassEncoder{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
 }
 
 }  // namespace
