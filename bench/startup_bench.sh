@@ -10,11 +10,8 @@ runs="${3:-5}"
 work="$(mktemp -d)"
 trap 'kill "${xvfb_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/window/private_xvfb.sh"
+start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

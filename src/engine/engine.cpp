@@ -28,8 +28,8 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
 void Engine::render() {
     // The clock is read every frame; until phases are drawn, every frame is the black one.
     [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.position());
-    render_clear_frame(gpu);
-    if (!first_frame_presented_) {
+    const bool presented = render_clear_frame(gpu);
+    if (presented && !first_frame_presented_) {
         first_frame_presented_ = true;
         spdlog::info("First frame presented");
     }

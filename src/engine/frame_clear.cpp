@@ -26,9 +26,9 @@ void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
     wgpuRenderPassEncoderEnd(pass.get());
 }
 
-void render_clear_frame(GpuContext& context) {
+bool render_clear_frame(GpuContext& context) {
     auto frame = acquire_surface_texture(context);
-    if (!frame) return;
+    if (!frame) return false;
 
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(context.device(), nullptr)};
     encode_clear_pass(encoder.get(), frame->view.get(), kClearPassLabel);
@@ -36,4 +36,5 @@ void render_clear_frame(GpuContext& context) {
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(context.queue(), 1, &raw);
     present_surface_texture(context, std::move(*frame));
+    return true;
 }

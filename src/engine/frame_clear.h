@@ -23,4 +23,5 @@ GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureV
 void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target, std::string_view label);
 
 // Renders and presents one black frame; does nothing when the surface has no texture this frame.
-void render_clear_frame(GpuContext& context);
+// True when a frame was presented.
+bool render_clear_frame(GpuContext& context);

@@ -25,13 +25,8 @@ check() {  # check <description> <command...>
   else failures=$((failures + 1)); echo "FAILED: $what"; fi
 }
 
-# A private X server; -displayfd picks a free display number and tells us which.
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; fi
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+. "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
+start_private_xvfb "$work" || { echo "FAILED: Xvfb did not start"; exit 1; }
 
 start_app() {  # start_app <args...>: runs lumox in the background, stdout/stderr to files
   "$lumox" "$@" >"$work/out" 2>"$work/err" &
