@@ -1,16 +1,30 @@
 # cmake -DLIBRARY=<libwebgpu_wrapper.so> -DDEF=<webgpu_wrapper.def> -DNM=<nm> -P check_dawn_exports.cmake
+# cmake -DLIBRARY=<webgpu_wrapper.dll> -DDEF=<webgpu_wrapper.def> -DOBJDUMP=<objdump> [-DSTAMP=<file>] -P ...
 # Fails when a function our header declares is not exported by the Dawn library: such a
-# declaration would link on Linux while unused, and break the Windows import library.
-execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
-                OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+# declaration would link on Linux while unused, and on Windows make an import library entry
+# that stops the program from loading ("entry point not found").
+if(OBJDUMP)
+  # The DLL's export name table, one "[ordinal] name" line per export.
+  execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  set(tool "${OBJDUMP}")
+else()
+  execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  set(tool "${NM}")
+endif()
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+  message(FATAL_ERROR "${tool} failed on ${LIBRARY}")
 endif()
 file(STRINGS "${DEF}" lines REGEX "^    wgpu")
 set(missing "")
 foreach(line IN LISTS lines)
   string(STRIP "${line}" name)
-  if(NOT symbols MATCHES " T ${name}\n")
+  if(OBJDUMP)
+    set(pattern "\\] ${name}\n")
+  else()
+    set(pattern " T ${name}\n")
+  endif()
+  if(NOT symbols MATCHES "${pattern}")
     list(APPEND missing "${name}")
   endif()
 endforeach()
@@ -22,3 +36,6 @@ if(missing)
   message(FATAL_ERROR "Declared but not exported by Dawn: ${missing}")
 endif()
 message(STATUS "All ${count} declared Dawn functions are exported")
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

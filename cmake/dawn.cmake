@@ -51,11 +51,27 @@ if(WIN32)
       COMMENT "Generating the Dawn import library"
       VERBATIM)
   else()
-    find_program(LUMOX_DLLTOOL NAMES dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+    # mingw-w64's dlltool; the toolchain file names the cross one, a native MSYS2 build finds it.
+    if(CMAKE_DLLTOOL)
+      set(LUMOX_DLLTOOL "${CMAKE_DLLTOOL}")
+    else()
+      find_program(LUMOX_DLLTOOL NAMES x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+    endif()
+    if(CMAKE_OBJDUMP)
+      set(LUMOX_OBJDUMP "${CMAKE_OBJDUMP}")
+    else()
+      find_program(LUMOX_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
+    endif()
     set(_dawn_implib "${CMAKE_BINARY_DIR}/dawn/libwebgpu_wrapper.dll.a")
+    # The DLL must export every function we declare, or Windows refuses to start the program;
+    # checking first turns that into a build error naming the function.
     add_custom_command(OUTPUT "${_dawn_implib}"
-      COMMAND "${LUMOX_DLLTOOL}" -d "${LUMOX_DAWN_DEF}" -D "${_dawn_file}" -l "${_dawn_implib}"
-      DEPENDS "${LUMOX_DAWN_DEF}"
+      COMMAND "${CMAKE_COMMAND}" "-DLIBRARY=${LUMOX_DAWN_LIBRARY}" "-DDEF=${LUMOX_DAWN_DEF}"
+              "-DOBJDUMP=${LUMOX_OBJDUMP}" -P "${CMAKE_CURRENT_LIST_DIR}/check_dawn_exports.cmake"
+      COMMAND "${LUMOX_DLLTOOL}" -m i386:x86-64 -d "${LUMOX_DAWN_DEF}" -D "${_dawn_file}"
+              -l "${_dawn_implib}"
+      DEPENDS "${LUMOX_DAWN_DEF}" "${LUMOX_DAWN_LIBRARY}"
+              "${CMAKE_CURRENT_LIST_DIR}/check_dawn_exports.cmake"
       COMMENT "Generating the Dawn import library"
       VERBATIM)
   endif()

@@ -62,8 +62,22 @@ add_library(lumox_asset_codec STATIC
 target_include_directories(lumox_asset_codec PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tools")
 target_link_libraries(lumox_asset_codec PUBLIC PkgConfig::DEFLATE PRIVATE fmt::fmt lumox_warnings)
 
-add_executable(asset_packer tools/asset_packer/main.cpp)
-target_link_libraries(asset_packer PRIVATE lumox_asset_codec lumox_base fmt::fmt lumox_warnings)
+# The packer runs on the build machine. A cross build (Windows from Linux) cannot run what it
+# compiles, so it takes a packer built natively from the same sources: tools/build-windows.sh
+# builds one and passes its path. The key still comes from this build's LUMOX_ASSET_KEY.
+if(CMAKE_CROSSCOMPILING)
+  set(LUMOX_HOST_ASSET_PACKER "" CACHE FILEPATH
+      "asset_packer built for the build machine; required when cross-compiling")
+  if(NOT EXISTS "${LUMOX_HOST_ASSET_PACKER}")
+    message(FATAL_ERROR "Cross-compiling needs LUMOX_HOST_ASSET_PACKER: the path of an "
+                        "asset_packer built natively (got \"${LUMOX_HOST_ASSET_PACKER}\")")
+  endif()
+  add_executable(asset_packer IMPORTED GLOBAL)
+  set_target_properties(asset_packer PROPERTIES IMPORTED_LOCATION "${LUMOX_HOST_ASSET_PACKER}")
+else()
+  add_executable(asset_packer tools/asset_packer/main.cpp)
+  target_link_libraries(asset_packer PRIVATE lumox_asset_codec lumox_base fmt::fmt lumox_warnings)
+endif()
 
 # Writes only when the text changed, so a re-configure does not rebuild what it generates.
 function(_lumox_write_if_changed path content)

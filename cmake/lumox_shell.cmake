@@ -15,7 +15,11 @@ target_link_libraries(lumox_core
   PRIVATE lumox_warnings)
 
 if(WIN32)
+  # GUI subsystem: no console window of its own; SDL2main supplies WinMain and hands main() the
+  # arguments in UTF-8.
   add_executable(lumox WIN32 src/main/main.cpp resources/windows/lumox.rc)
+  set_source_files_properties(resources/windows/lumox.rc PROPERTIES COMPILE_DEFINITIONS
+      "LUMOX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};LUMOX_VERSION_MINOR=${PROJECT_VERSION_MINOR};LUMOX_VERSION_PATCH=${PROJECT_VERSION_PATCH}")
   target_link_libraries(lumox PRIVATE SDL2::SDL2main)
 else()
   add_executable(lumox src/main/main.cpp)

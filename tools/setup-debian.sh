@@ -2,6 +2,7 @@
 # Installs everything lumox needs to build, run and test on Debian 12 (bookworm) or newer.
 # Idempotent: what is already present is left alone, so it is cheap to run before every build.
 # Runs as root, or through sudo when started by another user.
+#   --windows  also the Windows cross-build and its smoke test (tools/build-windows.sh)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,6 +18,14 @@ packages=(
   clang libclang-rt-dev
   xvfb xdotool imagemagick x11-utils
 )
+# mingw-w64 with the posix thread model, Wine 8 to run the result, what unpacks and builds
+# Debian's source packages for Windows, and zip for the user's archive.
+windows_packages=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-tools libz-mingw-w64-dev nasm dpkg-dev zip
+  wine wine64
+)
+if [ "${1:-}" = "--windows" ]; then packages+=("${windows_packages[@]}"); fi
 # A machine that already has Node.js from elsewhere keeps it: Debian's npm would conflict with it.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -8,11 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Names are UTF-8 on every platform; going through u8string keeps them so on Windows too.
-fs::path path_from_utf8(std::string_view name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
 std::string utf8_from_path(const fs::path& path) {
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
@@ -42,6 +37,10 @@ std::optional<fs::path> regular_file_inside(const fs::path& root, const fs::path
 }
 
 }  // namespace
+
+fs::path path_from_utf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::optional<std::vector<std::uint8_t>> read_file_under(const fs::path& root,
                                                          std::string_view name) {

@@ -41,6 +41,11 @@ EventLoop::EventLoop() {
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
 #if defined(__linux__)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+#elif defined(_WIN32)
+    // The program has no manifest, so Windows would treat it as DPI-unaware and stretch a
+    // smaller picture over a scaled display; declaring awareness keeps window and surface sizes
+    // in real pixels.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fatal(std::string("Failed to create the event loop: ") + SDL_GetError());

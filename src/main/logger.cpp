@@ -33,7 +33,13 @@ LoggerSettings logger_settings_from(std::optional<std::string_view> level,
 }
 
 void install_logger() {
-    const LoggerSettings settings = logger_settings_from(env("LUMOX_LOG"), env("LUMOX_LOG_COLOR"));
+    LoggerSettings settings = logger_settings_from(env("LUMOX_LOG"), env("LUMOX_LOG_COLOR"));
+#if defined(_WIN32)
+    // Windows colours text through console attributes, not escape codes: spdlog then writes
+    // with the console API, which fails on a redirected stream and would lose every record.
+    // So colour only a console there, even when asked always to.
+    if (settings.color == spdlog::color_mode::always) settings.color = spdlog::color_mode::automatic;
+#endif
     auto logger = spdlog::stderr_color_mt("lumox", settings.color);
     logger->set_level(settings.level);
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");

@@ -1,9 +1,14 @@
 // Start-up: logger, command line, resolution line, event loop, asset store, App, run, exit 0.
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
+// On Windows SDL's WinMain (SDL2main) calls this main, with the arguments in UTF-8.
+#include <SDL_main.h>
+
 #include "main/app.h"
+#include "main/asset_directory.h"
 #include "main/asset_store.h"
 #include "main/command_line.h"
 #include "main/event_loop.h"
@@ -20,7 +25,9 @@ void write_line(const ConsoleLine& line) {
 }
 
 AssetStore make_asset_store(const CommandLine& command_line) {
-    if (command_line.assets_dir) return AssetStore::from_directory(*command_line.assets_dir);
+    if (command_line.assets_dir) {
+        return AssetStore::from_directory(path_from_utf8(*command_line.assets_dir));
+    }
     AssetStore store;
     insert_embedded_assets(store);
     return store;
@@ -29,6 +36,11 @@ AssetStore make_asset_store(const CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
+    // to standard error like everything else.
+    _set_error_mode(_OUT_TO_STDERR);
+#endif
     install_logger();
 
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The Windows build under Wine 8 and a private Xvfb, against the Linux build of the same sources:
+#   - early exits (--help, a rejected --res) print what Linux prints, byte for byte apart from
+#     line endings, through redirected standard output and error of a GUI-subsystem program,
+#     with the same exit status;
+#   - the demo starts (Dawn on Wine's Vulkan, i.e. lavapipe; SDL's dummy audio driver), shows
+#     its full-screen window and a picture that is not black whenever the Linux build's is not,
+#     and quits with status 0 on Escape after a click has given it the keyboard;
+#   - a bad scene given with --assets (a Windows path: drive letter, backslashes, non-ASCII
+#     folder name) stops it with the Linux build's message.
+# Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
+# Environment: LUMOX_WINEPREFIX (default: wine-prefix beside the folder; made on first use).
+set -u
+folder="$(cd "$1" && pwd)"
+linux_lumox="$2"
+exe="$folder/lumox.exe"
+export WINEPREFIX="${LUMOX_WINEPREFIX:-$(dirname "$folder")/wine-prefix}"
+export WINEARCH=win64
+# No Mono or Gecko installer prompts, no debug channels on stderr, no crash dialog.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+export WINEDEBUG=-all
+work="$(mktemp -d)"
+failures=0
+passes=0
+
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {  # check <description> <command...>
+  local what="$1"; shift
+  if "$@"; then passes=$((passes + 1)); echo "ok: $what"
+  else failures=$((failures + 1)); echo "FAILED: $what"; fi
+}
+
+. "$(dirname "${BASH_SOURCE[0]}")/../window/private_xvfb.sh"
+start_private_xvfb "$work" || { echo "FAILED: Xvfb did not start"; exit 1; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "creating the Wine prefix $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wineserver -w
+fi
+
+same_text() {  # same_text <linux file> <windows file>: equal once Windows' CRs are dropped
+  tr -d '\r' <"$2" >"$2.lf"
+  cmp -s "$1" "$2.lf" || { diff "$1" "$2.lf" | head -n 10 | sed 's/^/    /'; return 1; }
+}
+
+# --- early exits: the same lines and status as Linux -----------------------------------------
+early_exits=(
+  "--help"
+  "--res 0 --help"
+  "--help --res 720"
+)
+for args in "${early_exits[@]}"; do
+  # shellcheck disable=SC2086  # each entry is an argument list
+  "$linux_lumox" $args >"$work/linux.out" 2>"$work/linux.err"; linux_status=$?
+  # shellcheck disable=SC2086
+  wine "$exe" $args >"$work/win.out" 2>"$work/win.err"; win_status=$?
+  check "[$args] standard output as on Linux" same_text "$work/linux.out" "$work/win.out"
+  check "[$args] standard error as on Linux" same_text "$work/linux.err" "$work/win.err"
+  check "[$args] exit status $win_status as on Linux ($linux_status)" test "$win_status" = "$linux_status"
+done
+check "--help prints the usage line" grep -qx 'Usage: program \[--res <number>\] e.g. 1080' "$work/linux.out"
+
+# --- the demo ---------------------------------------------------------------------------------
+wait_window() {  # prints the id of the visible demo window, waiting up to 120 s
+  local id=""
+  for _ in $(seq 1200); do
+    id="$(xdotool search --onlyvisible --name '^qvx\^lumox$' 2>/dev/null | head -n1)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+wait_exit() {  # wait_exit <seconds>: sets app_status, fails on timeout
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then wait "$app_pid"; app_status=$?; app_pid=""; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+brightest() {  # the brightest pixel of the screen, as the sum of its channels (0 = black)
+  import -window root "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -format '%[fx:round(255*(maxima.r+maxima.g+maxima.b))]' info: 2>/dev/null
+}
+# The picture is taken the same time after the window shows, so both are at the same point of
+# the timeline.
+picture_delay=3
+
+# Linux first: its picture says what Windows must show.
+"$linux_lumox" --res 270 >"$work/linux-demo.out" 2>"$work/linux-demo.err" &
+app_pid=$!
+linux_max=""
+if wid="$(wait_window)"; then
+  sleep "$picture_delay"
+  linux_max="$(brightest)"
+fi
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
+for _ in $(seq 50); do xdotool search --name '^qvx\^lumox$' >/dev/null 2>&1 || break; sleep 0.1; done
+
+wine "$exe" --res 0 --res 270 >"$work/demo.out" 2>"$work/demo.err" &
+app_pid=$!
+started="$(date +%s)"
+wid="$(wait_window)"
+check "the window appears ($(($(date +%s) - started)) s)" test -n "$wid"
+if [ -n "$wid" ]; then
+  check "the rejected --res is reported" grep -qx "Error: '--res' expects a valid positive number (u32)." \
+    <(tr -d '\r' <"$work/demo.err")
+  check "resolution line" grep -qx 'Resolution is set to: 270p' <(tr -d '\r' <"$work/demo.out")
+  geometry="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')"
+  check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
+  sleep "$picture_delay"
+  win_max="$(brightest)"
+  if [ "${linux_max:-0}" -gt 0 ]; then
+    check "a picture, as on Linux (brightest $win_max, Linux $linux_max)" test "${win_max:-0}" -gt 0
+  else
+    # Until the phases render, Linux shows black too; the frame must still have been presented.
+    check "the frame is presented (brightest $win_max; Linux is black too)" test -n "$win_max"
+  fi
+  check "still running" kill -0 "$app_pid"
+  # Wine gives a window the keyboard only once it has been clicked.
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+  sleep 0.5
+  xdotool key Escape
+  check "Escape ends the demo" wait_exit 30
+  check "exit status 0 after Escape (got ${app_status:-none})" test "${app_status:-1}" = 0
+fi
+if [ -n "$app_pid" ] || [ "${app_status:-1}" != 0 ]; then
+  echo "  stdout:"; sed 's/^/    /' "$work/demo.out"
+  echo "  stderr:"; sed 's/^/    /' "$work/demo.err" | head -n 30
+fi
+[ -n "$app_pid" ] && { kill -9 "$app_pid" 2>/dev/null; app_pid=""; }
+
+# --- a bad scene from a loose folder -----------------------------------------------------------
+scene_dir="$work/bad scène ü"
+mkdir -p "$scene_dir/assets"
+printf 'phases:\n  - start: [1, 2\n' >"$scene_dir/assets/scene.yml"
+"$linux_lumox" --assets "$scene_dir" >/dev/null 2>"$work/linux-scene.err"; linux_status=$?
+windows_dir="$(winepath -w "$scene_dir" 2>/dev/null)"
+wine "$exe" --assets "$windows_dir" >/dev/null 2>"$work/win-scene.err" &
+app_pid=$!
+check "a bad scene stops the demo" wait_exit 120
+check "it names the scene's fault as Linux does ($windows_dir)" \
+  same_text "$work/linux-scene.err" "$work/win-scene.err"
+check "non-zero status (got ${app_status:-none}, Linux $linux_status)" \
+  test "${app_status:-0}" != 0 -a "$linux_status" != 0
+grep -q 'scene.yml' "$work/linux-scene.err" ||
+  { failures=$((failures + 1)); echo "FAILED: Linux did not report the scene"; }
+
+echo "windows smoke: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
