@@ -90,7 +90,12 @@ cmake_install() {
 }
 
 recipe_libsdl2() {
-  cmake_install . -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON
+  # Window, events, audio and threads are what the demo uses: no SDL renderer, OpenGL or Vulkan
+  # (Dawn makes its surface from the HWND), joysticks, sensors or SDL's own resampler library.
+  cmake_install . -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_UNINSTALL=ON \
+                  -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF \
+                  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+                  -DSDL_POWER=OFF -DSDL_LIBSAMPLERATE=OFF
 }
 recipe_yaml_cpp() {
   cmake_install . -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
@@ -120,12 +125,12 @@ recipe_freetype() {
 recipe_harfbuzz() {
   cmake_install . -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
                   -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
-                  -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
+                  -DHB_BUILD_SUBSET=OFF
 }
 recipe_mpg123() {
   # The CMake port leaves the pkg-config file's private libraries empty; the Unicode file-name
   # code needs shlwapi.
-  cmake_install ports/cmake -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DLIBMPG123_LIBS=-lshlwapi
+  cmake_install ports/cmake -DBUILD_LIBOUT123=OFF -DLIBMPG123_LIBS=-lshlwapi
 }
 recipe_lame() {
   # libsndfile enables MP3 only when it finds both mpg123 (decoding) and LAME (encoding).
@@ -310,7 +315,7 @@ https://aka.ms/vs/17/release/vc_redist.x64.exe - webgpu_wrapper.dll (Dawn, the W
 library) needs its VCRUNTIME140.dll, VCRUNTIME140_1.dll and MSVCP140.dll. Many machines
 already have it. Without it Windows reports one of those files as missing.
 
-Also needed: a graphics card with Direct3D 12 or Vulkan, and a sound output.
+Also needed: a graphics card with Direct3D 11 or 12, or Vulkan, and a sound output.
 Keep webgpu_wrapper.dll in the same folder as lumox.exe.
 README
 (cd "$out" && zip -q -r -X "lumox-windows-x64.zip" "lumox-windows-x64")

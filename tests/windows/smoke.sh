@@ -4,8 +4,9 @@
 #     line endings, through redirected standard output and error of a GUI-subsystem program,
 #     with the same exit status;
 #   - the demo starts (Dawn on Wine's Vulkan, i.e. lavapipe; SDL's dummy audio driver), shows
-#     its full-screen window and a picture that is not black whenever the Linux build's is not,
-#     and quits with status 0 on Escape after a click has given it the keyboard;
+#     its full-screen window, presents frames, shows a picture that is not black whenever the
+#     Linux build's is not (today both are black: the phases do not render yet), and quits with
+#     status 0 on Escape after a click has given it the keyboard;
 #   - a bad scene given with --assets (a Windows path: drive letter, backslashes, non-ASCII
 #     folder name) stops it with the Linux build's message.
 # Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
@@ -108,7 +109,8 @@ fi
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
 for _ in $(seq 50); do xdotool search --name '^qvx\^lumox$' >/dev/null 2>&1 || break; sleep 0.1; done
 
-wine "$exe" --res 0 --res 270 >"$work/demo.out" 2>"$work/demo.err" &
+# At info level the log names the GPU adapter and the first presented frame.
+LUMOX_LOG=info wine "$exe" --res 0 --res 270 >"$work/demo.out" 2>"$work/demo.err" &
 app_pid=$!
 started="$(date +%s)"
 wid="$(wait_window)"
@@ -121,11 +123,15 @@ if [ -n "$wid" ]; then
   check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
   sleep "$picture_delay"
   win_max="$(brightest)"
+  check "Dawn runs on Vulkan (Wine's, over lavapipe)" grep -q 'GPU adapter: .*, Vulkan backend' "$work/demo.err"
+  check "a frame was presented" grep -q 'First frame presented' "$work/demo.err"
+  check "the music plays on SDL's dummy driver" grep -q 'Audio output opened: dummy driver' "$work/demo.err"
   if [ "${linux_max:-0}" -gt 0 ]; then
     check "a picture, as on Linux (brightest $win_max, Linux $linux_max)" test "${win_max:-0}" -gt 0
   else
-    # Until the phases render, Linux shows black too; the frame must still have been presented.
-    check "the frame is presented (brightest $win_max; Linux is black too)" test -n "$win_max"
+    # Until the phases render, Linux shows black too; this check tightens by itself once
+    # Linux shows a picture.
+    check "black, as on Linux for now (brightest $win_max)" test -n "$win_max"
   fi
   check "still running" kill -0 "$app_pid"
   # Wine gives a window the keyboard only once it has been clicked.
