@@ -11,6 +11,15 @@ pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 
+# Video export is the one feature built on FFmpeg, which the Windows build does not carry
+# (tools/build-windows.sh): there the option is off and FFmpeg is not looked for.
+include(CMakeDependentOption)
+cmake_dependent_option(LUMOX_VIDEO_EXPORT "Build the video export (needs FFmpeg)" ON "NOT WIN32" OFF)
+if(LUMOX_VIDEO_EXPORT)
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+                    libavformat libavcodec libavutil libswscale libswresample)
+endif()
+
 if(LUMOX_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
