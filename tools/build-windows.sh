@@ -203,10 +203,14 @@ build_library() {
        apt-get source --download-only -qq "$pkg=$(apt-cache showsrc --only-source "$pkg" |
          awk '/^Version:/ {print $2}' | grep -F -- "$version" | head -n 1)" 2>&1 >/dev/null |
          grep -v 'unsandboxed as root' >&2 || true)
-    # dpkg-source refuses some signatures it cannot check; apt has already verified the files'
-    # hashes against the signed archive index, so unpacking without the check is safe.
-    dpkg-source -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null 2>&1 ||
-      { rm -rf "$work/src"; dpkg-source --no-check -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null; }
+    # Some signatures cannot be checked here (mpg123's upstream .asc is missing from the
+    # archive); apt has already verified the files' hashes against the signed archive index, so
+    # unpacking without the check is safe.
+    if ! dpkg-source -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null 2>&1; then
+      echo "note: unpacking $pkg without its signature check"
+      rm -rf "$work/src"
+      dpkg-source --no-check -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null
+    fi
     (cd "$work/src" && prefix="$dir" "recipe_${pkg//-/_}") || {
       echo "build-windows: building $pkg failed; logs in $work/src/_*.log" >&2
       for log in "$work/src"/_*.log; do tail -n 30 "$log" >&2; done

@@ -152,7 +152,9 @@ fi
 scene_dir="$work/bad scène ü"
 mkdir -p "$scene_dir/assets"
 printf 'phases:\n  - start: [1, 2\n' >"$scene_dir/assets/scene.yml"
-"$linux_lumox" --assets "$scene_dir" >/dev/null 2>"$work/linux-scene.err"; linux_status=$?
+# (The outer redirection keeps the shell's own "Aborted" notice out of the log.)
+{ "$linux_lumox" --assets "$scene_dir" >/dev/null 2>"$work/linux-scene.err"; } 2>/dev/null
+linux_status=$?
 windows_dir="$(winepath -w "$scene_dir" 2>/dev/null)"
 wine "$exe" --assets "$windows_dir" >/dev/null 2>"$work/win-scene.err" &
 app_pid=$!
