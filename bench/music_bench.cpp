@@ -2,11 +2,17 @@
 // - how many times faster than real time the demo's MP3 decodes, alone and with the conversion
 //   to a 48000 Hz output, against decoding the same audio stored as 16-bit WAV and against a
 //   plain copy of the decoded samples, all measured in this run;
-// - over up to 10 s of playback through the real output on SDL's dummy driver: the largest
-//   wall-clock gap between two consecutive changes of the position a frame would read, and the
-//   largest step of the position itself.
+// - the clock's drift from true music time over the whole track: a slow sine as long as the
+//   soundtrack, at its rate, is converted to 48000 Hz; at every upward zero crossing of the
+//   output, the time the clock gives that frame (frames / 48000) is compared with the time the
+//   sine itself says it is. The same for SDL2's audio stream (the conversion used before) as the
+//   baseline of this run; and the clock at the end of the real track against its true length;
+// - for reads at a steady 60 Hz during real playback on SDL's dummy driver: the spread of the
+//   frame-to-frame step of the raw position (which moves a device burst at a time) and of the
+//   smooth position, and how far each step strays from the wall time between the reads.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include "main/asset_store.h"
+#include "main/mixer.h"
 #include "main/music.h"
 #include "main/sound_converter.h"
 #include "main/sound_decoder.h"
@@ -138,48 +146,198 @@ void decoder_figures(const std::vector<std::uint8_t>& mp3) {
     if (sink == 0) fmt::print("(nothing decoded)\n");
 }
 
-void playback_figures() {
+// A sine at half scale, mono, for an exact number of frames.
+class SlowSine final : public Sound {
+public:
+    SlowSine(int rate, std::uint64_t frames, double frequency)
+        : rate_(rate), frames_(frames), frequency_(frequency) {}
+    AudioFormat format() const override { return {rate_, 1}; }
+    std::size_t read(float* out, std::size_t frames) override {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, frames_ - next_));
+        for (std::size_t i = 0; i < n; ++i, ++next_) {
+            out[i] = static_cast<float>(
+                0.5 * std::sin(2.0 * M_PI * frequency_ * static_cast<double>(next_) / rate_));
+        }
+        return n;
+    }
+    bool finished() const override { return next_ == frames_; }
+
+private:
+    int rate_;
+    std::uint64_t frames_;
+    double frequency_;
+    std::uint64_t next_ = 0;
+};
+
+// Follows a converted sine's upward zero crossings: at each, the clock's time for that output
+// frame less the sine's own time there (crossing n of a f Hz sine is at n / f seconds).
+class DriftMeter {
+public:
+    DriftMeter(int output_rate, double frequency) : rate_(output_rate), frequency_(frequency) {}
+    void add(const float* samples, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++index_) {
+            const float s = samples[i];
+            if (index_ > 0 && previous_ < 0.0f && s >= 0.0f) {
+                const double at = (static_cast<double>(index_ - 1) +
+                                   static_cast<double>(previous_ / (previous_ - s))) / rate_;
+                const double drift = at - std::round(at * frequency_) / frequency_;
+                largest_ = std::max(largest_, std::abs(drift));
+                last_ = drift;
+            }
+            previous_ = s;
+        }
+    }
+    double largest() const { return largest_; }
+    double last() const { return last_; }
+    double frames() const { return static_cast<double>(index_); }
+
+private:
+    int rate_;
+    double frequency_;
+    std::uint64_t index_ = 0;
+    float previous_ = 0.0f;
+    double largest_ = 0.0;
+    double last_ = 0.0;
+};
+
+// 2 Hz: a period (500 ms) far longer than any drift to be measured, so no crossing is mistaken
+// for its neighbour.
+constexpr double kDriftSineHz = 2.0;
+constexpr int kOutputRate = 48000;
+
+DriftMeter drift_through_converter(int source_rate, std::uint64_t frames) {
+    ConvertedSound::Made made = ConvertedSound::create(
+        std::make_unique<SlowSine>(source_rate, frames, kDriftSineHz), AudioFormat{kOutputRate, 1});
+    DriftMeter meter(kOutputRate, kDriftSineHz);
+    std::vector<float> block(4096);
+    for (;;) {
+        const std::size_t n = made.sound->read(block.data(), block.size());
+        meter.add(block.data(), n);
+        if (n < block.size()) return meter;
+    }
+}
+
+DriftMeter drift_through_sdl_stream(int source_rate, std::uint64_t frames) {
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_F32SYS, 1, source_rate, AUDIO_F32SYS, 1, kOutputRate);
+    SlowSine sine(source_rate, frames, kDriftSineHz);
+    DriftMeter meter(kOutputRate, kDriftSineHz);
+    std::vector<float> in(4096);
+    std::vector<float> out(16384);
+    const auto drain = [&] {
+        for (int got; (got = SDL_AudioStreamGet(stream, out.data(),
+                                               static_cast<int>(out.size() * sizeof(float)))) > 0;) {
+            meter.add(out.data(), static_cast<std::size_t>(got) / sizeof(float));
+        }
+    };
+    for (;;) {
+        const std::size_t n = sine.read(in.data(), in.size());
+        SDL_AudioStreamPut(stream, in.data(), static_cast<int>(n * sizeof(float)));
+        drain();
+        if (n < in.size()) break;
+    }
+    SDL_AudioStreamFlush(stream);
+    drain();
+    SDL_FreeAudioStream(stream);
+    return meter;
+}
+
+void drift_figures(const std::vector<std::uint8_t>& mp3) {
+    std::unique_ptr<Sound> probe = open_decoder(mp3);
+    const AudioFormat format = probe->format();
+    const auto frames = read_all(*probe).size() / static_cast<std::size_t>(format.channels);
+    const double length = static_cast<double>(frames) / format.sample_rate;
+    fmt::print("clock against true music time over the whole track ({} frames at {} Hz, {:.1f} s, "
+               "to {} Hz):\n",
+               frames, format.sample_rate, length, kOutputRate);
+    const DriftMeter sdl = drift_through_sdl_stream(format.sample_rate, frames);
+    const DriftMeter ours = drift_through_converter(format.sample_rate, frames);
+    const auto line = [&](const char* what, const DriftMeter& meter) {
+        fmt::print("  {:<40} largest drift {:8.3f} ms, at the end {:8.3f} ms, length {:.0f} frames "
+                   "(exact {:.0f})\n",
+                   what, meter.largest() * 1e3, meter.last() * 1e3, meter.frames(),
+                   std::round(length * kOutputRate));
+    };
+    line("SDL2 audio stream (baseline)", sdl);
+    line("libsamplerate at the exact ratio", ours);
+    fmt::print("  drift: {:.3f} ms against {:.1f} ms ({:.0f}x less; goal under 1 ms)\n",
+               ours.largest() * 1e3, sdl.largest() * 1e3,
+               sdl.largest() / std::max(ours.largest(), 1e-9));
+
+    // The real track through the player, callback by callback: where the clock stops.
+    Mixer mixer(AudioFormat{kOutputRate, 2});
+    MusicPlayer player(mixer);
+    player.append(ConvertedSound::create(open_decoder(mp3), AudioFormat{kOutputRate, 2}).sound);
+    std::vector<float> buffer(2 * 512);
+    PlaybackPosition last{};
+    for (int unchanged = 0; unchanged < 100;) {
+        mixer.render(buffer.data(), 512);
+        const PlaybackPosition now = player.position();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+    fmt::print("  the clock stops at {:.4f} s for a {:.4f} s track: {:.2f} ms short (the last "
+               "position step is up to 5 ms)\n",
+               seconds(last), length, (length - seconds(last)) * 1e3);
+}
+
+struct StepSpread {
+    double least = 1e30;
+    double most = -1e30;
+    double worst_vs_wall = 0.0;
+    void add(double step, double wall) {
+        least = std::min(least, step);
+        most = std::max(most, step);
+        worst_vs_wall = std::max(worst_vs_wall, std::abs(step - wall));
+    }
+};
+
+void smoothness_figures() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
     Soundtrack soundtrack = load_music(assets, kMusicAsset);
     const AudioFormat output = soundtrack.audio_output.format();
-    soundtrack.music_player.play();
-
-    // The main thread polls far more often than a frame would, to see every change.
-    const auto start = Clock::now();
-    auto last_change = start;
-    PlaybackPosition last = soundtrack.music_player.position();
-    double largest_gap = 0.0;
-    double largest_step = 0.0;
-    std::size_t changes = 0;
-    while (Clock::now() - start < std::chrono::seconds(10)) {
-        const PlaybackPosition now = soundtrack.music_player.position();
-        const auto when = Clock::now();
-        if (!(now == last)) {
-            const double step = seconds(now) - seconds(last);
-            if (changes > 0 && step > 0.0) largest_step = std::max(largest_step, step);
-            if (changes > 0) {
-                largest_gap = std::max(largest_gap,
-                                       std::chrono::duration<double>(when - last_change).count());
-            }
-            ++changes;
-            last = now;
-            last_change = when;
-        } else if (when - last_change > std::chrono::seconds(1) && changes > 0) {
-            break;  // the music has ended and the clock stands still
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    MusicPlayer& player = soundtrack.music_player;
+    player.play();
+    // Past the lead-in, where the clock restarts.
+    while (seconds(player.position()) < 0.2 || seconds(player.position()) > 1.0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double watched = std::chrono::duration<double>(last_change - start).count();
-    fmt::print("playback on the dummy driver ({} Hz, {} channels, {}-frame buffers), {:.1f} s "
-               "watched, {} changes:\n",
-               output.sample_rate, output.channels, soundtrack.audio_output.buffer_frames(),
-               watched, changes);
-    fmt::print("  largest wall-clock gap between position changes: {:.1f} ms (mean {:.1f} ms)\n",
-               largest_gap * 1e3, changes > 1 ? watched / static_cast<double>(changes - 1) * 1e3 : 0.0);
-    fmt::print("  largest jump of the position between two reads: {:.1f} ms of audio\n",
-               largest_step * 1e3);
-    fmt::print("  position at the end: {:.3f} s\n", demo_time_seconds(last));
+
+    constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 60);
+    constexpr int kReads = 600;  // 10 s
+    StepSpread raw;
+    StepSpread smooth;
+    auto next = Clock::now();
+    double last_raw = seconds(player.position());
+    double last_smooth = seconds(player.smooth_position());
+    auto last_time = Clock::now();
+    for (int i = 0; i < kReads; ++i) {
+        next += kFrame;
+        std::this_thread::sleep_until(next);
+        const auto now = Clock::now();
+        const double raw_now = seconds(player.position());
+        const double smooth_now = seconds(player.smooth_position(now));
+        const double wall = std::chrono::duration<double>(now - last_time).count();
+        raw.add(raw_now - last_raw, wall);
+        smooth.add(smooth_now - last_smooth, wall);
+        last_raw = raw_now;
+        last_smooth = smooth_now;
+        last_time = now;
+    }
+    fmt::print("reads at 60 Hz for {:.0f} s on the dummy driver ({} Hz, {}-frame bursts, {:.1f} ms):\n",
+               kReads / 60.0, output.sample_rate, soundtrack.audio_output.buffer_frames(),
+               soundtrack.audio_output.buffer_frames() * 1e3 / output.sample_rate);
+    const auto line = [](const char* what, const StepSpread& spread) {
+        fmt::print("  {:<28} step {:6.2f} to {:6.2f} ms, spread {:6.2f} ms; furthest from the "
+                   "wall time between reads {:6.2f} ms\n",
+                   what, spread.least * 1e3, spread.most * 1e3, (spread.most - spread.least) * 1e3,
+                   spread.worst_vs_wall * 1e3);
+    };
+    line("raw position (baseline)", raw);
+    line("smooth position", smooth);
+    fmt::print("  step spread: {:.2f} ms against {:.2f} ms (goal under 1 ms)\n",
+               (smooth.most - smooth.least) * 1e3, (raw.most - raw.least) * 1e3);
 }
 
 }  // namespace
@@ -192,6 +350,7 @@ int main() {
         return 1;
     }
     decoder_figures(mp3);
-    playback_figures();
+    drift_figures(mp3);
+    smoothness_figures();
     return 0;
 }

@@ -7,11 +7,12 @@ add_library(lumox_music STATIC
   src/main/playback_position.cpp
   src/main/sound.cpp
   src/main/sound_converter.cpp
-  src/main/sound_decoder.cpp)
+  src/main/sound_decoder.cpp
+  src/main/music/smooth_clock.cpp)
 target_link_libraries(lumox_music
   PUBLIC lumox_base lumox_assets
-  PRIVATE SDL2::SDL2 PkgConfig::SNDFILE Threads::Threads lumox_warnings)
+  PRIVATE SDL2::SDL2 PkgConfig::SNDFILE PkgConfig::SAMPLERATE Threads::Threads lumox_warnings)
 
 lumox_add_test(music_test SOURCES tests/music_test.cpp LIBS lumox_music PkgConfig::SNDFILE
                LABELS audio TIMEOUT 120)
-lumox_add_benchmark(music_bench SOURCES bench/music_bench.cpp LIBS lumox_music PkgConfig::SNDFILE)
+lumox_add_benchmark(music_bench SOURCES bench/music_bench.cpp LIBS lumox_music PkgConfig::SNDFILE SDL2::SDL2)

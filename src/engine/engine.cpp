@@ -27,7 +27,7 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
 
 void Engine::render() {
     // The clock is read every frame; until phases are drawn, every frame is the black one.
-    [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.position());
+    [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.smooth_position());
     const bool presented = render_clear_frame(gpu);
     if (presented && !first_frame_presented_) {
         first_frame_presented_ = true;
