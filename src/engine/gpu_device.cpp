@@ -46,8 +46,7 @@ void on_device_lost(const WGPUDevice* /*device*/, WGPUDeviceLostReason reason,
                 device_lost_reason_name(reason), to_string_view(message));
 }
 
-void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1*/,
-                 void* /*userdata2*/) {
+void log_dawn_line(WGPULoggingType type, std::string_view message) {
     spdlog::level::level_enum level = spdlog::level::err;
     switch (type) {
         case WGPULoggingType_Verbose: level = spdlog::level::debug; break;
@@ -55,7 +54,17 @@ void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1
         case WGPULoggingType_Warning: level = spdlog::level::warn; break;
         default: level = spdlog::level::err; break;
     }
-    spdlog::log(level, "Dawn: {}", to_string_view(message));
+    spdlog::log(level, "Dawn: {}", message);
+}
+
+void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1*/,
+                 void* /*userdata2*/) {
+    log_dawn_line(type, to_string_view(message));
+}
+
+void on_instance_log(WGPULoggingType type, WGPUStringView message, void* userdata1,
+                     void* /*userdata2*/) {
+    static_cast<InstanceLog*>(userdata1)->add(type, to_string_view(message));
 }
 
 void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message,
@@ -93,10 +102,33 @@ std::string_view error_type_name(WGPUErrorType type) {
     }
 }
 
-GpuInstance create_gpu_instance() {
+std::string InstanceLog::take_errors() {
+    std::lock_guard lock(mutex_);
+    std::string errors = std::move(errors_);
+    errors_.clear();
+    return errors;
+}
+
+void InstanceLog::add(WGPULoggingType type, std::string_view message) {
+    log_dawn_line(type, message);
+    if (type != WGPULoggingType_Error) return;
+    std::lock_guard lock(mutex_);
+    if (!errors_.empty()) errors_ += '\n';
+    // Dawn's messages end in a line break of their own.
+    while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    errors_ += message;
+}
+
+GpuInstance create_gpu_instance(InstanceLog* log) {
     WGPUInstanceDescriptor descriptor{};
     descriptor.capabilities.timedWaitAnyEnable = WGPU_TRUE;
     descriptor.capabilities.timedWaitAnyMaxCount = kMaxTimedWaits;
+    WGPUDawnInstanceDescriptor dawn_options{};
+    if (log != nullptr) {
+        dawn_options.loggingCallbackInfo.callback = on_instance_log;
+        dawn_options.loggingCallbackInfo.userdata1 = log;
+        descriptor.nextInChain = &dawn_options.chain;
+    }
     GpuInstance instance{wgpuCreateInstance(&descriptor)};
     if (!instance) fatal("Cannot create the WebGPU instance");
     return instance;

@@ -13,12 +13,30 @@
 // Main thread only (the futures are waited on in the calling thread).
 #pragma once
 
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "engine/gpu_handle.h"
 
+// The instance's own log. Errors that no callback of their own reports (a refused surface
+// descriptor, a failed capability query) are only logged by the instance; kept here, the fatal
+// message of the step that failed can quote them. Every line also goes to spdlog, as the
+// device's do. Must outlive the instance it is given to; Dawn may call it from any thread.
+class InstanceLog {
+public:
+    // The errors logged since the last call, one per line; empty when there were none.
+    std::string take_errors();
+    void add(WGPULoggingType type, std::string_view message);
+
+private:
+    std::mutex mutex_;
+    std::string errors_;
+};
+
 // An instance with the default flags and timed waits enabled, so set-up can block on a future.
-GpuInstance create_gpu_instance();
+// With a log, the instance's log lines go to it (else Dawn prints them to stderr itself).
+GpuInstance create_gpu_instance(InstanceLog* log = nullptr);
 
 // Blocks until `future` has completed and its callback has run. `what` names the operation for
 // the fatal message should the wait itself fail.

@@ -845,6 +845,34 @@ static_assert(sizeof(WGPUInstanceDescriptor) == 32);
 static_assert(offsetof(WGPUInstanceDescriptor, nextInChain) == 0);
 static_assert(offsetof(WGPUInstanceDescriptor, capabilities) == 8);
 
+// Dawn's own instance options (dawn::native::DawnInstanceDescriptor, a C++ struct deriving from
+// the chained-struct header), chained into WGPUInstanceDescriptor with sType 0x50006. Used only
+// for its logging callback: errors the instance reports itself (a refused surface, a failed
+// capability query) have no other way out but Dawn's own stderr line. The members before the
+// callback keep Dawn's defaults; backend validation must say Disabled (2), as 0 means Full.
+// The layout is checked at run time by the surface tests (a refused descriptor's text arrives).
+enum WGPUDawnBackendValidationLevel : int32_t {
+    WGPUDawnBackendValidationLevel_Full = 0,
+    WGPUDawnBackendValidationLevel_Partial = 1,
+    WGPUDawnBackendValidationLevel_Disabled = 2,
+};
+struct WGPUDawnInstanceDescriptor {
+    WGPUChainedStruct chain{nullptr, WGPUSType_DawnInstanceDescriptor};
+    uint32_t additionalRuntimeSearchPathsCount = 0;
+    const char* const* additionalRuntimeSearchPaths = nullptr;
+    void* platform = nullptr;  // dawn::platform::Platform*; null = Dawn's default
+    WGPUDawnBackendValidationLevel backendValidationLevel = WGPUDawnBackendValidationLevel_Disabled;
+    bool beginCaptureOnStartup = false;
+    WGPULoggingCallbackInfo loggingCallbackInfo{};
+};
+static_assert(sizeof(WGPUDawnInstanceDescriptor) == 80);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPathsCount) == 16);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPaths) == 24);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, platform) == 32);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, backendValidationLevel) == 40);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, beginCaptureOnStartup) == 44);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, loggingCallbackInfo) == 48);
+
 struct WGPURequestAdapterOptions {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUFeatureLevel featureLevel = WGPUFeatureLevel_Core;
