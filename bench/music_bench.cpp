@@ -146,37 +146,41 @@ void decoder_figures(const std::vector<std::uint8_t>& mp3) {
     if (sink == 0) fmt::print("(nothing decoded)\n");
 }
 
-// A sine at half scale, mono, for an exact number of frames.
+// A sine at half scale on every channel, for an exact number of frames.
 class SlowSine final : public Sound {
 public:
-    SlowSine(int rate, std::uint64_t frames, double frequency)
-        : rate_(rate), frames_(frames), frequency_(frequency) {}
-    AudioFormat format() const override { return {rate_, 1}; }
+    SlowSine(AudioFormat format, std::uint64_t frames, double frequency)
+        : format_(format), frames_(frames), frequency_(frequency) {}
+    AudioFormat format() const override { return format_; }
     std::size_t read(float* out, std::size_t frames) override {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, frames_ - next_));
         for (std::size_t i = 0; i < n; ++i, ++next_) {
-            out[i] = static_cast<float>(
-                0.5 * std::sin(2.0 * M_PI * frequency_ * static_cast<double>(next_) / rate_));
+            const auto value = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency_ *
+                                                                 static_cast<double>(next_) /
+                                                                 format_.sample_rate));
+            std::fill_n(out + format_.samples(i), format_.channels, value);
         }
         return n;
     }
     bool finished() const override { return next_ == frames_; }
 
 private:
-    int rate_;
+    AudioFormat format_;
     std::uint64_t frames_;
     double frequency_;
     std::uint64_t next_ = 0;
 };
 
-// Follows a converted sine's upward zero crossings: at each, the clock's time for that output
-// frame less the sine's own time there (crossing n of a f Hz sine is at n / f seconds).
+// Follows a converted sine's upward zero crossings in the first channel: at each, the clock's
+// time for that output frame less the sine's own time there (crossing n of a f Hz sine is at
+// n / f seconds).
 class DriftMeter {
 public:
-    DriftMeter(int output_rate, double frequency) : rate_(output_rate), frequency_(frequency) {}
-    void add(const float* samples, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i, ++index_) {
-            const float s = samples[i];
+    DriftMeter(AudioFormat output, double frequency)
+        : rate_(output.sample_rate), channels_(output.channels), frequency_(frequency) {}
+    void add(const float* samples, std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i, ++index_) {
+            const float s = samples[i * static_cast<std::size_t>(channels_)];
             if (index_ > 0 && previous_ < 0.0f && s >= 0.0f) {
                 const double at = (static_cast<double>(index_ - 1) +
                                    static_cast<double>(previous_ / (previous_ - s))) / rate_;
@@ -193,6 +197,7 @@ public:
 
 private:
     int rate_;
+    int channels_;
     double frequency_;
     std::uint64_t index_ = 0;
     float previous_ = 0.0f;
@@ -205,36 +210,42 @@ private:
 constexpr double kDriftSineHz = 2.0;
 constexpr int kOutputRate = 48000;
 
-DriftMeter drift_through_converter(int source_rate, std::uint64_t frames) {
+DriftMeter drift_through_converter(AudioFormat source, std::uint64_t frames) {
+    const AudioFormat output{kOutputRate, source.channels};
     ConvertedSound::Made made = ConvertedSound::create(
-        std::make_unique<SlowSine>(source_rate, frames, kDriftSineHz), AudioFormat{kOutputRate, 1});
-    DriftMeter meter(kOutputRate, kDriftSineHz);
-    std::vector<float> block(4096);
+        std::make_unique<SlowSine>(source, frames, kDriftSineHz), output);
+    DriftMeter meter(output, kDriftSineHz);
+    constexpr std::size_t kBlock = 4096;
+    std::vector<float> block(output.samples(kBlock));
     for (;;) {
-        const std::size_t n = made.sound->read(block.data(), block.size());
+        const std::size_t n = made.sound->read(block.data(), kBlock);
         meter.add(block.data(), n);
-        if (n < block.size()) return meter;
+        if (n < kBlock) return meter;
     }
 }
 
-DriftMeter drift_through_sdl_stream(int source_rate, std::uint64_t frames) {
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_F32SYS, 1, source_rate, AUDIO_F32SYS, 1, kOutputRate);
-    SlowSine sine(source_rate, frames, kDriftSineHz);
-    DriftMeter meter(kOutputRate, kDriftSineHz);
-    std::vector<float> in(4096);
-    std::vector<float> out(16384);
+DriftMeter drift_through_sdl_stream(AudioFormat source, std::uint64_t frames) {
+    const AudioFormat output{kOutputRate, source.channels};
+    const auto channels = static_cast<Uint8>(source.channels);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, channels, source.sample_rate,
+                                                 AUDIO_F32SYS, channels, kOutputRate);
+    SlowSine sine(source, frames, kDriftSineHz);
+    DriftMeter meter(output, kDriftSineHz);
+    constexpr std::size_t kBlock = 4096;
+    std::vector<float> in(source.samples(kBlock));
+    std::vector<float> out(output.samples(4 * kBlock));
+    const int frame_bytes = static_cast<int>(output.samples(1) * sizeof(float));
     const auto drain = [&] {
         for (int got; (got = SDL_AudioStreamGet(stream, out.data(),
                                                static_cast<int>(out.size() * sizeof(float)))) > 0;) {
-            meter.add(out.data(), static_cast<std::size_t>(got) / sizeof(float));
+            meter.add(out.data(), static_cast<std::size_t>(got / frame_bytes));
         }
     };
     for (;;) {
-        const std::size_t n = sine.read(in.data(), in.size());
-        SDL_AudioStreamPut(stream, in.data(), static_cast<int>(n * sizeof(float)));
+        const std::size_t n = sine.read(in.data(), kBlock);
+        SDL_AudioStreamPut(stream, in.data(), static_cast<int>(source.samples(n) * sizeof(float)));
         drain();
-        if (n < in.size()) break;
+        if (n < kBlock) break;
     }
     SDL_AudioStreamFlush(stream);
     drain();
@@ -250,8 +261,8 @@ void drift_figures(const std::vector<std::uint8_t>& mp3) {
     fmt::print("clock against true music time over the whole track ({} frames at {} Hz, {:.1f} s, "
                "to {} Hz):\n",
                frames, format.sample_rate, length, kOutputRate);
-    const DriftMeter sdl = drift_through_sdl_stream(format.sample_rate, frames);
-    const DriftMeter ours = drift_through_converter(format.sample_rate, frames);
+    const DriftMeter sdl = drift_through_sdl_stream(format, frames);
+    const DriftMeter ours = drift_through_converter(format, frames);
     const auto line = [&](const char* what, const DriftMeter& meter) {
         fmt::print("  {:<40} largest drift {:8.3f} ms, at the end {:8.3f} ms, length {:.0f} frames "
                    "(exact {:.0f})\n",
@@ -260,9 +271,8 @@ void drift_figures(const std::vector<std::uint8_t>& mp3) {
     };
     line("SDL2 audio stream (baseline)", sdl);
     line("libsamplerate at the exact ratio", ours);
-    fmt::print("  drift: {:.3f} ms against {:.1f} ms ({:.0f}x less; goal under 1 ms)\n",
-               ours.largest() * 1e3, sdl.largest() * 1e3,
-               sdl.largest() / std::max(ours.largest(), 1e-9));
+    fmt::print("  drift: {:.4f} ms against {:.1f} ms in the baseline (goal under 1 ms)\n",
+               ours.largest() * 1e3, sdl.largest() * 1e3);
 
     // The real track through the player, callback by callback: where the clock stops.
     Mixer mixer(AudioFormat{kOutputRate, 2});

@@ -62,8 +62,9 @@ void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1
     log_dawn_line(type, to_string_view(message));
 }
 
-void on_instance_log(WGPULoggingType type, WGPUStringView message, void* userdata1,
-                     void* /*userdata2*/) {
+// Unused where Dawn's instance options cannot be passed (see create_gpu_instance).
+[[maybe_unused]] void on_instance_log(WGPULoggingType type, WGPUStringView message,
+                                      void* userdata1, void* /*userdata2*/) {
     static_cast<InstanceLog*>(userdata1)->add(type, to_string_view(message));
 }
 
@@ -123,12 +124,14 @@ GpuInstance create_gpu_instance(InstanceLog* log) {
     WGPUInstanceDescriptor descriptor{};
     descriptor.capabilities.timedWaitAnyEnable = WGPU_TRUE;
     descriptor.capabilities.timedWaitAnyMaxCount = kMaxTimedWaits;
+#if !defined(_WIN32)
     WGPUDawnInstanceDescriptor dawn_options{};
     if (log != nullptr) {
         dawn_options.loggingCallbackInfo.callback = on_instance_log;
         dawn_options.loggingCallbackInfo.userdata1 = log;
-        descriptor.nextInChain = &dawn_options.chain;
+        descriptor.nextInChain = dawn_options.chain();
     }
+#endif
     GpuInstance instance{wgpuCreateInstance(&descriptor)};
     if (!instance) fatal("Cannot create the WebGPU instance");
     return instance;

@@ -23,6 +23,8 @@
 // descriptor, a failed capability query) are only logged by the instance; kept here, the fatal
 // message of the step that failed can quote them. Every line also goes to spdlog, as the
 // device's do. Must outlive the instance it is given to; Dawn may call it from any thread.
+// Where Dawn's instance options cannot be passed (kHaveDawnInstanceDescriptor, see
+// webgpu_api.h) it stays empty and Dawn prints its lines to stderr itself.
 class InstanceLog {
 public:
     // The errors logged since the last call, one per line; empty when there were none.
