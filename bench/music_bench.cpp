@@ -7,9 +7,11 @@
 //   output, the time the clock gives that frame (frames / 48000) is compared with the time the
 //   sine itself says it is. The same for SDL2's audio stream (the conversion used before) as the
 //   baseline of this run; and the clock at the end of the real track against its true length;
-// - for reads at a steady 60 Hz during real playback on SDL's dummy driver: the spread of the
-//   frame-to-frame step of the raw position (which moves a device burst at a time) and of the
-//   smooth position, and how far each step strays from the wall time between the reads.
+// - for reads at 60 Hz: the spread of the frame-to-frame step of the raw position (which moves a
+//   device burst at a time, the baseline) and of the smooth position, and how far each step
+//   strays from the wall time between the reads; once with the bursts and reads on an exact
+//   timetable (the clock's own behaviour), once live on SDL's dummy driver (this machine's
+//   scheduling included).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -231,7 +233,9 @@ DriftMeter drift_through_sdl_stream(AudioFormat source, std::uint64_t frames) {
                                                  AUDIO_F32SYS, channels, kOutputRate);
     SlowSine sine(source, frames, kDriftSineHz);
     DriftMeter meter(output, kDriftSineHz);
-    constexpr std::size_t kBlock = 4096;
+    // The block size the demo fed SDL's stream with: its resampler loses a fraction of a frame
+    // on every put, so the block size sets the drift.
+    constexpr std::size_t kBlock = 512;
     std::vector<float> in(source.samples(kBlock));
     std::vector<float> out(output.samples(4 * kBlock));
     const int frame_bytes = static_cast<int>(output.samples(1) * sizeof(float));
@@ -278,7 +282,7 @@ void drift_figures(const std::vector<std::uint8_t>& mp3) {
     Mixer mixer(AudioFormat{kOutputRate, 2});
     MusicPlayer player(mixer);
     player.append(ConvertedSound::create(open_decoder(mp3), AudioFormat{kOutputRate, 2}).sound);
-    std::vector<float> buffer(2 * 512);
+    std::vector<float> buffer(2 * 512);  // one 512-frame burst
     PlaybackPosition last{};
     for (int unchanged = 0; unchanged < 100;) {
         mixer.render(buffer.data(), 512);
@@ -291,18 +295,79 @@ void drift_figures(const std::vector<std::uint8_t>& mp3) {
                seconds(last), length, (length - seconds(last)) * 1e3);
 }
 
-struct StepSpread {
-    double least = 1e30;
-    double most = -1e30;
-    double worst_vs_wall = 0.0;
+// Frame-to-frame steps of a clock read at 60 Hz, against the wall time between the reads.
+class StepStats {
+public:
     void add(double step, double wall) {
-        least = std::min(least, step);
-        most = std::max(most, step);
-        worst_vs_wall = std::max(worst_vs_wall, std::abs(step - wall));
+        steps_.push_back(step);
+        errors_.push_back(std::abs(step - wall));
     }
+    // Largest step less smallest, over all reads or over the middle 90 % of them.
+    double spread() const { return at(steps_, 1.0) - at(steps_, 0.0); }
+    double spread_90() const { return at(steps_, 0.95) - at(steps_, 0.05); }
+    double median_error() const { return at(errors_, 0.5); }
+    double worst_error() const { return at(errors_, 1.0); }
+
+private:
+    static double at(std::vector<double> values, double fraction) {
+        if (values.empty()) return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+    }
+    std::vector<double> steps_;
+    std::vector<double> errors_;
 };
 
-void smoothness_figures() {
+void print_steps(const char* what, const StepStats& stats) {
+    fmt::print("  {:<26} step spread {:7.3f} ms (middle 90 %: {:7.3f} ms); step minus wall time: "
+               "median {:6.3f} ms, worst {:7.3f} ms\n",
+               what, stats.spread() * 1e3, stats.spread_90() * 1e3, stats.median_error() * 1e3,
+               stats.worst_error() * 1e3);
+}
+
+// The real track through the player with the device taking every 512-frame burst exactly on
+// time, read at exactly 60 Hz: what the clock itself does, free of this machine's scheduling.
+void steady_smoothness_figures(const std::vector<std::uint8_t>& mp3) {
+    const AudioFormat output{kOutputRate, 2};
+    Mixer mixer(output);
+    MusicPlayer player(mixer);
+    player.append(ConvertedSound::create(make_lead_in_silence(), output).sound);
+    player.append(ConvertedSound::create(open_decoder(mp3), output).sound);
+    constexpr std::uint64_t kBurst = 512;
+    const SteadyTime t0 = Clock::now();
+    const auto burst_time = [&](std::uint64_t k) {
+        return t0 + std::chrono::nanoseconds(k * kBurst * 1000000000ULL / kOutputRate);
+    };
+    std::vector<float> buffer(output.samples(kBurst));
+    std::uint64_t next_burst = 0;
+    StepStats raw;
+    StepStats smooth;
+    double last_raw = 0.0;
+    double last_smooth = 0.0;
+    constexpr std::uint64_t kReads = 60 * 60;  // a minute, from 1 s into the music
+    for (std::uint64_t j = 0; j <= kReads + 66; ++j) {
+        const SteadyTime now = t0 + std::chrono::nanoseconds(j * 1000000000ULL / 60);
+        while (burst_time(next_burst) <= now) {
+            mixer.render(buffer.data(), kBurst, burst_time(next_burst++));
+        }
+        const double raw_now = seconds(player.position());
+        const double smooth_now = seconds(player.smooth_position(now));
+        if (j > 66) {
+            raw.add(raw_now - last_raw, 1.0 / 60);
+            smooth.add(smooth_now - last_smooth, 1.0 / 60);
+        }
+        last_raw = raw_now;
+        last_smooth = smooth_now;
+    }
+    fmt::print("reads at exactly 60 Hz for {} s of the track, bursts of {} frames ({:.1f} ms) "
+               "taken exactly on time:\n",
+               kReads / 60, kBurst, kBurst * 1e3 / kOutputRate);
+    print_steps("raw position (baseline)", raw);
+    print_steps("smooth position", smooth);
+}
+
+// The same on the real output (SDL's dummy driver) and this machine's scheduler.
+void live_smoothness_figures() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
     Soundtrack soundtrack = load_music(assets, kMusicAsset);
@@ -316,8 +381,8 @@ void smoothness_figures() {
 
     constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 60);
     constexpr int kReads = 600;  // 10 s
-    StepSpread raw;
-    StepSpread smooth;
+    StepStats raw;
+    StepStats smooth;
     auto next = Clock::now();
     double last_raw = seconds(player.position());
     double last_smooth = seconds(player.smooth_position());
@@ -335,19 +400,11 @@ void smoothness_figures() {
         last_smooth = smooth_now;
         last_time = now;
     }
-    fmt::print("reads at 60 Hz for {:.0f} s on the dummy driver ({} Hz, {}-frame bursts, {:.1f} ms):\n",
-               kReads / 60.0, output.sample_rate, soundtrack.audio_output.buffer_frames(),
-               soundtrack.audio_output.buffer_frames() * 1e3 / output.sample_rate);
-    const auto line = [](const char* what, const StepSpread& spread) {
-        fmt::print("  {:<28} step {:6.2f} to {:6.2f} ms, spread {:6.2f} ms; furthest from the "
-                   "wall time between reads {:6.2f} ms\n",
-                   what, spread.least * 1e3, spread.most * 1e3, (spread.most - spread.least) * 1e3,
-                   spread.worst_vs_wall * 1e3);
-    };
-    line("raw position (baseline)", raw);
-    line("smooth position", smooth);
-    fmt::print("  step spread: {:.2f} ms against {:.2f} ms (goal under 1 ms)\n",
-               (smooth.most - smooth.least) * 1e3, (raw.most - raw.least) * 1e3);
+    fmt::print("reads at 60 Hz for {:.0f} s of live playback on the dummy driver ({} Hz, {}-frame "
+               "bursts), as this machine schedules them:\n",
+               kReads / 60.0, output.sample_rate, soundtrack.audio_output.buffer_frames());
+    print_steps("raw position (baseline)", raw);
+    print_steps("smooth position", smooth);
 }
 
 }  // namespace
@@ -361,6 +418,7 @@ int main() {
     }
     decoder_figures(mp3);
     drift_figures(mp3);
-    smoothness_figures();
+    steady_smoothness_figures(mp3);
+    live_smoothness_figures();
     return 0;
 }
