@@ -19,10 +19,10 @@
 
 #include <fmt/format.h>
 
-#include "main/asset_store.h"
-#include "main/music.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "main/music/music.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
 
 namespace {
 

@@ -56,8 +56,8 @@ endif()
 
 # The stored form, both directions; shared by the packer, the reader and the tests.
 add_library(lumox_asset_codec STATIC
-    src/main/asset_blob.cpp
-    src/main/gzip_member.cpp
+    src/main/store/asset_blob.cpp
+    src/main/store/gzip_member.cpp
     tools/asset_packer/pack_asset.cpp)
 target_include_directories(lumox_asset_codec PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tools")
 target_link_libraries(lumox_asset_codec PUBLIC PkgConfig::DEFLATE PRIVATE fmt::fmt lumox_warnings)
@@ -148,7 +148,7 @@ _lumox_write_if_changed("${_lumox_gen}/embedded_assets.cpp" "\
 #include <cstddef>
 #include <cstdint>
 
-#include \"main/asset_store.h\"
+#include \"main/store/asset_store.h\"
 
 extern \"C\" {
 ${_lumox_declarations}}
@@ -161,9 +161,9 @@ ${_lumox_inserts}}
 add_library(lumox_embedded_assets OBJECT ${_lumox_blob_sources})
 
 add_library(lumox_assets STATIC
-    src/main/asset_store.cpp
-    src/main/asset_directory.cpp
-    src/main/utf8.cpp
+    src/main/store/asset_store.cpp
+    src/main/store/asset_directory.cpp
+    src/main/store/utf8.cpp
     "${_lumox_gen}/embedded_assets.cpp"
     $<TARGET_OBJECTS:lumox_embedded_assets>)
 target_link_libraries(lumox_assets PUBLIC lumox_asset_codec lumox_base PRIVATE lumox_warnings)

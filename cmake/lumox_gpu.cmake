@@ -1,20 +1,20 @@
 # The WebGPU foundation: our Dawn declarations, RAII owners, device bring-up, the GPU context with
 # its presentation surface, and the clear frame.
 add_library(lumox_gpu STATIC
-  src/engine/frame_clear.cpp
-  src/engine/gpu_context.cpp
-  src/engine/gpu_device.cpp
-  src/engine/surface_choice.cpp
-  src/engine/surface_texture.cpp
-  src/engine/texture_format_name.cpp
-  src/engine/window_surface.cpp
+  src/engine/render/frame_clear.cpp
+  src/engine/gpu/gpu_context.cpp
+  src/engine/gpu/gpu_device.cpp
+  src/engine/gpu/surface_choice.cpp
+  src/engine/gpu/surface_texture.cpp
+  src/engine/gpu/texture_format_name.cpp
+  src/engine/gpu/window_surface.cpp
 )
 target_include_directories(lumox_gpu PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(lumox_gpu PUBLIC lumox_base lumox_dawn SDL2::SDL2 PRIVATE lumox_warnings)
 
 if(LUMOX_BUILD_TESTS)
   # A headless device and readback helpers for every subsystem's GPU tests.
-  add_library(lumox_gpu_test_support STATIC tests/support/headless_gpu.cpp)
+  add_library(lumox_gpu_test_support STATIC src/engine/gpu/headless_gpu.cpp)
   target_include_directories(lumox_gpu_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(lumox_gpu_test_support PUBLIC lumox_gpu lumox_process_test_support
                                                 PRIVATE lumox_warnings)

@@ -1,9 +1,9 @@
 # The scene description: yaml-cpp's events become a small tree, the tree becomes SceneConfig.
 add_library(lumox_scene STATIC
-  src/main/yaml_tree.cpp
-  src/main/yaml_scalar.cpp
-  src/main/scene.cpp
-  src/main/scene_load.cpp)
+  src/main/scene/yaml_tree.cpp
+  src/main/scene/yaml_scalar.cpp
+  src/main/scene/scene.cpp
+  src/main/scene/scene_load.cpp)
 target_include_directories(lumox_scene PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(lumox_scene PUBLIC lumox_base lumox_assets PRIVATE yaml-cpp fmt::fmt lumox_warnings)
 

@@ -1,14 +1,14 @@
 # The program shell (command line, event loop, window, App), the Engine that joins the
 # subsystems, and the executable.
-add_library(lumox_cli STATIC src/main/command_line.cpp)
+add_library(lumox_cli STATIC src/main/shell/command_line.cpp)
 target_include_directories(lumox_cli PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(lumox_cli PRIVATE lumox_warnings)
 
 add_library(lumox_core STATIC
-  src/main/app.cpp
-  src/main/event_loop.cpp
-  src/main/window.cpp
-  src/main/window_icon.cpp
+  src/main/shell/app.cpp
+  src/main/shell/event_loop.cpp
+  src/main/shell/window.cpp
+  src/main/shell/window_icon.cpp
   src/engine/engine.cpp)
 target_link_libraries(lumox_core
   PUBLIC lumox_cli lumox_base lumox_assets lumox_scene lumox_music lumox_gpu SDL2::SDL2

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/command_line.h"
+#include "main/shell/command_line.h"
 #include "support/run_process.h"
 
 namespace {

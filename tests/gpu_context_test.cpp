@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/frame_clear.h"
-#include "engine/gpu_context.h"
-#include "engine/surface_choice.h"
-#include "support/headless_gpu.h"
+#include "engine/render/frame_clear.h"
+#include "engine/gpu/gpu_context.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/headless_gpu.h"
 #include "support/xvfb_display.h"
 
 namespace {

@@ -18,15 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "main/asset_store.h"
-#include "main/audio_output.h"
-#include "main/mixer.h"
-#include "main/music.h"
-#include "main/music_player.h"
-#include "main/playback_position.h"
-#include "main/sound.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "main/music/audio_output.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/music_player.h"
+#include "main/music/playback_position.h"
+#include "main/music/sound.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
 
 namespace {
 

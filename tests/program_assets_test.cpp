@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/scene.h"
+#include "main/scene/scene.h"
 #include "support/run_process.h"
 #include "support/xvfb_display.h"
 

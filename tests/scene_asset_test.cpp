@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "main/asset_store.h"
-#include "main/scene.h"
+#include "main/store/asset_store.h"
+#include "main/scene/scene.h"
 
 namespace {
 

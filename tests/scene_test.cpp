@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "main/asset_store.h"
-#include "main/scene.h"
-#include "main/yaml_scalar.h"
+#include "main/store/asset_store.h"
+#include "main/scene/scene.h"
+#include "main/scene/yaml_scalar.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "main/asset_store.h"
+#include "main/store/asset_store.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/headless_gpu.h"
 
 namespace {
 

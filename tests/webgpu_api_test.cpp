@@ -2,9 +2,9 @@
 // back where the struct layouts say they should, and callbacks receive their user pointers.
 #include <gtest/gtest.h>
 
-#include "engine/gpu_device.h"
-#include "engine/webgpu_string.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/gpu_device.h"
+#include "engine/gpu/webgpu_string.h"
+#include "engine/gpu/headless_gpu.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/fatal.h"
+#include "main/base/fatal.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <fmt/format.h>
 
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/headless_gpu.h"
 
 namespace {
 

@@ -1,0 +1,201 @@
+#include "engine/gpu/headless_gpu.h"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/gpu/gpu_device.h"
+#include "engine/gpu/texture_format_name.h"
+#include "engine/gpu/webgpu_string.h"
+#include "main/base/fatal.h"
+
+namespace {
+
+// copyTextureToBuffer needs every row to start on a multiple of 256 bytes.
+constexpr uint32_t kCopyRowAlignment = 256;
+
+struct ScopeResult {
+    bool done = false;
+    WGPUPopErrorScopeStatus status{};
+    WGPUErrorType type{};
+    std::string message;
+};
+
+void on_scope_popped(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPUStringView message,
+                     void* userdata1, void* /*userdata2*/) {
+    auto& result = *static_cast<ScopeResult*>(userdata1);
+    result.done = true;
+    result.status = status;
+    result.type = type;
+    result.message = std::string(to_string_view(message));
+}
+
+struct MapResult {
+    bool done = false;
+    WGPUMapAsyncStatus status{};
+    std::string message;
+};
+
+void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata1,
+               void* /*userdata2*/) {
+    auto& result = *static_cast<MapResult*>(userdata1);
+    result.done = true;
+    result.status = status;
+    result.message = std::string(to_string_view(message));
+}
+
+void on_work_done(WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata1,
+                  void* /*userdata2*/) {
+    if (status != WGPUQueueWorkDoneStatus_Success) {
+        fatal(fmt::format("Waiting for the test queue failed: {}", to_string_view(message)));
+    }
+    *static_cast<bool*>(userdata1) = true;
+}
+
+uint32_t align_up(uint32_t value, uint32_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace
+
+uint32_t bytes_per_texel(WGPUTextureFormat format) {
+    switch (format) {
+        case WGPUTextureFormat_R8Unorm: return 1;
+        case WGPUTextureFormat_RG8Unorm:
+        case WGPUTextureFormat_R16Float: return 2;
+        case WGPUTextureFormat_RGBA8Unorm:
+        case WGPUTextureFormat_RGBA8UnormSrgb:
+        case WGPUTextureFormat_BGRA8Unorm:
+        case WGPUTextureFormat_BGRA8UnormSrgb:
+        case WGPUTextureFormat_RGB10A2Unorm:
+        case WGPUTextureFormat_R32Float: return 4;
+        case WGPUTextureFormat_RGBA16Float:
+        case WGPUTextureFormat_RG32Float: return 8;
+        case WGPUTextureFormat_RGBA32Float: return 16;
+        default: return 0;
+    }
+}
+
+HeadlessGpu::HeadlessGpu()
+    : instance_(create_gpu_instance()),
+      adapter_(request_gpu_adapter(instance_.get(), nullptr)),
+      device_(request_gpu_device(instance_.get(), adapter_.get())),
+      queue_(wgpuDeviceGetQueue(device_.get())) {}
+
+GpuTexture HeadlessGpu::create_texture(uint32_t width, uint32_t height, WGPUTextureFormat format,
+                                       WGPUTextureUsage usage, std::string_view label) const {
+    if (height > kMaxTestTargetLines) {
+        fatal(fmt::format("Test targets are limited to {} lines, asked for {}",
+                          kMaxTestTargetLines, height));
+    }
+    WGPUTextureDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    descriptor.usage = usage;
+    descriptor.dimension = WGPUTextureDimension_2D;
+    descriptor.size = WGPUExtent3D{width, height, 1};
+    descriptor.format = format;
+    return GpuTexture{wgpuDeviceCreateTexture(device_.get(), &descriptor)};
+}
+
+std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
+    const uint32_t width = wgpuTextureGetWidth(texture);
+    const uint32_t height = wgpuTextureGetHeight(texture);
+    const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
+    const uint32_t texel_bytes = bytes_per_texel(format);
+    if (texel_bytes == 0) {
+        fatal(fmt::format("read_texture cannot read {}", describe_texture_format(format)));
+    }
+    const uint32_t row_bytes = width * texel_bytes;
+    const uint32_t padded_row_bytes = align_up(row_bytes, kCopyRowAlignment);
+    const uint64_t buffer_bytes = uint64_t{padded_row_bytes} * height;
+
+    WGPUBufferDescriptor buffer_descriptor{};
+    buffer_descriptor.label = wgpu_string("Readback Buffer");
+    buffer_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+    buffer_descriptor.size = buffer_bytes;
+    GpuBuffer buffer{wgpuDeviceCreateBuffer(device_.get(), &buffer_descriptor)};
+
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(device_.get(), nullptr)};
+    WGPUTexelCopyTextureInfo source{};
+    source.texture = texture;
+    WGPUTexelCopyBufferInfo destination{};
+    destination.buffer = buffer.get();
+    destination.layout.bytesPerRow = padded_row_bytes;
+    destination.layout.rowsPerImage = height;
+    const WGPUExtent3D size{width, height, 1};
+    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &size);
+    submit(std::move(encoder));
+
+    MapResult mapped;
+    WGPUBufferMapCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = on_mapped;
+    callback.userdata1 = &mapped;
+    wait_for_future(instance_.get(),
+                    wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0,
+                                       static_cast<size_t>(buffer_bytes), callback),
+                    "the readback buffer");
+    if (mapped.status != WGPUMapAsyncStatus_Success) {
+        fatal(fmt::format("Mapping the readback buffer failed: {}", mapped.message));
+    }
+
+    const auto* bytes = static_cast<const uint8_t*>(
+        wgpuBufferGetConstMappedRange(buffer.get(), 0, static_cast<size_t>(buffer_bytes)));
+    if (bytes == nullptr) fatal("The readback buffer has no mapped range");
+    std::vector<uint8_t> texels(size_t{row_bytes} * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::memcpy(texels.data() + size_t{y} * row_bytes, bytes + size_t{y} * padded_row_bytes,
+                    row_bytes);
+    }
+    wgpuBufferUnmap(buffer.get());
+    return texels;
+}
+
+WgslCompileResult HeadlessGpu::compile_wgsl(std::string_view code, std::string_view label) const {
+    WgslCompileResult result;
+    result.error = validation_error_of([&] {
+        WGPUShaderSourceWGSL source{};
+        source.code = wgpu_string(code);
+        WGPUShaderModuleDescriptor descriptor{};
+        descriptor.nextInChain = &source.chain;
+        descriptor.label = wgpu_string(label);
+        result.module.reset(wgpuDeviceCreateShaderModule(device_.get(), &descriptor));
+    });
+    return result;
+}
+
+std::string HeadlessGpu::validation_error_of(const std::function<void()>& work) const {
+    wgpuDevicePushErrorScope(device_.get(), WGPUErrorFilter_Validation);
+    work();
+    ScopeResult scope;
+    WGPUPopErrorScopeCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = on_scope_popped;
+    callback.userdata1 = &scope;
+    wait_for_future(instance_.get(), wgpuDevicePopErrorScope(device_.get(), callback),
+                    "an error scope");
+    if (scope.status != WGPUPopErrorScopeStatus_Success) {
+        fatal(fmt::format("Popping an error scope failed: {}", scope.message));
+    }
+    if (scope.type == WGPUErrorType_NoError) return {};
+    // Dawn can report an error without text; the caller must still see that one happened.
+    return scope.message.empty() ? std::string(error_type_name(scope.type)) + " error"
+                                 : scope.message;
+}
+
+void HeadlessGpu::submit(GpuCommandEncoder encoder) const {
+    GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(queue_.get(), 1, &raw);
+}
+
+void HeadlessGpu::wait_idle() const {
+    bool done = false;
+    WGPUQueueWorkDoneCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = on_work_done;
+    callback.userdata1 = &done;
+    wait_for_future(instance_.get(), wgpuQueueOnSubmittedWorkDone(queue_.get(), callback),
+                    "the test queue");
+    if (!done) fatal("The test queue reported no completion");
+}

@@ -1,0 +1,42 @@
+// The window system's event loop on the main thread (SDL2). It sleeps until an event arrives;
+// nothing wakes it periodically, so the picture advances only because every redraw asks for the
+// next one. Redraw requests are an SDL user event; at most one is pending at a time.
+//
+// Owns SDL's video and event subsystems for its lifetime: create it before any window and
+// release it after the last one. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "main/shell/window_event.h"
+
+class App;
+
+class EventLoop {
+public:
+    // Initialises SDL's video and events (X11 on Linux: the GPU library presents to Xlib windows
+    // only, which also covers Wayland desktops through XWayland). Fatal on failure.
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Calls app.on_ready once, then hands every event addressed to a window to the app until
+    // exit() is called. Fatal if waiting for events fails.
+    void run(App& app);
+
+    // The loop returns after the event being handled.
+    void exit() { exit_requested_ = true; }
+
+    // Queues a redraw event for the window unless one is already pending.
+    void request_redraw(SDL_Window* window);
+
+private:
+    void dispatch(App& app, const SDL_Event& event);
+
+    std::uint32_t redraw_event_type_ = 0;
+    bool redraw_pending_ = false;
+    bool exit_requested_ = false;
+};
