@@ -4,6 +4,7 @@ find_package(SDL2 REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(yaml-cpp REQUIRED)
+# FreeType, libjpeg-turbo and stb_image are for the text and image-texture code on its way.
 find_package(Freetype REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
@@ -13,6 +14,9 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 
 if(LUMOX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  if(NOT WIN32)
+    find_package(X11 REQUIRED)  # send_close, for the window test
+  endif()
 endif()
 if(LUMOX_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/render/frame_clear.h"
+#include "engine/render/render_pass.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/fatal.h"
 

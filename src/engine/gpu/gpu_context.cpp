@@ -53,12 +53,11 @@ private:
 
 }  // namespace
 
-GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t resolution)
-    : window_(std::move(window)) {
+GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height)
+    : window_(std::move(window)),
+      render_height_(render_height),
+      render_width_(render_width_for(render_height)) {
     if (!window_) fatal("Cannot create the GPU context without a window");
-
-    render_height_ = resolution;
-    render_width_ = render_width_for(render_height_);
 
     instance_ = create_gpu_instance();
     surface_ = create_window_surface(instance_.get(), window_.get());
@@ -89,7 +88,7 @@ GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t resolution)
 }
 
 GpuContext::~GpuContext() {
-    if (surface_ && device_) wgpuSurfaceUnconfigure(surface_.get());
+    wgpuSurfaceUnconfigure(surface_.get());
     surface_.reset();
 }
 

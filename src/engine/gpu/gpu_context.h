@@ -6,9 +6,10 @@
 // the instance, surface, device and queue. The surface is unconfigured and released first, while
 // the device still exists (Dawn destroys a device with its last external reference, and a
 // configured surface released after that crashes in the swapchain); the rest goes in reverse
-// order of creation. The adapter is released at the end of construction. The instance is kept, unlike the adapter, because
-// wgpuInstanceProcessEvents is how Dawn delivers device-lost callbacks and retires finished
-// per-frame work; process_events() pumps it once per presented frame.
+// order of creation. The adapter is released at the end of construction. The instance is kept,
+// unlike the adapter, because wgpuInstanceProcessEvents is how Dawn delivers device-lost
+// callbacks and retires finished per-frame work; process_events() pumps it once per presented
+// frame.
 //
 // Does not create render targets or pipelines. Every failure is fatal. Main thread only.
 #pragma once
@@ -22,8 +23,8 @@ struct SDL_Window;
 
 class GpuContext {
 public:
-    // `resolution` is the render height. Fatal if any GPU step fails.
-    GpuContext(std::shared_ptr<SDL_Window> window, uint32_t resolution);
+    // The picture is render_width_for(render_height) x render_height. Fatal if any GPU step fails.
+    GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height);
 
     ~GpuContext();
 
@@ -54,8 +55,8 @@ public:
 
 private:
     std::shared_ptr<SDL_Window> window_;
-    uint32_t render_height_ = 0;
-    uint32_t render_width_ = 0;
+    uint32_t render_height_;
+    uint32_t render_width_;
     GpuInstance instance_;
     GpuSurface surface_;
     GpuDevice device_;

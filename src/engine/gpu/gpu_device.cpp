@@ -1,11 +1,11 @@
 #include "engine/gpu/gpu_device.h"
 
-#include <limits>
 #include <string>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/gpu/gpu_future.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/fatal.h"
 
@@ -13,14 +13,6 @@ namespace {
 
 // Set-up waits on one future at a time.
 constexpr size_t kMaxTimedWaits = 1;
-
-template <class Object>
-struct RequestResult {
-    bool done = false;
-    bool ok = false;
-    Object object = nullptr;
-    std::string message;
-};
 
 void on_uncaptured_error(const WGPUDevice* /*device*/, WGPUErrorType type, WGPUStringView message,
                          void* /*userdata1*/, void* /*userdata2*/) {
@@ -58,24 +50,6 @@ void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1
     spdlog::log(level, "Dawn: {}", to_string_view(message));
 }
 
-void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message,
-                void* userdata1, void* /*userdata2*/) {
-    auto& result = *static_cast<RequestResult<WGPUAdapter>*>(userdata1);
-    result.done = true;
-    result.ok = status == WGPURequestAdapterStatus_Success && adapter != nullptr;
-    result.object = adapter;
-    result.message = std::string(to_string_view(message));
-}
-
-void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView message,
-               void* userdata1, void* /*userdata2*/) {
-    auto& result = *static_cast<RequestResult<WGPUDevice>*>(userdata1);
-    result.done = true;
-    result.ok = status == WGPURequestDeviceStatus_Success && device != nullptr;
-    result.object = device;
-    result.message = std::string(to_string_view(message));
-}
-
 std::string with_reason(std::string_view what, const std::string& message) {
     if (message.empty()) return std::string(what);
     return fmt::format("{}: {}", what, message);
@@ -100,16 +74,6 @@ GpuInstance create_gpu_instance() {
     GpuInstance instance{wgpuCreateInstance(&descriptor)};
     if (!instance) fatal("Cannot create the WebGPU instance");
     return instance;
-}
-
-void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what) {
-    WGPUFutureWaitInfo wait{future, WGPU_FALSE};
-    const WGPUWaitStatus status =
-        wgpuInstanceWaitAny(instance, 1, &wait, std::numeric_limits<uint64_t>::max());
-    if (status != WGPUWaitStatus_Success || wait.completed != WGPU_TRUE) {
-        fatal(fmt::format("Waiting for {} failed (wait status {})", what,
-                          static_cast<uint32_t>(status)));
-    }
 }
 
 namespace {
@@ -137,20 +101,16 @@ GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_sur
     options.forceFallbackAdapter = WGPU_FALSE;
     options.compatibleSurface = compatible_surface;
 
-    RequestResult<WGPUAdapter> result;
-    WGPURequestAdapterCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = on_adapter;
-    callback.userdata1 = &result;
-    wait_for_future(instance, wgpuInstanceRequestAdapter(instance, &options, callback),
-                    "the GPU adapter");
-
-    GpuAdapter adapter{result.object};
-    if (!result.done || !result.ok) {
+    auto [status, raw_adapter, message] = wait_for_callback<WGPURequestAdapterCallbackInfo>(
+        instance, "the GPU adapter", [&](const WGPURequestAdapterCallbackInfo& callback) {
+            return wgpuInstanceRequestAdapter(instance, &options, callback);
+        });
+    GpuAdapter adapter{raw_adapter};
+    if (status != WGPURequestAdapterStatus_Success || !adapter) {
         fatal(with_reason(compatible_surface != nullptr
                               ? "No GPU adapter can present to the window"
                               : "No GPU adapter found",
-                          result.message));
+                          message));
     }
     WGPUAdapterInfo info{};
     if (wgpuAdapterGetInfo(adapter.get(), &info) == WGPUStatus_Success) {
@@ -169,17 +129,13 @@ GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter) {
     descriptor.deviceLostCallbackInfo.callback = on_device_lost;
     descriptor.uncapturedErrorCallbackInfo.callback = on_uncaptured_error;
 
-    RequestResult<WGPUDevice> result;
-    WGPURequestDeviceCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = on_device;
-    callback.userdata1 = &result;
-    wait_for_future(instance, wgpuAdapterRequestDevice(adapter, &descriptor, callback),
-                    "the GPU device");
-
-    GpuDevice device{result.object};
-    if (!result.done || !result.ok) {
-        fatal(with_reason("Cannot create the GPU device", result.message));
+    auto [status, raw_device, message] = wait_for_callback<WGPURequestDeviceCallbackInfo>(
+        instance, "the GPU device", [&](const WGPURequestDeviceCallbackInfo& callback) {
+            return wgpuAdapterRequestDevice(adapter, &descriptor, callback);
+        });
+    GpuDevice device{raw_device};
+    if (status != WGPURequestDeviceStatus_Success || !device) {
+        fatal(with_reason("Cannot create the GPU device", message));
     }
 
     WGPULoggingCallbackInfo logging{};

@@ -1,6 +1,5 @@
 // The steps of opening a WebGPU device that the demo and the headless test harness share:
-// instance, adapter, device with our error, device-lost and logging callbacks, and waiting on
-// Dawn's futures. Every failure is fatal with a message that names the step and carries Dawn's
+// instance, adapter, and device with our error, device-lost and logging callbacks. Every failure is fatal with a message that names the step and carries Dawn's
 // own text.
 //
 // Callbacks installed on the device:
@@ -19,10 +18,6 @@
 
 // An instance with the default flags and timed waits enabled, so set-up can block on a future.
 GpuInstance create_gpu_instance();
-
-// Blocks until `future` has completed and its callback has run. `what` names the operation for
-// the fatal message should the wait itself fail.
-void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what);
 
 // An adapter at the Core feature level with no power preference and no fallback adapter; when
 // `compatible_surface` is given, only adapters that can present to it qualify.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/gpu_device.h"
+#include "engine/gpu/gpu_future.h"
 #include "engine/gpu/texture_format_name.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/fatal.h"
@@ -13,44 +14,6 @@ namespace {
 
 // copyTextureToBuffer needs every row to start on a multiple of 256 bytes.
 constexpr uint32_t kCopyRowAlignment = 256;
-
-struct ScopeResult {
-    bool done = false;
-    WGPUPopErrorScopeStatus status{};
-    WGPUErrorType type{};
-    std::string message;
-};
-
-void on_scope_popped(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPUStringView message,
-                     void* userdata1, void* /*userdata2*/) {
-    auto& result = *static_cast<ScopeResult*>(userdata1);
-    result.done = true;
-    result.status = status;
-    result.type = type;
-    result.message = std::string(to_string_view(message));
-}
-
-struct MapResult {
-    bool done = false;
-    WGPUMapAsyncStatus status{};
-    std::string message;
-};
-
-void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata1,
-               void* /*userdata2*/) {
-    auto& result = *static_cast<MapResult*>(userdata1);
-    result.done = true;
-    result.status = status;
-    result.message = std::string(to_string_view(message));
-}
-
-void on_work_done(WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata1,
-                  void* /*userdata2*/) {
-    if (status != WGPUQueueWorkDoneStatus_Success) {
-        fatal(fmt::format("Waiting for the test queue failed: {}", to_string_view(message)));
-    }
-    *static_cast<bool*>(userdata1) = true;
-}
 
 uint32_t align_up(uint32_t value, uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
@@ -84,10 +47,6 @@ HeadlessGpu::HeadlessGpu()
 
 GpuTexture HeadlessGpu::create_texture(uint32_t width, uint32_t height, WGPUTextureFormat format,
                                        WGPUTextureUsage usage, std::string_view label) const {
-    if (height > kMaxTestTargetLines) {
-        fatal(fmt::format("Test targets are limited to {} lines, asked for {}",
-                          kMaxTestTargetLines, height));
-    }
     WGPUTextureDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
     descriptor.usage = usage;
@@ -115,7 +74,7 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
     buffer_descriptor.size = buffer_bytes;
     GpuBuffer buffer{wgpuDeviceCreateBuffer(device_.get(), &buffer_descriptor)};
 
-    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(device_.get(), nullptr)};
+    GpuCommandEncoder encoder = create_encoder("Readback Encoder");
     WGPUTexelCopyTextureInfo source{};
     source.texture = texture;
     WGPUTexelCopyBufferInfo destination{};
@@ -126,17 +85,13 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
     wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &size);
     submit(std::move(encoder));
 
-    MapResult mapped;
-    WGPUBufferMapCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = on_mapped;
-    callback.userdata1 = &mapped;
-    wait_for_future(instance_.get(),
-                    wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0,
-                                       static_cast<size_t>(buffer_bytes), callback),
-                    "the readback buffer");
-    if (mapped.status != WGPUMapAsyncStatus_Success) {
-        fatal(fmt::format("Mapping the readback buffer failed: {}", mapped.message));
+    const auto [status, message] = wait_for_callback<WGPUBufferMapCallbackInfo>(
+        instance_.get(), "the readback buffer", [&](const WGPUBufferMapCallbackInfo& callback) {
+            return wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0,
+                                      static_cast<size_t>(buffer_bytes), callback);
+        });
+    if (status != WGPUMapAsyncStatus_Success) {
+        fatal(fmt::format("Mapping the readback buffer failed: {}", message));
     }
 
     const auto* bytes = static_cast<const uint8_t*>(
@@ -149,6 +104,28 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
     }
     wgpuBufferUnmap(buffer.get());
     return texels;
+}
+
+void HeadlessGpu::write_texture(WGPUTexture texture, std::span<const uint8_t> texels) const {
+    const uint32_t width = wgpuTextureGetWidth(texture);
+    const uint32_t height = wgpuTextureGetHeight(texture);
+    const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
+    const uint32_t texel_bytes = bytes_per_texel(format);
+    if (texel_bytes == 0) {
+        fatal(fmt::format("write_texture cannot write {}", describe_texture_format(format)));
+    }
+    const uint32_t row_bytes = width * texel_bytes;
+    if (texels.size() != size_t{row_bytes} * height) {
+        fatal(fmt::format("write_texture got {} bytes for a {} x {} texture of {}", texels.size(),
+                          width, height, describe_texture_format(format)));
+    }
+    WGPUTexelCopyTextureInfo destination{};
+    destination.texture = texture;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = row_bytes;
+    layout.rowsPerImage = height;
+    const WGPUExtent3D size{width, height, 1};
+    wgpuQueueWriteTexture(queue_.get(), &destination, texels.data(), texels.size(), &layout, &size);
 }
 
 WgslCompileResult HeadlessGpu::compile_wgsl(std::string_view code, std::string_view label) const {
@@ -167,35 +144,38 @@ WgslCompileResult HeadlessGpu::compile_wgsl(std::string_view code, std::string_v
 std::string HeadlessGpu::validation_error_of(const std::function<void()>& work) const {
     wgpuDevicePushErrorScope(device_.get(), WGPUErrorFilter_Validation);
     work();
-    ScopeResult scope;
-    WGPUPopErrorScopeCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = on_scope_popped;
-    callback.userdata1 = &scope;
-    wait_for_future(instance_.get(), wgpuDevicePopErrorScope(device_.get(), callback),
-                    "an error scope");
-    if (scope.status != WGPUPopErrorScopeStatus_Success) {
-        fatal(fmt::format("Popping an error scope failed: {}", scope.message));
+    auto [status, type, message] = wait_for_callback<WGPUPopErrorScopeCallbackInfo>(
+        instance_.get(), "an error scope", [&](const WGPUPopErrorScopeCallbackInfo& callback) {
+            return wgpuDevicePopErrorScope(device_.get(), callback);
+        });
+    if (status != WGPUPopErrorScopeStatus_Success) {
+        fatal(fmt::format("Popping an error scope failed: {}", message));
     }
-    if (scope.type == WGPUErrorType_NoError) return {};
+    if (type == WGPUErrorType_NoError) return {};
     // Dawn can report an error without text; the caller must still see that one happened.
-    return scope.message.empty() ? std::string(error_type_name(scope.type)) + " error"
-                                 : scope.message;
+    return message.empty() ? std::string(error_type_name(type)) + " error" : message;
+}
+
+GpuCommandEncoder HeadlessGpu::create_encoder(std::string_view label) const {
+    WGPUCommandEncoderDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    return GpuCommandEncoder{wgpuDeviceCreateCommandEncoder(device_.get(), &descriptor)};
 }
 
 void HeadlessGpu::submit(GpuCommandEncoder encoder) const {
-    GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    WGPUCommandBufferDescriptor descriptor{};
+    descriptor.label = wgpu_string("Headless Commands");
+    GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), &descriptor)};
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(queue_.get(), 1, &raw);
 }
 
 void HeadlessGpu::wait_idle() const {
-    bool done = false;
-    WGPUQueueWorkDoneCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = on_work_done;
-    callback.userdata1 = &done;
-    wait_for_future(instance_.get(), wgpuQueueOnSubmittedWorkDone(queue_.get(), callback),
-                    "the test queue");
-    if (!done) fatal("The test queue reported no completion");
+    const auto [status, message] = wait_for_callback<WGPUQueueWorkDoneCallbackInfo>(
+        instance_.get(), "the queue", [&](const WGPUQueueWorkDoneCallbackInfo& callback) {
+            return wgpuQueueOnSubmittedWorkDone(queue_.get(), callback);
+        });
+    if (status != WGPUQueueWorkDoneStatus_Success) {
+        fatal(fmt::format("Waiting for the queue failed: {}", message));
+    }
 }

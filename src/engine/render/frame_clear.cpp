@@ -2,23 +2,7 @@
 
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/surface_texture.h"
-#include "engine/gpu/webgpu_string.h"
-
-GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label) {
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target;
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
-
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string(label);
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    return GpuRenderPassEncoder{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
-}
+#include "engine/render/render_pass.h"
 
 void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
                        std::string_view label) {

@@ -6,18 +6,11 @@
 
 #include <string_view>
 
-#include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/webgpu_api.h"
 
 class GpuContext;
 
 inline constexpr std::string_view kClearPassLabel = "Clear Pass";
-
-// Begins a render pass labelled `label` whose one attachment, `target`, is cleared to opaque
-// black (0, 0, 0, 1) and stored: how every pass of the demo starts. The caller records into it
-// and ends it.
-GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label);
 
 // Records a render pass labelled `label` that clears `target` to (0, 0, 0, 1) and stores it.
 void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target, std::string_view label);

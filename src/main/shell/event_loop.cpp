@@ -4,7 +4,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "main/shell/app.h"
 #include "main/base/fatal.h"
 
 namespace {
@@ -53,15 +52,20 @@ EventLoop::EventLoop() {
 
 EventLoop::~EventLoop() { SDL_Quit(); }
 
-void EventLoop::run(App& app) {
-    app.on_ready(*this);
+void EventLoop::run(WindowEventHandler& handler) {
+    carry_out(handler.on_ready());
     SDL_Event event;
     while (!exit_requested_) {
         if (SDL_WaitEvent(&event) == 0) {
             fatal(std::string("The event loop failed: ") + SDL_GetError());
         }
-        dispatch(app, event);
+        dispatch(handler, event);
     }
+}
+
+void EventLoop::carry_out(const LoopRequests& requests) {
+    if (requests.redraw != nullptr) request_redraw(requests.redraw);
+    if (requests.exit) exit_requested_ = true;
 }
 
 void EventLoop::request_redraw(SDL_Window* window) {
@@ -75,27 +79,26 @@ void EventLoop::request_redraw(SDL_Window* window) {
     redraw_pending_ = true;
 }
 
-void EventLoop::dispatch(App& app, const SDL_Event& event) {
+void EventLoop::dispatch(WindowEventHandler& handler, const SDL_Event& event) {
     if (event.type == redraw_event_type_) {
         redraw_pending_ = false;
-        app.on_window_event(*this, event.user.windowID, RedrawRequested{});
+        carry_out(handler.on_window_event(RedrawRequested{}));
         return;
     }
     switch (event.type) {
         case SDL_QUIT:
             // The system's quit request (last window closed, Ctrl+C in the console).
-            app.on_window_event(*this, 0, CloseRequested{});
+            carry_out(handler.on_window_event(CloseRequested{}));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            app.on_window_event(*this, event.key.windowID,
-                                KeyboardInput{physical_key(event.key.keysym.scancode),
-                                              event.type == SDL_KEYDOWN, event.key.repeat != 0});
+            carry_out(handler.on_window_event(
+                KeyboardInput{physical_key(event.key.keysym.scancode), event.type == SDL_KEYDOWN}));
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    app.on_window_event(*this, event.window.windowID, CloseRequested{});
+                    carry_out(handler.on_window_event(CloseRequested{}));
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     // The event carries points; the surface wants physical pixels.
@@ -103,9 +106,9 @@ void EventLoop::dispatch(App& app, const SDL_Event& event) {
                     int width = event.window.data1;
                     int height = event.window.data2;
                     if (window != nullptr) SDL_GetWindowSizeInPixels(window, &width, &height);
-                    app.on_window_event(*this, event.window.windowID,
-                                        Resized{static_cast<std::uint32_t>(width < 0 ? 0 : width),
-                                                static_cast<std::uint32_t>(height < 0 ? 0 : height)});
+                    carry_out(handler.on_window_event(
+                        Resized{static_cast<std::uint32_t>(width < 0 ? 0 : width),
+                                static_cast<std::uint32_t>(height < 0 ? 0 : height)}));
                     break;
                 }
                 case SDL_WINDOWEVENT_EXPOSED:

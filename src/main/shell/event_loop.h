@@ -12,8 +12,6 @@
 
 #include "main/shell/window_event.h"
 
-class App;
-
 class EventLoop {
 public:
     // Initialises SDL's video and events (X11 on Linux: the GPU library presents to Xlib windows
@@ -23,18 +21,15 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    // Calls app.on_ready once, then hands every event addressed to a window to the app until
-    // exit() is called. Fatal if waiting for events fails.
-    void run(App& app);
-
-    // The loop returns after the event being handled.
-    void exit() { exit_requested_ = true; }
-
-    // Queues a redraw event for the window unless one is already pending.
-    void request_redraw(SDL_Window* window);
+    // Calls handler.on_ready once, then hands every window event to the handler, carrying out
+    // what it asks for, until it asks to exit. Fatal if waiting for events fails.
+    void run(WindowEventHandler& handler);
 
 private:
-    void dispatch(App& app, const SDL_Event& event);
+    void dispatch(WindowEventHandler& handler, const SDL_Event& event);
+    void carry_out(const LoopRequests& requests);
+    // Queues a redraw event for the window unless one is already pending.
+    void request_redraw(SDL_Window* window);
 
     std::uint32_t redraw_event_type_ = 0;
     bool redraw_pending_ = false;

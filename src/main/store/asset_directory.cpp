@@ -1,8 +1,9 @@
 #include "main/store/asset_directory.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
+
+#include "main/base/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -57,22 +58,7 @@ std::optional<std::vector<std::uint8_t>> read_file_under(const fs::path& root,
     if (!file) {
         return std::nullopt;
     }
-
-    std::ifstream stream(*file, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(*file, error);
-    if (error) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (stream.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        return std::nullopt;
-    }
-    return bytes;
+    return read_file_bytes(*file);
 }
 
 std::vector<std::string> list_files_under(const fs::path& root) {

@@ -1,3 +1,8 @@
+// src/main/store, the asset store: the AssetStore below is the only way in. Under it, the stored
+// form of a blob (asset_blob: the key and its XOR, shared with the packer tool), the gzip decoder
+// (gzip_member), the authoring folder's loose files (asset_directory) and the UTF-8 check for
+// text assets (utf8).
+//
 // AssetStore: the table of compiled-in files, name -> scrambled gzip blob.
 //
 // Reads unscramble (XOR with the 30-byte asset key), inflate the first gzip member and verify its
