@@ -19,6 +19,26 @@ uint32_t align_up(uint32_t value, uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
+// Mip level 0 of a texture as tight rows of texels.
+struct TightRows {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t row_bytes = 0;
+    std::string format_name;
+};
+
+// Fatal for formats bytes_per_texel does not know; `operation` names the caller for the message.
+TightRows tight_rows_of(WGPUTexture texture, std::string_view operation) {
+    const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
+    const uint32_t texel_bytes = bytes_per_texel(format);
+    if (texel_bytes == 0) {
+        fatal(fmt::format("{} cannot handle {}", operation, describe_texture_format(format)));
+    }
+    const uint32_t width = wgpuTextureGetWidth(texture);
+    return {width, wgpuTextureGetHeight(texture), width * texel_bytes,
+            describe_texture_format(format)};
+}
+
 }  // namespace
 
 uint32_t bytes_per_texel(WGPUTextureFormat format) {
@@ -57,14 +77,7 @@ GpuTexture HeadlessGpu::create_texture(uint32_t width, uint32_t height, WGPUText
 }
 
 std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
-    const uint32_t width = wgpuTextureGetWidth(texture);
-    const uint32_t height = wgpuTextureGetHeight(texture);
-    const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
-    const uint32_t texel_bytes = bytes_per_texel(format);
-    if (texel_bytes == 0) {
-        fatal(fmt::format("read_texture cannot read {}", describe_texture_format(format)));
-    }
-    const uint32_t row_bytes = width * texel_bytes;
+    const auto [width, height, row_bytes, format_name] = tight_rows_of(texture, "read_texture");
     const uint32_t padded_row_bytes = align_up(row_bytes, kCopyRowAlignment);
     const uint64_t buffer_bytes = uint64_t{padded_row_bytes} * height;
 
@@ -107,17 +120,10 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
 }
 
 void HeadlessGpu::write_texture(WGPUTexture texture, std::span<const uint8_t> texels) const {
-    const uint32_t width = wgpuTextureGetWidth(texture);
-    const uint32_t height = wgpuTextureGetHeight(texture);
-    const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
-    const uint32_t texel_bytes = bytes_per_texel(format);
-    if (texel_bytes == 0) {
-        fatal(fmt::format("write_texture cannot write {}", describe_texture_format(format)));
-    }
-    const uint32_t row_bytes = width * texel_bytes;
+    const auto [width, height, row_bytes, format_name] = tight_rows_of(texture, "write_texture");
     if (texels.size() != size_t{row_bytes} * height) {
         fatal(fmt::format("write_texture got {} bytes for a {} x {} texture of {}", texels.size(),
-                          width, height, describe_texture_format(format)));
+                          width, height, format_name));
     }
     WGPUTexelCopyTextureInfo destination{};
     destination.texture = texture;
