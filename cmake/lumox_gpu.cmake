@@ -1,5 +1,5 @@
 # The WebGPU foundation: our Dawn declarations, RAII owners, device bring-up, the GPU context with
-# its presentation surface, and the clear frame.
+# its presentation surface, and the clear frame; the image textures (decode, mip chain, upload).
 add_library(lumox_gpu STATIC
   src/engine/frame_clear.cpp
   src/engine/gpu_context.cpp
@@ -8,9 +8,19 @@ add_library(lumox_gpu STATIC
   src/engine/surface_texture.cpp
   src/engine/texture_format_name.cpp
   src/engine/window_surface.cpp
+  src/engine/textures/image_decode.cpp
+  src/engine/textures/jpeg_decode.cpp
+  src/engine/textures/load_textures.cpp
+  src/engine/textures/mip_chain.cpp
+  src/engine/textures/png_decode.cpp
+  src/engine/textures/texture_name.cpp
+  src/engine/textures/texture_upload.cpp
+  src/engine/textures/triangle_filter.cpp
 )
 target_include_directories(lumox_gpu PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(lumox_gpu PUBLIC lumox_base lumox_dawn SDL2::SDL2 PRIVATE lumox_warnings)
+target_include_directories(lumox_gpu SYSTEM PRIVATE "${STB_INCLUDE_DIR}")
+target_link_libraries(lumox_gpu PUBLIC lumox_base lumox_dawn lumox_assets SDL2::SDL2
+                                PRIVATE JPEG::JPEG Threads::Threads lumox_warnings)
 
 if(LUMOX_BUILD_TESTS)
   # A headless device and readback helpers for every subsystem's GPU tests.
@@ -23,6 +33,12 @@ if(LUMOX_BUILD_TESTS)
   lumox_add_test(webgpu_api_test SOURCES tests/webgpu_api_test.cpp
                  LIBS lumox_gpu_test_support LABELS gpu)
   lumox_add_test(gpu_context_test SOURCES tests/gpu_context_test.cpp
+                 LIBS lumox_gpu_test_support LABELS gpu)
+  lumox_add_test(textures_test
+                 SOURCES tests/image_decode_test.cpp tests/triangle_filter_test.cpp
+                         tests/mip_chain_test.cpp tests/texture_name_test.cpp
+                 LIBS lumox_gpu)
+  lumox_add_test(load_textures_test SOURCES tests/load_textures_test.cpp
                  LIBS lumox_gpu_test_support LABELS gpu)
 endif()
 
