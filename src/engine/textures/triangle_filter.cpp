@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+// SSE2 is part of every x86-64 processor; elsewhere (or with LUMOX_FILTER_NO_SIMD defined) the
+// plain loops below do the same arithmetic in the same order, so both give the same bytes.
+#if !defined(LUMOX_FILTER_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64))
+#define LUMOX_FILTER_SSE2 1
+#include <emmintrin.h>
+#else
+#define LUMOX_FILTER_SSE2 0
+#endif
 
 namespace {
 
@@ -59,9 +69,71 @@ AxisTaps axis_taps(uint32_t source_size, uint32_t target_size) {
     return taps;
 }
 
-uint8_t to_channel(float value) {
-    // Round half up; the value is never negative, so this is rounding to nearest.
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+// Blends `count` (at least 1) consecutive source rows into `out` (row_bytes floats): the sum of
+// weight * row, in tap order, so every lane sees the same operations in the same order whichever
+// branch runs.
+void blend_rows(const uint8_t* first_row, size_t row_bytes, const float* weights, uint32_t count,
+                float* out) {
+    size_t k = 0;
+#if LUMOX_FILTER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= row_bytes; k += 16) {
+        // 16 bytes widened to four vectors of four floats, times the tap's weight.
+        const auto products = [&](uint32_t tap, __m128* result) {
+            const __m128 weight = _mm_set1_ps(weights[tap]);
+            const __m128i bytes = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(first_row + row_bytes * tap + k));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            result[0] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+            result[1] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+            result[2] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+            result[3] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+        };
+        __m128 sum[4];
+        products(0, sum);
+        for (uint32_t tap = 1; tap < count; ++tap) {
+            __m128 next[4];
+            products(tap, next);
+            for (int q = 0; q < 4; ++q) sum[q] = _mm_add_ps(sum[q], next[q]);
+        }
+        for (int q = 0; q < 4; ++q) _mm_storeu_ps(out + k + 4 * q, sum[q]);
+    }
+#endif
+    for (; k < row_bytes; ++k) {
+        float sum = weights[0] * static_cast<float>(first_row[k]);
+        for (uint32_t tap = 1; tap < count; ++tap) {
+            sum += weights[tap] * static_cast<float>(first_row[row_bytes * tap + k]);
+        }
+        out[k] = sum;
+    }
+}
+
+// Filters one blended float row horizontally into `width` output pixels, rounding to nearest
+// (half up: the values are never negative) and clamping to 0..255.
+void filter_row(const float* blended, const AxisTaps& columns, uint32_t width, uint8_t* out) {
+    for (uint32_t x = 0; x < width; ++x) {
+        const float* weights = columns.weights.data() + columns.offset[x];
+        const float* in = blended + size_t{columns.first[x]} * 4;
+        const uint32_t count = columns.count[x];
+#if LUMOX_FILTER_SSE2
+        __m128 sum = _mm_mul_ps(_mm_set1_ps(weights[0]), _mm_loadu_ps(in));
+        for (uint32_t tap = 1; tap < count; ++tap) {
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weights[tap]), _mm_loadu_ps(in + 4 * tap)));
+        }
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(sum, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+        const __m128i words = _mm_packs_epi32(rounded, rounded);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out + size_t{x} * 4, &bytes, 4);
+#else
+        for (int c = 0; c < 4; ++c) {
+            float sum = weights[0] * in[c];
+            for (uint32_t tap = 1; tap < count; ++tap) sum += weights[tap] * in[4 * tap + c];
+            out[size_t{x} * 4 + c] = static_cast<uint8_t>(std::clamp(sum, 0.0f, 255.0f) + 0.5f);
+        }
+#endif
+    }
 }
 
 }  // namespace
@@ -77,33 +149,13 @@ RgbaImage resample_triangle(const RgbaImage& source, uint32_t width, uint32_t he
     target.height = height;
     target.pixels.resize(target.row_bytes() * height);
 
-    // One output row at a time: the vertical pass blends whole source rows into one float row
-    // (contiguous, so it vectorises), the horizontal pass then reads that row from cache.
-    const size_t source_row_floats = source.row_bytes();
-    std::vector<float> blended(source_row_floats);
+    // One output row at a time: the vertical pass blends whole source rows into one float row,
+    // the horizontal pass then reads that row while it is still in cache.
+    std::vector<float> blended(source.row_bytes());
     for (uint32_t y = 0; y < height; ++y) {
-        std::fill(blended.begin(), blended.end(), 0.0f);
-        const float* row_weights = rows.weights.data() + rows.offset[y];
-        for (uint32_t tap = 0; tap < rows.count[y]; ++tap) {
-            const float weight = row_weights[tap];
-            const uint8_t* in = source.pixels.data() + source.row_bytes() * (rows.first[y] + tap);
-            float* out = blended.data();
-            for (size_t k = 0; k < source_row_floats; ++k) {
-                out[k] += weight * static_cast<float>(in[k]);
-            }
-        }
-
-        uint8_t* out = target.pixels.data() + target.row_bytes() * y;
-        for (uint32_t x = 0; x < width; ++x) {
-            const float* column_weights = columns.weights.data() + columns.offset[x];
-            const float* in = blended.data() + size_t{columns.first[x]} * 4;
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (uint32_t tap = 0; tap < columns.count[x]; ++tap) {
-                const float weight = column_weights[tap];
-                for (int c = 0; c < 4; ++c) sum[c] += weight * in[tap * 4 + c];
-            }
-            for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_channel(sum[c]);
-        }
+        blend_rows(source.pixels.data() + source.row_bytes() * rows.first[y], source.row_bytes(),
+                   rows.weights.data() + rows.offset[y], rows.count[y], blended.data());
+        filter_row(blended.data(), columns, width, target.pixels.data() + target.row_bytes() * y);
     }
     return target;
 }
