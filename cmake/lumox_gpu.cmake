@@ -19,12 +19,6 @@ add_library(lumox_gpu STATIC
 )
 target_include_directories(lumox_gpu PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_include_directories(lumox_gpu SYSTEM PRIVATE "${STB_INCLUDE_DIR}")
-# The filter's inner loops are plain element-wise float arithmetic that GCC and Clang vectorise
-# only from -O3 (MSVC's /O2 already does); float semantics are unchanged, so are the results.
-if(NOT MSVC)
-  set_source_files_properties(src/engine/textures/triangle_filter.cpp PROPERTIES
-                              COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")
-endif()
 target_link_libraries(lumox_gpu PUBLIC lumox_base lumox_dawn lumox_assets SDL2::SDL2
                                 PRIVATE JPEG::JPEG Threads::Threads lumox_warnings)
 

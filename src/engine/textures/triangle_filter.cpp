@@ -69,6 +69,26 @@ AxisTaps axis_taps(uint32_t source_size, uint32_t target_size) {
     return taps;
 }
 
+#if LUMOX_FILTER_SSE2
+// Sixteen floats in four registers; named members rather than an array keep them out of memory.
+struct Floats16 {
+    __m128 a, b, c, d;
+};
+
+// Sixteen bytes widened to floats and multiplied by `weight`.
+inline Floats16 weighted_floats(const uint8_t* bytes16, float weight_value) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 weight = _mm_set1_ps(weight_value);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes16));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    return {_mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero))),
+            _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero))),
+            _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero))),
+            _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)))};
+}
+#endif
+
 // Blends `count` (at least 1) consecutive source rows into `out` (row_bytes floats): the sum of
 // weight * row, in tap order, so every lane sees the same operations in the same order whichever
 // branch runs.
@@ -76,28 +96,20 @@ void blend_rows(const uint8_t* first_row, size_t row_bytes, const float* weights
                 float* out) {
     size_t k = 0;
 #if LUMOX_FILTER_SSE2
-    const __m128i zero = _mm_setzero_si128();
     for (; k + 16 <= row_bytes; k += 16) {
-        // 16 bytes widened to four vectors of four floats, times the tap's weight.
-        const auto products = [&](uint32_t tap, __m128* result) {
-            const __m128 weight = _mm_set1_ps(weights[tap]);
-            const __m128i bytes = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(first_row + row_bytes * tap + k));
-            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
-            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
-            result[0] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
-            result[1] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
-            result[2] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
-            result[3] = _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
-        };
-        __m128 sum[4];
-        products(0, sum);
+        const uint8_t* in = first_row + k;
+        Floats16 sum = weighted_floats(in, weights[0]);
         for (uint32_t tap = 1; tap < count; ++tap) {
-            __m128 next[4];
-            products(tap, next);
-            for (int q = 0; q < 4; ++q) sum[q] = _mm_add_ps(sum[q], next[q]);
+            const Floats16 next = weighted_floats(in + row_bytes * tap, weights[tap]);
+            sum.a = _mm_add_ps(sum.a, next.a);
+            sum.b = _mm_add_ps(sum.b, next.b);
+            sum.c = _mm_add_ps(sum.c, next.c);
+            sum.d = _mm_add_ps(sum.d, next.d);
         }
-        for (int q = 0; q < 4; ++q) _mm_storeu_ps(out + k + 4 * q, sum[q]);
+        _mm_storeu_ps(out + k, sum.a);
+        _mm_storeu_ps(out + k + 4, sum.b);
+        _mm_storeu_ps(out + k + 8, sum.c);
+        _mm_storeu_ps(out + k + 12, sum.d);
     }
 #endif
     for (; k < row_bytes; ++k) {
