@@ -1,17 +1,21 @@
 // What loading the demo's image textures costs over the work it cannot avoid.
 //
-// Measured, on the five shipped JPEGs (assets/textures, read as loose files so no unpacking is
-// timed):
-// - load_textures: read, decode, mip chain, upload, and the queue finishing the uploads; on as
-//   many worker threads as the machine offers;
-// - the same steps on one thread (decode_image, build_mip_chain, upload_texture), for reference;
-// - the baseline: a plain libjpeg-turbo decode of the same bytes (default RGB output, one row per
-//   call, nothing else) plus the filter alone (the mip chains built from already decoded images).
-// Rounds alternate the order; the figures are medians. Goal: load_textures at most 1.2x the
-// baseline.
+// On the five shipped JPEGs (assets/textures, read as loose files so no unpacking is timed):
+// - load_textures: read, decode, mip chain, upload, until the queue has finished the uploads; on
+//   as many worker threads as the machine offers;
+// - the same steps on one thread (decode_image, build_mip_chain, upload_texture);
+// - the baseline: a plain libjpeg-turbo decode of the same bytes (default RGB output, one output
+//   buffer reused, nothing else) plus the filter alone (the mip chains of already decoded
+//   images), both on one thread;
+// - for the breakdown: our decode to RGBA alone and the upload of finished chains alone.
+// Each figure is given as wall time and as the process's CPU time (all threads, Dawn's and the
+// driver's included): on a shared machine the wall time shows what start-up waits for, the CPU
+// time what the work costs whatever else runs. Rounds alternate the order; figures are medians.
+// Goal: load_textures at most 1.2x the baseline's wall time.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +39,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 9;
 
 double median(std::vector<double> values) {
@@ -43,12 +46,33 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-template <class Pass>
-double time_ms(const Pass& pass) {
-    const auto start = Clock::now();
-    pass();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+struct Figure {
+    std::vector<double> wall_ms;
+    std::vector<double> cpu_ms;
+
+    template <class Pass>
+    void time(const Pass& pass) {
+        const double cpu_start = process_cpu_ms();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        wall_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        cpu_ms.push_back(process_cpu_ms() - cpu_start);
+    }
+    void clear() {
+        wall_ms.clear();
+        cpu_ms.clear();
+    }
+    double wall() const { return median(wall_ms); }
+    double cpu() const { return median(cpu_ms); }
+};
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -94,6 +118,11 @@ void wait_for_queue(WGPUInstance instance, WGPUQueue queue) {
     if (!done) std::abort();
 }
 
+void print(const char* what, const Figure& figure, double wall_baseline, double cpu_baseline) {
+    std::printf("%-38s %8.1f ms wall (x%.2f)  %8.1f ms CPU (x%.2f)\n", what, figure.wall(),
+                figure.wall() / wall_baseline, figure.cpu(), figure.cpu() / cpu_baseline);
+}
+
 }  // namespace
 
 int main() {
@@ -117,104 +146,98 @@ int main() {
         decoded.push_back(*decode_image(file));
         pixels += size_t{decoded.back().width} * decoded.back().height;
     }
+    std::vector<std::vector<RgbaImage>> chains;
+    for (const RgbaImage& image : decoded) chains.push_back(build_mip_chain(image));
 
     const GpuInstance instance = create_gpu_instance();
     const GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
     const GpuDevice device = request_gpu_device(instance.get(), adapter.get());
     const GpuQueue queue{wgpuDeviceGetQueue(device.get())};
 
-    std::vector<std::vector<RgbaImage>> chains;
-    for (const RgbaImage& image : decoded) chains.push_back(build_mip_chain(image));
-
-    std::vector<double> load_ms, returned_ms, serial_ms, decode_ms, filter_ms, rgba_ms, upload_ms,
-        upload_returned_ms;
+    Figure load, serial, plain_decode, filter, rgba_decode, upload;
     const auto load_pass = [&] {
         NamedTargets targets;
-        const auto start = Clock::now();
-        load_textures(store, device.get(), queue.get(), targets);
-        const auto returned = Clock::now();
-        wait_for_queue(instance.get(), queue.get());
-        const auto finished = Clock::now();
-        returned_ms.push_back(std::chrono::duration<double, std::milli>(returned - start).count());
-        load_ms.push_back(std::chrono::duration<double, std::milli>(finished - start).count());
+        load.time([&] {
+            load_textures(store, device.get(), queue.get(), targets);
+            wait_for_queue(instance.get(), queue.get());
+        });
         if (targets.size() != files.size()) std::abort();
     };
     const auto serial_pass = [&] {
         NamedTargets targets;
-        serial_ms.push_back(time_ms([&] {
-            for (size_t i = 0; i < names.size(); ++i) {
-                const auto bytes = store.read_bytes(names[i]);
+        serial.time([&] {
+            for (const std::string& name : names) {
+                const auto bytes = store.read_bytes(name);
                 const std::vector<RgbaImage> chain = build_mip_chain(*decode_image(*bytes));
-                targets.insert_or_assign(names[i],
-                                         upload_texture(device.get(), queue.get(), names[i], chain));
+                targets.insert_or_assign(name,
+                                         upload_texture(device.get(), queue.get(), name, chain));
             }
             wait_for_queue(instance.get(), queue.get());
-        }));
+        });
     };
     const auto baseline_pass = [&] {
         std::vector<uint8_t> rgb;
-        decode_ms.push_back(time_ms([&] {
+        plain_decode.time([&] {
             for (const auto& file : files) benchmark::DoNotOptimize(plain_jpeg_decode(file, rgb));
-        }));
-        rgba_ms.push_back(time_ms([&] {
-            for (const auto& file : files) benchmark::DoNotOptimize(decode_image(file)->pixels.data());
-        }));
-        NamedTargets targets;
-        upload_ms.push_back(time_ms([&] {
-            upload_returned_ms.push_back(time_ms([&] {
-                for (size_t i = 0; i < chains.size(); ++i) {
-                    targets.insert_or_assign(
-                        names[i], upload_texture(device.get(), queue.get(), names[i], chains[i]));
-                }
-            }));
-            wait_for_queue(instance.get(), queue.get());
-        }));
-        filter_ms.push_back(time_ms([&] {
+        });
+        filter.time([&] {
             for (const RgbaImage& image : decoded) {
                 const std::vector<RgbaImage> chain = build_mip_chain(image);
                 benchmark::DoNotOptimize(chain.back().pixels.data());
             }
-        }));
+        });
+    };
+    const auto breakdown_pass = [&] {
+        rgba_decode.time([&] {
+            for (const auto& file : files) benchmark::DoNotOptimize(decode_image(file)->pixels.data());
+        });
+        NamedTargets targets;
+        upload.time([&] {
+            for (size_t i = 0; i < chains.size(); ++i) {
+                targets.insert_or_assign(
+                    names[i], upload_texture(device.get(), queue.get(), names[i], chains[i]));
+            }
+            wait_for_queue(instance.get(), queue.get());
+        });
     };
 
-    load_pass();  // warm-up: page cache, allocator, Dawn's staging memory
+    // Warm-up: page cache, allocator, Dawn's staging memory.
+    load_pass();
     serial_pass();
     baseline_pass();
-    for (auto* figures : {&load_ms, &returned_ms, &serial_ms, &decode_ms, &filter_ms, &rgba_ms,
-                          &upload_ms, &upload_returned_ms}) {
-        figures->clear();
+    breakdown_pass();
+    for (Figure* figure : {&load, &serial, &plain_decode, &filter, &rgba_decode, &upload}) {
+        figure->clear();
     }
     for (int round = 0; round < kRounds; ++round) {
         if (round % 2 == 0) {
             baseline_pass();
             load_pass();
             serial_pass();
+            breakdown_pass();
         } else {
+            breakdown_pass();
             serial_pass();
             load_pass();
             baseline_pass();
         }
     }
 
-    const double load = median(load_ms);
-    const double serial = median(serial_ms);
-    const double decode = median(decode_ms);
-    const double filter = median(filter_ms);
-    const double baseline = decode + filter;
+    const double wall_baseline = plain_decode.wall() + filter.wall();
+    const double cpu_baseline = plain_decode.cpu() + filter.cpu();
     std::printf("%zu JPEGs, %zu bytes, %.2f Mpixel at level 0; %u hardware threads; %d rounds "
-                "(medians)\n",
+                "(medians); ratios against the baseline\n",
                 files.size(), file_bytes, static_cast<double>(pixels) / 1e6,
                 std::thread::hardware_concurrency(), kRounds);
-    std::printf("plain libjpeg-turbo decode:         %8.2f ms\n", decode);
-    std::printf("triangle-filter mip chains alone:   %8.2f ms\n", filter);
-    std::printf("baseline (decode + filter):         %8.2f ms\n", baseline);
-    std::printf("  our decode to RGBA alone:         %8.2f ms\n", median(rgba_ms));
-    std::printf("  upload of finished chains:        %8.2f ms returned, %8.2f ms with the queue done\n",
-                median(upload_returned_ms), median(upload_ms));
-    std::printf("load_textures returned:             %8.2f ms  ratio %.3f (goal <= 1.2)\n",
-                median(returned_ms), median(returned_ms) / baseline);
-    std::printf("load_textures, queue done:          %8.2f ms  ratio %.3f\n", load, load / baseline);
-    std::printf("same steps on one thread:           %8.2f ms  ratio %.3f\n", serial,
-                serial / baseline);
+    std::printf("%-38s %8.1f ms wall          %8.1f ms CPU\n", "plain libjpeg-turbo decode",
+                plain_decode.wall(), plain_decode.cpu());
+    std::printf("%-38s %8.1f ms wall          %8.1f ms CPU\n", "triangle-filter mip chains alone",
+                filter.wall(), filter.cpu());
+    std::printf("%-38s %8.1f ms wall          %8.1f ms CPU\n", "baseline (decode + filter)",
+                wall_baseline, cpu_baseline);
+    print("  our decode to RGBA alone", rgba_decode, wall_baseline, cpu_baseline);
+    print("  upload of finished chains alone", upload, wall_baseline, cpu_baseline);
+    print("load_textures (goal: wall <= x1.2)", load, wall_baseline, cpu_baseline);
+    print("same steps on one thread", serial, wall_baseline, cpu_baseline);
     return EXIT_SUCCESS;
 }
