@@ -21,8 +21,8 @@ lumox_add_test(glyph_cache_test SOURCES tests/glyph_cache_test.cpp
 lumox_add_test(text_overlays_test SOURCES tests/text_overlays_test.cpp LIBS lumox_text)
 lumox_add_test(fonts_test SOURCES tests/fonts_test.cpp LIBS lumox_text Freetype::Freetype)
 if(LUMOX_BUILD_TESTS)
-  # lumox_add_test(text_renderer_test SOURCES tests/text_renderer_test.cpp
-  #               LIBS lumox_text lumox_gpu_test_support Freetype::Freetype LABELS gpu)
+  lumox_add_test(text_renderer_test SOURCES tests/text_renderer_test.cpp
+                 LIBS lumox_text lumox_gpu_test_support Freetype::Freetype LABELS gpu)
 endif()
-# lumox_add_benchmark(text_overlays_bench SOURCES bench/text_overlays_bench.cpp
-#                    LIBS lumox_text lumox_scene)
+lumox_add_benchmark(text_overlays_bench SOURCES bench/text_overlays_bench.cpp
+                    LIBS lumox_text lumox_scene)
