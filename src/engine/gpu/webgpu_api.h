@@ -1761,6 +1761,7 @@ void wgpuRenderPassEncoderSetBindGroup(WGPURenderPassEncoder renderPassEncoder, 
 void wgpuRenderPassEncoderSetBlendConstant(WGPURenderPassEncoder renderPassEncoder, const WGPUColor* color);
 void wgpuRenderPassEncoderSetViewport(WGPURenderPassEncoder renderPassEncoder, float x, float y, float width, float height, float minDepth, float maxDepth);
 void wgpuRenderPassEncoderSetScissorRect(WGPURenderPassEncoder renderPassEncoder, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+void wgpuRenderPassEncoderSetVertexBuffer(WGPURenderPassEncoder renderPassEncoder, uint32_t slot, WGPUBuffer buffer, uint64_t offset, uint64_t size);
 void wgpuRenderPassEncoderDraw(WGPURenderPassEncoder renderPassEncoder, uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex, uint32_t firstInstance);
 void wgpuRenderPassEncoderEnd(WGPURenderPassEncoder renderPassEncoder);
 void wgpuRenderPassEncoderAddRef(WGPURenderPassEncoder renderPassEncoder);
@@ -1792,3 +1793,7 @@ static_assert(WGPUSamplerBindingType_Filtering == 2);
 static_assert(WGPULoadOp_Clear == 2 && WGPUStoreOp_Store == 1);
 static_assert(WGPUBlendFactor_Constant == 12 && WGPUBlendFactor_OneMinusConstant == 13);
 static_assert(WGPUPrimitiveTopology_TriangleList == 4 && WGPUFeatureLevel_Core == 2);
+static_assert(WGPUPrimitiveTopology_TriangleStrip == 5 && WGPUVertexStepMode_Instance == 2);
+static_assert(WGPUVertexFormat_Float32 == 28 && WGPUVertexFormat_Float32x4 == 31);
+static_assert(WGPUBlendFactor_SrcAlpha == 5 && WGPUBlendFactor_OneMinusSrcAlpha == 6);
+static_assert(WGPUTextureFormat_R8Unorm == 1 && WGPULoadOp_Load == 1);
