@@ -19,20 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include "main/asset_store.h"
-#include "main/mixer.h"
-#include "main/music.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/base/file_bytes.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "support/sine_sound.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ const char* const kMusicAsset = "assets/dark.mp3";
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Best of a few runs, in seconds: the least disturbed by the other work on the machine.
@@ -148,31 +144,6 @@ void decoder_figures(const std::vector<std::uint8_t>& mp3) {
     if (sink == 0) fmt::print("(nothing decoded)\n");
 }
 
-// A sine at half scale on every channel, for an exact number of frames.
-class SlowSine final : public Sound {
-public:
-    SlowSine(AudioFormat format, std::uint64_t frames, double frequency)
-        : format_(format), frames_(frames), frequency_(frequency) {}
-    AudioFormat format() const override { return format_; }
-    std::size_t read(float* out, std::size_t frames) override {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, frames_ - next_));
-        for (std::size_t i = 0; i < n; ++i, ++next_) {
-            const auto value = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency_ *
-                                                                 static_cast<double>(next_) /
-                                                                 format_.sample_rate));
-            std::fill_n(out + format_.samples(i), format_.channels, value);
-        }
-        return n;
-    }
-    bool finished() const override { return next_ == frames_; }
-
-private:
-    AudioFormat format_;
-    std::uint64_t frames_;
-    double frequency_;
-    std::uint64_t next_ = 0;
-};
-
 // Follows a converted sine's upward zero crossings in the first channel: at each, the clock's
 // time for that output frame less the sine's own time there (crossing n of a f Hz sine is at
 // n / f seconds).
@@ -215,7 +186,7 @@ constexpr int kOutputRate = 48000;
 DriftMeter drift_through_converter(AudioFormat source, std::uint64_t frames) {
     const AudioFormat output{kOutputRate, source.channels};
     ConvertedSound::Made made = ConvertedSound::create(
-        std::make_unique<SlowSine>(source, frames, kDriftSineHz), output);
+        std::make_unique<SineSound>(source, frames, kDriftSineHz), output);
     DriftMeter meter(output, kDriftSineHz);
     constexpr std::size_t kBlock = 4096;
     std::vector<float> block(output.samples(kBlock));
@@ -231,7 +202,7 @@ DriftMeter drift_through_sdl_stream(AudioFormat source, std::uint64_t frames) {
     const auto channels = static_cast<Uint8>(source.channels);
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, channels, source.sample_rate,
                                                  AUDIO_F32SYS, channels, kOutputRate);
-    SlowSine sine(source, frames, kDriftSineHz);
+    SineSound sine(source, frames, kDriftSineHz);
     DriftMeter meter(output, kDriftSineHz);
     // The block size the demo fed SDL's stream with: its resampler loses a fraction of a frame
     // on every put, so the block size sets the drift.
@@ -411,14 +382,14 @@ void live_smoothness_figures() {
 
 int main() {
     const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::vector<std::uint8_t> mp3 = read_file(path);
-    if (mp3.empty()) {
+    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
+    if (!mp3 || mp3->empty()) {
         fmt::print(stderr, "cannot read {}\n", path.string());
         return 1;
     }
-    decoder_figures(mp3);
-    drift_figures(mp3);
-    steady_smoothness_figures(mp3);
+    decoder_figures(*mp3);
+    drift_figures(*mp3);
+    steady_smoothness_figures(*mp3);
     live_smoothness_figures();
     return 0;
 }

@@ -9,25 +9,25 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "main/asset_store.h"
-#include "main/audio_output.h"
-#include "main/mixer.h"
-#include "main/music.h"
+#include "main/music/audio_output.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/music_player.h"
+#include "main/music/playback_position.h"
 #include "main/music/smooth_clock.h"
-#include "main/music_player.h"
-#include "main/playback_position.h"
-#include "main/sound.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/music/sound.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "support/sine_sound.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -36,12 +36,6 @@ constexpr AudioFormat kOutput{48000, 2};
 constexpr std::size_t kCallbackFrames = 512;
 // 5 ms of audio at 48000 Hz: the longest step the position may take.
 constexpr std::size_t kStepFrames = 240;
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
@@ -76,31 +70,6 @@ private:
     bool short_read_ = false;
 };
 
-// A sine at half scale on every channel, for an exact number of frames.
-class SineSound final : public Sound {
-public:
-    SineSound(AudioFormat format, std::size_t frames, double frequency)
-        : format_(format), frames_(frames), frequency_(frequency) {}
-    AudioFormat format() const override { return format_; }
-    std::size_t read(float* out, std::size_t frames) override {
-        const std::size_t n = std::min(frames, frames_ - next_);
-        for (std::size_t i = 0; i < n; ++i, ++next_) {
-            const double phase = 2.0 * M_PI * frequency_ * static_cast<double>(next_) /
-                                 static_cast<double>(format_.sample_rate);
-            std::fill_n(out + format_.samples(i), format_.channels,
-                        static_cast<float>(0.5 * std::sin(phase)));
-        }
-        return n;
-    }
-    bool finished() const override { return next_ == frames_; }
-
-private:
-    AudioFormat format_;
-    std::size_t frames_;
-    double frequency_;
-    std::size_t next_ = 0;
-};
-
 // A constant sound that notes the player's position every time the player reads from it.
 class ClockSpySound final : public Sound {
 public:
@@ -133,7 +102,7 @@ std::unique_ptr<Sound> converted(std::unique_ptr<Sound> sound, AudioFormat to) {
 }
 
 std::unique_ptr<Sound> decoded(const std::string& file) {
-    SoundDecoder::Opened opened = SoundDecoder::open(read_file(kDataDir / "music" / file));
+    SoundDecoder::Opened opened = SoundDecoder::open(fixture_bytes(kDataDir / "music" / file));
     EXPECT_TRUE(opened.decoder) << file << ": " << opened.error;
     return std::move(opened.decoder);
 }
@@ -610,7 +579,7 @@ TEST(SoundDecoder, RejectsBytesThatAreNotSoundWithAReason) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"a JPEG", read_file(kDataDir / "music/not_audio.jpg")},
+        {"a JPEG", fixture_bytes(kDataDir / "music/not_audio.jpg")},
         {"random bytes", noise},
         {"nothing", {}},
     };

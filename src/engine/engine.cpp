@@ -4,8 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/frame_clear.h"
-#include "main/asset_store.h"
+#include "engine/render/frame_clear.h"
+#include "main/store/asset_store.h"
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
                                        const AssetStore& assets, std::uint32_t render_height) {

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "main/playback_position.h"
+#include "main/music/playback_position.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
