@@ -4,14 +4,16 @@
 # (a separate process each time, so both pay the driver's one-time loading).
 # Usage: startup_bench.sh <lumox binary> <bare_device_bench binary> [runs]
 set -u
+# The display comes from with_xvfb, the test's own starter, built next to lumox.
+if [ "${1:-}" != "--under-xvfb" ]; then
+  exec "$(dirname "$1")/with_xvfb" "$0" --under-xvfb "$@"
+fi
+shift
 lumox="$1"
 bare="$2"
 runs="${3:-5}"
 work="$(mktemp -d)"
-trap 'kill "${xvfb_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/../tests/window/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

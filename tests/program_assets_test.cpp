@@ -4,14 +4,14 @@
 #include <sys/signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "main/scene.h"
+#include "main/scene/scene.h"
 #include "support/run_process.h"
+#include "support/test_files.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -71,12 +71,12 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
     ASSERT_TRUE(xvfb.running());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(testing::TempDir()) / ("lumox_assets_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        const TempFolder folder;
+        const fs::path& dir = folder.path();
         fs::create_directories(dir / "assets");
         fs::copy(kSourceAssets, dir / "assets", fs::copy_options::recursive);
         fs::remove(dir / "assets/scene.yml");
-        if (c.scene) std::ofstream(dir / "assets/scene.yml") << *c.scene;
+        if (c.scene) write_text_file(dir / "assets/scene.yml", *c.scene);
 
         ProcessOptions options;
         options.env["DISPLAY"] = xvfb.name();
@@ -84,7 +84,6 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
         options.env["LUMOX_LOG"] = "info";
         const ProcessResult result =
             run_process(std::string(LUMOX_BINARY_DIR) + "/lumox", {"--assets", dir.string()}, options);
-        fs::remove_all(dir);
 
         EXPECT_EQ(result.signal, SIGABRT) << result.err;
         const std::vector<std::string> lines = lines_of(result.err);

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "main/asset_store.h"
+#include "engine/gpu/headless_gpu.h"
+#include "main/store/asset_store.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
+#include "support/test_targets.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ protected:
     };
     static Target make_target() {
         Target target;
-        target.texture = gpu_->create_texture(kWidth, kHeight, kRigTargetFormat);
+        target.texture = create_test_target(*gpu_, kWidth, kHeight, kRigTargetFormat);
         target.view = default_view(target.texture.get());
         return target;
     }
@@ -253,14 +254,7 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
         pattern[i + 2] = static_cast<uint8_t>((px * 7) % 256);
         pattern[i + 3] = 255;
     }
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = source.texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = kWidth * 4;
-    layout.rowsPerImage = kHeight;
-    const WGPUExtent3D size{kWidth, kHeight, 1};
-    wgpuQueueWriteTexture(gpu_->queue(), &destination, pattern.data(), pattern.size(), &layout,
-                          &size);
+    gpu_->write_texture(source.texture.get(), pattern);
 
     Target plain = make_target();
     ASSERT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), plain.view.get(),

@@ -4,8 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/frame_clear.h"
-#include "main/asset_store.h"
+#include "engine/render/frame_clear.h"
+#include "main/store/asset_store.h"
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
                                        const AssetStore& assets, std::uint32_t render_height) {
@@ -27,7 +27,7 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
 
 void Engine::render() {
     // The clock is read every frame; until phases are drawn, every frame is the black one.
-    [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.position());
+    [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.smooth_position());
     const bool presented = render_clear_frame(gpu);
     if (presented && !first_frame_presented_) {
         first_frame_presented_ = true;

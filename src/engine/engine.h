@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/gpu_context.h"
-#include "main/music.h"
-#include "main/scene.h"
+#include "engine/gpu/gpu_context.h"
+#include "main/music/music.h"
+#include "main/scene/scene.h"
 
 class AssetStore;
 struct SDL_Window;

@@ -7,12 +7,12 @@
 // On Windows SDL's WinMain (SDL2main) calls this main, with the arguments in UTF-8.
 #include <SDL_main.h>
 
-#include "main/app.h"
-#include "main/asset_directory.h"
-#include "main/asset_store.h"
-#include "main/command_line.h"
-#include "main/event_loop.h"
-#include "main/logger.h"
+#include "main/base/logger.h"
+#include "main/shell/app.h"
+#include "main/shell/command_line.h"
+#include "main/shell/event_loop.h"
+#include "main/store/asset_directory.h"
+#include "main/store/asset_store.h"
 
 namespace {
 

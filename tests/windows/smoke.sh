@@ -11,7 +11,14 @@
 #     folder name) stops it with the Linux build's message.
 # Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
 # Environment: LUMOX_WINEPREFIX (default: wine-prefix beside the folder; made on first use).
+# It runs itself under the Linux build's with_xvfb (beside its lumox), which gives it a private
+# 1920x1080 display and SDL's dummy audio driver.
 set -u
+if [ -z "${LUMOX_SMOKE_DISPLAY:-}" ]; then
+  with_xvfb="$(dirname "$2")/with_xvfb"
+  [ -x "$with_xvfb" ] || { echo "FAILED: no with_xvfb beside $2"; exit 1; }
+  exec "$with_xvfb" env LUMOX_SMOKE_DISPLAY=1 "$0" "$@"
+fi
 folder="$(cd "$1" && pwd)"
 linux_lumox="$2"
 exe="$folder/lumox.exe"
@@ -24,12 +31,10 @@ work="$(mktemp -d)"
 failures=0
 passes=0
 
-xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
   wineserver -k 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,9 +44,6 @@ check() {  # check <description> <command...>
   if "$@"; then passes=$((passes + 1)); echo "ok: $what"
   else failures=$((failures + 1)); echo "FAILED: $what"; fi
 }
-
-. "$(dirname "${BASH_SOURCE[0]}")/../window/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "FAILED: Xvfb did not start"; exit 1; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix $WINEPREFIX"

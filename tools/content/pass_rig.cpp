@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/frame_clear.h"
-#include "engine/webgpu_string.h"
-#include "main/fatal.h"
+#include "engine/render/render_pass.h"
+#include "engine/gpu/webgpu_string.h"
+#include "main/base/fatal.h"
 
 namespace {
 

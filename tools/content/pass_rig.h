@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gpu_handle.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/gpu_handle.h"
+#include "engine/gpu/headless_gpu.h"
 
 // The 16-byte phase uniform block every pass shader reads.
 struct PhaseUniformBlock {

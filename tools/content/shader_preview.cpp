@@ -7,22 +7,21 @@
 // Inputs are binary PPM files (make one with: convert texture.jpg -depth 8 texture.ppm); an
 // input named "feedback" is the shader's own previous frame (two targets, swapped each frame),
 // which is how a feedback chain of passes behaves in the demo. With --frames N the shader runs N
-// frames ending at --time, 1/F seconds apart. Targets are limited to the test size (270 lines).
+// frames ending at --time, 1/F seconds apart. Pictures are limited to 270 lines.
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/gpu/headless_gpu.h"
+#include "main/base/file_bytes.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
 
 namespace {
 
@@ -32,10 +31,13 @@ struct Image {
     std::vector<uint8_t> rgba;
 };
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// The software rasteriser of a machine without a GPU makes larger pictures slow to author with.
+constexpr uint32_t kMaxPreviewLines = 270;
+
+std::optional<std::string> read_text_file(const std::string& path) {
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Binary PPM (P6, maxval 255) to RGBA with opaque alpha.
@@ -108,8 +110,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const auto shader = read_file(shader_path);
-    const auto vertex = read_file(vertex_path);
+    if (height > kMaxPreviewLines) {
+        std::cerr << "shader_preview renders at most " << kMaxPreviewLines << " lines\n";
+        return usage();
+    }
+    const auto shader = read_text_file(shader_path);
+    const auto vertex = read_text_file(vertex_path);
     if (!shader || !vertex) {
         std::cerr << "cannot read " << (shader ? vertex_path : shader_path) << "\n";
         return 1;

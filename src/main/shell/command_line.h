@@ -1,0 +1,39 @@
+// Command-line parsing: pure, no I/O. The caller prints the returned lines in order and acts on
+// the result, so every message and edge case can be tested without starting the program.
+//
+// `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
+// leading "+"); a rejected value is itself examined as the next argument. `--help` prints only
+// the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
+// in the README, not in the usage line): serve loose asset files from <dir> instead of the
+// compiled-in ones; a missing folder, or an option where the folder should be, is an error and
+// that next argument is examined as an option. Everything else is ignored without a message.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::uint32_t kDefaultRenderHeight = 1080;
+inline constexpr std::string_view kUsageLine = "Usage: program [--res <number>] e.g. 1080";
+
+struct ConsoleLine {
+    enum class Stream { out, err };
+    Stream stream;
+    std::string text;  // without the line break
+};
+
+struct CommandLine {
+    std::uint32_t render_height = kDefaultRenderHeight;
+    std::optional<std::string> assets_dir;
+    bool help = false;                  // the process should end with status 0 after the lines
+    std::vector<ConsoleLine> messages;  // in the order they must be written
+};
+
+// `args` excludes the program path.
+CommandLine parse_command_line(std::span<const std::string_view> args);
+
+// Parses an unsigned 32-bit decimal of 1 or more: an optional single "+", then digits only.
+std::optional<std::uint32_t> parse_render_height(std::string_view text);
