@@ -94,7 +94,7 @@ void InstanceLog::add(WGPULoggingType type, std::string_view message) {
     errors_ += message;
 }
 
-GpuInstance create_gpu_instance(InstanceLog* log) {
+GpuInstance create_gpu_instance([[maybe_unused]] InstanceLog* log) {
     WGPUInstanceDescriptor descriptor{};
     descriptor.capabilities.timedWaitAnyEnable = WGPU_TRUE;
     descriptor.capabilities.timedWaitAnyMaxCount = kMaxTimedWaits;
