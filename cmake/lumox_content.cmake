@@ -8,7 +8,7 @@ if(LUMOX_BUILD_TESTS)
   # authoring preview tool.
   add_library(lumox_content_rig STATIC tools/content/pass_rig.cpp)
   target_include_directories(lumox_content_rig PUBLIC "${CMAKE_SOURCE_DIR}/tools/content")
-  target_link_libraries(lumox_content_rig PUBLIC lumox_gpu_test_support lumox_gpu
+  target_link_libraries(lumox_content_rig PUBLIC lumox_gpu_test_support lumox_render
                                           PRIVATE fmt::fmt lumox_warnings)
 
   add_executable(shader_preview tools/content/shader_preview.cpp)

@@ -11,7 +11,7 @@ add_library(lumox_core STATIC
   src/main/window_icon.cpp
   src/engine/engine.cpp)
 target_link_libraries(lumox_core
-  PUBLIC lumox_cli lumox_base lumox_assets lumox_scene lumox_music lumox_gpu SDL2::SDL2
+  PUBLIC lumox_cli lumox_base lumox_assets lumox_scene lumox_music lumox_gpu lumox_render SDL2::SDL2
   PRIVATE lumox_warnings)
 
 if(WIN32)

@@ -109,6 +109,8 @@ void GpuContext::check_render_size() const {
     check_render_size_fits(device_.get(), render_width_, render_height_);
 }
 
+void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
+
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
 
 void check_render_size_fits(WGPUDevice device, uint32_t width, uint32_t height) {

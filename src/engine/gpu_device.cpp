@@ -114,6 +114,28 @@ void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view 
 
 namespace {
 
+void on_queue_idle(WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata1,
+                   void* /*userdata2*/) {
+    if (status != WGPUQueueWorkDoneStatus_Success) {
+        fatal(fmt::format("Waiting for the GPU queue failed: {}", to_string_view(message)));
+    }
+    *static_cast<bool*>(userdata1) = true;
+}
+
+}  // namespace
+
+void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue) {
+    bool done = false;
+    WGPUQueueWorkDoneCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = on_queue_idle;
+    callback.userdata1 = &done;
+    wait_for_future(instance, wgpuQueueOnSubmittedWorkDone(queue, callback), "the GPU queue");
+    if (!done) fatal("The GPU queue reported no completion");
+}
+
+namespace {
+
 std::string_view backend_name(WGPUBackendType type) {
     switch (type) {
         case WGPUBackendType_Null: return "null";

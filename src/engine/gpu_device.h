@@ -24,6 +24,9 @@ GpuInstance create_gpu_instance();
 // the fatal message should the wait itself fail.
 void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what);
 
+// Blocks until the queue has finished everything submitted to it so far. Fatal if the wait fails.
+void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue);
+
 // An adapter at the Core feature level with no power preference and no fallback adapter; when
 // `compatible_surface` is given, only adapters that can present to it qualify.
 GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_surface);

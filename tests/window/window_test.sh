@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a real window under a private Xvfb (lavapipe renders, SDL's dummy audio
-# driver plays): the resolution line, a visible full-screen black window with the title, the S
-# key line (with auto-repeat and modifiers), Escape and the close request each ending with
-# status 0.
+# driver plays): the resolution line, a visible full-screen window with the title, the demo
+# playing (mid-phase screenshots neither black nor flat and changing over time; the first frame
+# of a phase no stall next to the frames after it, from the program's own info log), the S key
+# line (with auto-repeat and modifiers), Escape and the close request each ending with status 0.
 # Usage: window_test.sh <lumox binary> <send_close binary>
 set -u
 lumox="$1"
@@ -29,9 +30,23 @@ check() {  # check <description> <command...>
 start_private_xvfb "$work" || { echo "FAILED: Xvfb did not start"; exit 1; }
 
 start_app() {  # start_app <args...>: runs lumox in the background, stdout/stderr to files
-  "$lumox" "$@" >"$work/out" 2>"$work/err" &
+  LUMOX_LOG=info "$lumox" "$@" >"$work/out" 2>"$work/err" &
   app_pid=$!
 }
+
+# The picture's middle (inside any letterbox bars) as "mean standard-deviation", 0..1 each.
+picture_stats() {
+  convert "$1" -gravity center -crop 1200x400+0+0 +repage -colorspace Gray \
+    -format '%[fx:mean] %[fx:standard_deviation]' info: 2>/dev/null
+}
+
+# Root-mean-square difference of the middles of two screenshots, 0..1.
+picture_change() {
+  convert "$1" "$2" -gravity center -crop 1200x400+0+0 +repage miff:- 2>/dev/null |
+    compare -metric RMSE - null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 wait_window() {  # prints the id of the visible demo window, waiting up to 60 s
   local id=""
@@ -62,10 +77,6 @@ if [ -n "$wid" ]; then
   check "resolution line" grep -qx 'Resolution is set to: 270p' "$work/out"
   geometry="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')"
   check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
-  sleep 1
-  import -window root "$work/shot.png" 2>/dev/null
-  max="$(convert "$work/shot.png" -format '%[fx:maxima.r+maxima.g+maxima.b]' info: 2>/dev/null)"
-  check "the picture is black (max $max)" test "$max" = "0"
   xdotool windowfocus --sync "$wid" 2>/dev/null
   xdotool key --window "$wid" s
   for _ in $(seq 50); do [ "$(count_s_lines)" -ge 1 ] && break; sleep 0.1; done
@@ -80,6 +91,26 @@ if [ -n "$wid" ]; then
   xdotool key --window "$wid" shift+s
   sleep 0.5
   check "Shift+S prints too" test "$(count_s_lines)" -eq $((before + 1))
+  # The scene's second phase ("dawn", 4 to 16 s, fully faded in from 7 s) in mid play; start-up
+  # takes a few seconds before the clock runs, so wait for the phase by the program's log.
+  for _ in $(seq 600); do grep -q 'Phase 1 first frame' "$work/err" && break; sleep 0.1; done
+  sleep 3
+  import -window root "$work/a.png" 2>/dev/null
+  sleep 0.7
+  import -window root "$work/b.png" 2>/dev/null
+  read -r mean spread <<<"$(picture_stats "$work/a.png")"
+  check "mid-phase picture is not black (mean ${mean:-none})" at_least "${mean:-0}" 0.03
+  check "mid-phase picture is not flat (spread ${spread:-none})" at_least "${spread:-0}" 0.02
+  change="$(picture_change "$work/a.png" "$work/b.png")"
+  check "the picture changes over time (RMSE ${change:-none})" at_least "${change:-0}" 0.005
+  # "Phase 1 first frame 31.2 ms, next 30 frames 29.8 ms on average"
+  timing="$(grep -o 'Phase 1 first frame.*' "$work/err" | head -n1)"
+  first="$(echo "$timing" | awk '{print $5}')"
+  later="$(echo "$timing" | awk '{print $10}')"
+  # A stall is a compile at the first draw: tens of milliseconds per pipeline on lavapipe. The
+  # allowance covers a busy machine's noise: at most twice the later frames plus 25 ms.
+  check "the phase's first frame is no stall (${first:-none} ms vs ${later:-none} ms)" \
+    awk -v f="${first:-1e9}" -v l="${later:-0}" 'BEGIN { exit !(f <= 2 * l + 25) }'
   xdotool key --window "$wid" Escape
   check "Escape ends the program" wait_exit 20
   check "exit status 0 after Escape (got ${app_status:-none})" test "${app_status:-1}" -eq 0

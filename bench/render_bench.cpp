@@ -1,0 +1,269 @@
+// What a frame costs, against baselines measured in the same run on the same device:
+//   gpu      GPU time of a whole frame (passes + copy) per phase of the shipped scene at 630 x 270,
+//            against a frame whose only pass writes a constant colour (one line per phase);
+//   cpu      CPU time of recording and submitting one frame, for the heaviest phase, against a
+//            bare frame that only clears (goal: at most 1.5x);
+//   first    the first frame of each phase after set-up against its later frames (the warm-up
+//            draws should leave no stall);
+//   heights  frames per second per render height, copied to a 1920 x 1080 target like a full-HD
+//            window: the mean over the demo's phases (weighted by their length) and the slowest
+//            phase.
+// Frames are encoded by the renderer the demo runs, for a time in the middle of each phase, into
+// offscreen targets; "GPU time" is submit-to-idle wall time, which on lavapipe is the rendering.
+// Images are not loaded by this build of the renderer, so image inputs sample the dummy texture.
+//
+//   render_bench [gpu] [cpu] [first] [heights [H...]]     (no argument: gpu, cpu and first)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asset_packer/pack_asset.h"
+#include "engine/frame_clear.h"
+#include "engine/render/renderer.h"
+#include "main/asset_store.h"
+#include "main/logger.h"
+#include "main/scene.h"
+#include "support/headless_gpu.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Target {
+    GpuTexture texture;
+    GpuTextureView view;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+Target make_target(const HeadlessGpu& gpu, uint32_t width, uint32_t height) {
+    // Created directly: the bench may use window-sized targets, beyond the tests' size limit.
+    WGPUTextureDescriptor descriptor{};
+    descriptor.usage = WGPUTextureUsage_RenderAttachment;
+    descriptor.size = WGPUExtent3D{width, height, 1};
+    descriptor.format = kFormat;
+    Target target;
+    target.texture = GpuTexture{wgpuDeviceCreateTexture(gpu.device(), &descriptor)};
+    target.view = GpuTextureView{wgpuTextureCreateView(target.texture.get(), nullptr)};
+    target.width = width;
+    target.height = height;
+    return target;
+}
+
+float mid_time(const Phase& phase) { return phase.start + phase.duration * 0.5f; }
+
+// Encodes and submits one frame; returns the CPU time of that alone.
+double submit_frame(const HeadlessGpu& gpu, Renderer& renderer, float t, const Target& target) {
+    const auto start = Clock::now();
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+    renderer.encode_frame(encoder.get(), t, target.view.get(), target.width, target.height);
+    gpu.submit(std::move(encoder));
+    return ms_between(start, Clock::now());
+}
+
+// Submit to idle: the frame's GPU time (plus a small fixed wait overhead).
+double gpu_frame_ms(const HeadlessGpu& gpu, Renderer& renderer, float t, const Target& target) {
+    gpu.wait_idle();
+    const auto start = Clock::now();
+    submit_frame(gpu, renderer, t, target);
+    gpu.wait_idle();
+    return ms_between(start, Clock::now());
+}
+
+double median_gpu_frame_ms(const HeadlessGpu& gpu, Renderer& renderer, float t,
+                           const Target& target, int frames) {
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) times.push_back(gpu_frame_ms(gpu, renderer, t, target));
+    return median(times);
+}
+
+// A scene of one phase whose one pass writes a constant colour.
+class ConstantScene {
+public:
+    ConstantScene() {
+        const std::string text =
+            "@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(0.2, 0.4, 0.6, "
+            "1.0); }";
+        blob_ = pack_asset(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            asset_key());
+        store_.insert("assets/shaders/constant.wgsl", blob_);
+        PhaseDef phase;
+        phase.duration = 10.0f;
+        phase.passes.push_back(PassDef{"image", "", "constant.wgsl", {}});
+        scene_.phases.push_back(phase);
+    }
+    const AssetStore& store() const { return store_; }
+    const SceneConfig& scene() const { return scene_; }
+
+private:
+    std::vector<std::uint8_t> blob_;
+    AssetStore store_;
+    SceneConfig scene_;
+};
+
+struct Demo {
+    AssetStore store;
+    SceneConfig scene;
+};
+
+std::unique_ptr<Demo> load_demo() {
+    auto demo = std::make_unique<Demo>();
+    insert_embedded_assets(demo->store);
+    demo->scene = load_scene(demo->store);
+    return demo;
+}
+
+std::unique_ptr<Renderer> make_renderer(const HeadlessGpu& gpu, const AssetStore& store,
+                                        const SceneConfig& scene, uint32_t height) {
+    auto renderer = std::make_unique<Renderer>(gpu.device(), gpu.queue(), kFormat,
+                                               height * 21 / 9, height, store, scene);
+    gpu.wait_idle();  // the warm-up draws
+    return renderer;
+}
+
+void gpu_per_phase(const HeadlessGpu& gpu, const Demo& demo) {
+    constexpr int kFrames = 9;
+    const ConstantScene constant;
+    auto baseline = make_renderer(gpu, constant.store(), constant.scene(), 270);
+    auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
+    const Target target = make_target(gpu, 630, 270);
+    const double base_ms = median_gpu_frame_ms(gpu, *baseline, 5.0f, target, kFrames);
+    std::printf("GPU time per frame at 630 x 270 (median of %d), against a constant-colour pass "
+                "frame: %.2f ms\n", kFrames, base_ms);
+    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
+        const Phase& phase = renderer->phases[i];
+        const double ms = median_gpu_frame_ms(gpu, *renderer, mid_time(phase), target, kFrames);
+        std::printf("  phase %2zu %-14s %zu pass%s %8.2f ms  %6.1fx\n", i,
+                    demo.scene.phases[i].name.c_str(), phase.passes.size(),
+                    phase.passes.size() == 1 ? "  " : "es", ms, ms / base_ms);
+    }
+}
+
+void cpu_recording(const HeadlessGpu& gpu, const Demo& demo) {
+    constexpr int kFrames = 101;
+    auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
+    const Target target = make_target(gpu, 630, 270);
+
+    std::vector<double> clear;
+    for (int i = 0; i < kFrames; ++i) {
+        gpu.wait_idle();
+        const auto start = Clock::now();
+        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+        encode_clear_pass(encoder.get(), target.view.get(), kClearPassLabel);
+        gpu.submit(std::move(encoder));
+        clear.push_back(ms_between(start, Clock::now()));
+    }
+    const double clear_ms = median(clear);
+
+    double worst_ms = 0.0;
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
+        std::vector<double> times;
+        for (int f = 0; f < kFrames; ++f) {
+            gpu.wait_idle();
+            times.push_back(submit_frame(gpu, *renderer, mid_time(renderer->phases[i]), target));
+        }
+        const double ms = median(times);
+        if (ms > worst_ms) {
+            worst_ms = ms;
+            worst = i;
+        }
+    }
+    gpu.wait_idle();
+    std::printf("CPU time to record and submit a frame (median of %d): bare clear %.3f ms, "
+                "heaviest phase (%zu %s, %zu passes) %.3f ms = %.2fx (goal <= 1.5x)\n",
+                kFrames, clear_ms, worst, demo.scene.phases[worst].name.c_str(),
+                renderer->phases[worst].passes.size(), worst_ms, worst_ms / clear_ms);
+}
+
+void first_frames(const HeadlessGpu& gpu, const Demo& demo) {
+    constexpr int kLater = 7;
+    auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
+    const Target target = make_target(gpu, 630, 270);
+    std::printf("First frame of each phase after set-up vs its later frames (630 x 270):\n");
+    double worst = 0.0;
+    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
+        const float t = mid_time(renderer->phases[i]);
+        const double first = gpu_frame_ms(gpu, *renderer, t, target);
+        const double later = median_gpu_frame_ms(gpu, *renderer, t, target, kLater);
+        worst = std::max(worst, first / later);
+        std::printf("  phase %2zu %-14s first %8.2f ms, later %8.2f ms  %5.2fx\n", i,
+                    demo.scene.phases[i].name.c_str(), first, later, first / later);
+    }
+    std::printf("  worst first/later ratio: %.2fx\n", worst);
+}
+
+void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
+                           const std::vector<uint32_t>& heights) {
+    constexpr int kFrames = 3;
+    const Target window = make_target(gpu, 1920, 1080);
+    std::printf("Frames per second by render height, copied to 1920 x 1080 (median of %d frames "
+                "per phase):\n", kFrames);
+    for (const uint32_t height : heights) {
+        auto renderer = make_renderer(gpu, demo.store, demo.scene, height);
+        double weighted_ms = 0.0, total_s = 0.0, slowest_ms = 0.0;
+        std::size_t slowest = 0;
+        for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
+            const Phase& phase = renderer->phases[i];
+            const double ms = median_gpu_frame_ms(gpu, *renderer, mid_time(phase), window, kFrames);
+            weighted_ms += ms * phase.duration;
+            total_s += phase.duration;
+            if (ms > slowest_ms) {
+                slowest_ms = ms;
+                slowest = i;
+            }
+        }
+        const double mean_ms = weighted_ms / total_s;
+        std::printf("  %4up (%4u x %4u): mean %6.1f fps, slowest phase %s %6.1f fps\n", height,
+                    height * 21 / 9, height, 1000.0 / mean_ms,
+                    demo.scene.phases[slowest].name.c_str(), 1000.0 / slowest_ms);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    install_logger();
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) args = {"gpu", "cpu", "first"};
+    HeadlessGpu gpu;
+    const auto demo = load_demo();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "gpu") {
+            gpu_per_phase(gpu, *demo);
+        } else if (args[i] == "cpu") {
+            cpu_recording(gpu, *demo);
+        } else if (args[i] == "first") {
+            first_frames(gpu, *demo);
+        } else if (args[i] == "heights") {
+            std::vector<uint32_t> heights;
+            while (i + 1 < args.size() && std::atoi(std::string(args[i + 1]).c_str()) > 0) {
+                heights.push_back(static_cast<uint32_t>(std::atoi(std::string(args[++i]).c_str())));
+            }
+            if (heights.empty()) heights = {270, 360, 540, 720, 1080};
+            frame_rate_per_height(gpu, *demo, heights);
+        } else {
+            std::fprintf(stderr, "usage: render_bench [gpu] [cpu] [first] [heights [H...]]\n");
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
