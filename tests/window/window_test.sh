@@ -69,6 +69,22 @@ wait_exit() {  # wait_exit <seconds>: sets app_status, fails on timeout
 
 count_s_lines() { grep -c "^'s' key pressed$" "$work/out" || true; }
 
+# Keys are handled between frames, and a frame of a heavy phase on a busy software rasteriser
+# can take a second or more: wait for lines instead of sleeping a fixed time.
+wait_s_lines() {  # wait_s_lines <at least>: up to 30 s
+  for _ in $(seq 300); do [ "$(count_s_lines)" -ge "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_s_lines_settled() {  # until the count has not changed for 3 s (at most 30 s)
+  local last=-1 same=0
+  for _ in $(seq 300); do
+    local now; now="$(count_s_lines)"
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; last="$now"; fi
+    [ "$same" -ge 30 ] && return 0
+    sleep 0.1
+  done
+}
+
 # --- run 1: resolution line, window, picture, S key, Escape ---------------------------------
 start_app --res 270
 wid="$(wait_window)"
@@ -79,20 +95,23 @@ if [ -n "$wid" ]; then
   check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
   xdotool windowfocus --sync "$wid" 2>/dev/null
   xdotool key --window "$wid" s
-  for _ in $(seq 50); do [ "$(count_s_lines)" -ge 1 ] && break; sleep 0.1; done
+  wait_s_lines 1
+  wait_s_lines_settled
   check "S prints one line" test "$(count_s_lines)" -eq 1
   xdotool keyup --window "$wid" s
   # Holding S: the server's auto-repeat sends more presses, each printing one more line.
   xset r on r rate 200 40 2>/dev/null
   xdotool keydown --window "$wid" s; sleep 1.2; xdotool keyup --window "$wid" s
-  sleep 0.5
+  wait_s_lines 4
+  wait_s_lines_settled
   check "holding S repeats the line (got $(count_s_lines))" test "$(count_s_lines)" -gt 3
   before="$(count_s_lines)"
   xdotool key --window "$wid" shift+s
-  sleep 0.5
+  wait_s_lines $((before + 1))
+  wait_s_lines_settled
   check "Shift+S prints too" test "$(count_s_lines)" -eq $((before + 1))
-  # The scene's second phase ("dawn", 4 to 16 s, fully faded in from 7 s) in mid play; start-up
-  # takes a few seconds before the clock runs, so wait for the phase by the program's log.
+  # The demo in mid play: once the program has logged the timing of the second phase ("dawn",
+  # from 4 s, fully faded in at 7 s), a few seconds later.
   for _ in $(seq 600); do grep -q 'Phase 1 first frame' "$work/err" && break; sleep 0.1; done
   sleep 3
   import -window root "$work/a.png" 2>/dev/null
@@ -103,7 +122,7 @@ if [ -n "$wid" ]; then
   check "mid-phase picture is not flat (spread ${spread:-none})" at_least "${spread:-0}" 0.02
   change="$(picture_change "$work/a.png" "$work/b.png")"
   check "the picture changes over time (RMSE ${change:-none})" at_least "${change:-0}" 0.005
-  # "Phase 1 first frame 31.2 ms, next 30 frames 29.8 ms on average"
+  # "Phase 1 first frame 31.2 ms, next 10 frames 29.8 ms on average"
   timing="$(grep -o 'Phase 1 first frame.*' "$work/err" | head -n1)"
   first="$(echo "$timing" | awk '{print $5}')"
   later="$(echo "$timing" | awk '{print $10}')"

@@ -2,7 +2,7 @@
 // compiled at its first draw, a target touched for the first time) shows up in the log: per phase,
 // the interval that began with its first frame and the mean of the next ones, logged at info
 // level as
-//   Phase 3 first frame 21.4 ms, next 30 frames 20.9 ms on average
+//   Phase 3 first frame 21.4 ms, next 10 frames 20.9 ms on average
 // An interval is measured from the start of one frame to the start of the next, so it includes
 // the GPU work that presenting waits for. Plain values and the logger; main thread only.
 #pragma once
@@ -14,7 +14,7 @@
 class PhaseFrameTimer {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int kFollowingFrames = 30;
+    static constexpr int kFollowingFrames = 10;
 
     // Called at the start of every frame with its phase index (nothing on the black path).
     void frame_started(Clock::time_point now, std::optional<std::size_t> phase);
