@@ -65,5 +65,5 @@ endif()
 if(LUMOX_BUILD_TESTS)
   # Frame cost per phase, recording cost, first frames and frame rate by render height.
   lumox_add_benchmark(render_bench SOURCES bench/render_bench.cpp
-      LIBS lumox_render lumox_gpu_test_support)
+      LIBS lumox_render lumox_gpu_test_support lumox_process_test_support)
 endif()

@@ -44,6 +44,8 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
       format_(format),
       scene_(scene) {
     RendererSetupTimings measured;
+    // The stages are contiguous, so they add up to the renderer's whole set-up.
+    auto stage = Clock::now();
     // An oversized render size gets a clear report here rather than a validation error from the
     // first render-sized target.
     check_render_size_fits(device, render_width, render_height);
@@ -52,7 +54,6 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     const GpuSampler repeat_sampler = create_repeat_sampler(device);
     const DummyTexture dummy = create_dummy_texture(device, queue);
 
-    auto stage = Clock::now();
     load_textures_placeholder(assets, device, queue, named_targets);
     measured.textures_ms = ms_since(stage);
 
@@ -96,9 +97,9 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     copy_bind_group = create_copy_bind_group(device, copy_layout.get(), main_target_view.get(),
                                              clamp_sampler.get(), copy_uniform_buffer.get());
     copy_pipeline = create_copy_pipeline(device, copy_layout.get(), copy_module.get(), format);
-    measured.pipelines_ms = ms_since(stage);
 
     create_text_renderer_placeholder();
+    measured.pipelines_ms = ms_since(stage);
 
     stage = Clock::now();
     WarmUpDraws draws;

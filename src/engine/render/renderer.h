@@ -30,7 +30,7 @@ class AssetStore;
 
 // Wall time of the renderer's set-up stages, for the start-up log.
 struct RendererSetupTimings {
-    double textures_ms = 0.0;
+    double textures_ms = 0.0;   // shared objects (samplers, dummy) and the images
     double pipelines_ms = 0.0;  // buffer targets to copy path
     double warm_up_ms = 0.0;    // recording and submitting; the GPU finishes it later
 };
