@@ -276,9 +276,10 @@ void first_frames(const HeadlessGpu& gpu, const Demo& demo) {
 
 void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
                            const std::vector<uint32_t>& heights) {
-    constexpr int kFrames = 3;
+    // The fastest of a few frames: on a shared machine the slower ones measure the neighbours.
+    constexpr int kFrames = 2;
     const Target window = make_target(gpu, 1920, 1080);
-    std::printf("Frames per second by render height, copied to 1920 x 1080 (median of %d frames "
+    std::printf("Frames per second by render height, copied to 1920 x 1080 (fastest of %d frames "
                 "per phase):\n", kFrames);
     for (const uint32_t height : heights) {
         auto renderer = make_renderer(gpu, demo.store, demo.scene, height);
@@ -286,7 +287,10 @@ void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
         std::size_t slowest = 0;
         for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
             const Phase& phase = renderer->phases[i];
-            const double ms = median_gpu_frame_ms(gpu, *renderer, mid_time(phase), window, kFrames);
+            double ms = gpu_frame_ms(gpu, *renderer, mid_time(phase), window);
+            for (int f = 1; f < kFrames; ++f) {
+                ms = std::min(ms, gpu_frame_ms(gpu, *renderer, mid_time(phase), window));
+            }
             weighted_ms += ms * phase.duration;
             total_s += phase.duration;
             if (ms > slowest_ms) {

@@ -339,7 +339,8 @@ TEST_F(RendererTest, LetterboxBarsAndScale) {
         for (uint32_t y = 0; y < c.height; ++y) {
             for (uint32_t x = 0; x < c.width; ++x) {
                 // Pixels on the picture's edge are partly covered; skip them.
-                const bool edge = x + 1 == c.left || x == c.right || y + 1 == c.top || y == c.bottom;
+                const bool edge =
+                    x + 1 == c.left || x == c.right || y + 1 == c.top || y == c.bottom;
                 if (edge) continue;
                 const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
                 const Texel t = picture.at(x, y);
@@ -366,7 +367,8 @@ TEST_F(RendererTest, MissingPassShadersFallBackWithOneLineEach) {
          {0, 0, 255}},
         {"two passes missing the same file",
          {pass("buffer", "b", "gone.wgsl"), pass("image", "", "gone.wgsl")},
-         "Shader not found: assets/shaders/gone.wgsl\nShader not found: assets/shaders/gone.wgsl\n",
+         "Shader not found: assets/shaders/gone.wgsl\n"
+         "Shader not found: assets/shaders/gone.wgsl\n",
          {0, 0, 255}},
     };
     for (const Case& c : cases) {
@@ -425,9 +427,9 @@ TEST_F(RendererTest, FractalFallbackIsOpaqueAndBlackWhereOrbitsStayBounded) {
             bool bounded = true;
             for (int j = 0; j < 4 && bounded; ++j) {
                 for (int i = 0; i < 4 && bounded; ++i) {
-                    bounded = bounded_far_beyond_128(static_cast<float>(x) + 0.5f + static_cast<float>(i) / 4.0f,
-                                                     static_cast<float>(y) + 0.5f + static_cast<float>(j) / 4.0f,
-                                                     width, height, time);
+                    const float sx = static_cast<float>(x) + 0.5f + static_cast<float>(i) / 4.0f;
+                    const float sy = static_cast<float>(y) + 0.5f + static_cast<float>(j) / 4.0f;
+                    bounded = bounded_far_beyond_128(sx, sy, width, height, time);
                 }
             }
             if (!bounded) continue;

@@ -106,7 +106,7 @@ TEST(PostEffects, CurveBetweenAndBeyondItsKeyframes) {
         {"at the last", two, 10.0f, {1.0f, 30.0f}},
         {"after the last", two, 20.0f, {1.0f, 30.0f}},
         {"at an inner keyframe", step, 5.0f, {3.0f, 3.0f}},
-        {"just before a step", step, 4.999f, {(1.0f - 0.0f) * (4.999f / 5.0f), (1.0f - 0.0f) * (4.999f / 5.0f)}},
+        {"just before a step", step, 4.999f, {4.999f / 5.0f, 4.999f / 5.0f}},
         {"step at the first two entries", step_first, 5.0f, {1.0f, 1.0f}},
         {"unordered, below the first", unordered, 7.0f, {1.0f, 1.0f}},
         {"unordered, at the first", unordered, 10.0f, {1.0f, 1.0f}},

@@ -47,7 +47,8 @@ FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time
 void Renderer::write_copy_uniforms(const FramePlan& plan, std::uint32_t target_width,
                                    std::uint32_t target_height) {
     if (!plan.active) return;
-    const CopyScale scale = letterbox_scale(target_width, target_height, render_width, render_height);
+    const CopyScale scale =
+        letterbox_scale(target_width, target_height, render_width, render_height);
     CopyUniforms uniforms;
     uniforms.scale[0] = scale.x;
     uniforms.scale[1] = scale.y;

@@ -35,7 +35,8 @@ WGPUBindGroupLayoutEntry uniform_entry(std::uint32_t binding, WGPUShaderStage vi
     return entry;
 }
 
-GpuBindGroupLayout create_layout(WGPUDevice device, std::span<const WGPUBindGroupLayoutEntry> entries,
+GpuBindGroupLayout create_layout(WGPUDevice device,
+                                 std::span<const WGPUBindGroupLayoutEntry> entries,
                                  std::string_view label) {
     WGPUBindGroupLayoutDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
@@ -45,7 +46,8 @@ GpuBindGroupLayout create_layout(WGPUDevice device, std::span<const WGPUBindGrou
 }
 
 GpuBindGroup create_bind_group(WGPUDevice device, WGPUBindGroupLayout layout,
-                               std::span<const WGPUBindGroupEntry> entries, std::string_view label) {
+                               std::span<const WGPUBindGroupEntry> entries,
+                               std::string_view label) {
     WGPUBindGroupDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
     descriptor.layout = layout;

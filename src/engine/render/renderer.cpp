@@ -67,7 +67,8 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     PhaseUniforms initial_phase_uniforms;
     initial_phase_uniforms.resolution[0] = static_cast<float>(render_width);
     initial_phase_uniforms.resolution[1] = static_cast<float>(render_height);
-    uniform_buffer = create_uniform_buffer(device, bytes_of(initial_phase_uniforms), "Uniform Buffer");
+    uniform_buffer =
+        create_uniform_buffer(device, bytes_of(initial_phase_uniforms), "Uniform Buffer");
 
     const std::string vertex_text =
         assets.read_text("assets/offscreen.wgsl").value_or(std::string(FULLSCREEN_TRIANGLE_WGSL));

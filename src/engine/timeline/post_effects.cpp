@@ -12,7 +12,8 @@ PostEffects evaluate_post_effects(std::span<const PostEffectKeyframe> keyframes,
         // A zero-length pair can never hold t, so the division below never sees zero.
         if (a.time <= t && t < b.time) {
             const float f = (t - a.time) / (b.time - a.time);
-            return {(b.effect1 - a.effect1) * f + a.effect1, (b.effect2 - a.effect2) * f + a.effect2};
+            return {(b.effect1 - a.effect1) * f + a.effect1,
+                    (b.effect2 - a.effect2) * f + a.effect2};
         }
     }
     // Only an unordered list gets here: no adjacent pair brackets t.
