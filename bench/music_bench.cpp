@@ -11,18 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "main/asset_store.h"
-#include "main/music.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/base/file_bytes.h"
+#include "main/store/asset_store.h"
+#include "main/music/music.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ const char* const kMusicAsset = "assets/dark.mp3";
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Best of a few runs, in seconds: the least disturbed by the other work on the machine.
@@ -186,12 +181,12 @@ void playback_figures() {
 
 int main() {
     const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::vector<std::uint8_t> mp3 = read_file(path);
-    if (mp3.empty()) {
+    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
+    if (!mp3 || mp3->empty()) {
         fmt::print(stderr, "cannot read {}\n", path.string());
         return 1;
     }
-    decoder_figures(mp3);
+    decoder_figures(*mp3);
     playback_figures();
     return 0;
 }

@@ -12,7 +12,7 @@
 //            phase.
 // Frames are encoded by the renderer the demo runs, for a time in the middle of each phase, into
 // offscreen targets; "GPU time" is submit-to-idle wall time, which on lavapipe is the rendering.
-// Images are not loaded by this build of the renderer, so image inputs sample the dummy texture.
+// The images are loaded as in the demo, so image inputs sample their textures.
 //
 //   render_bench [gpu] [cpu] [first] [heights [H...]]     (no argument: gpu, cpu and first)
 #include <algorithm>
@@ -27,14 +27,14 @@
 #include <SDL.h>
 
 #include "asset_packer/pack_asset.h"
-#include "engine/frame_clear.h"
-#include "engine/gpu_context.h"
-#include "engine/surface_texture.h"
+#include "engine/gpu/gpu_context.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/surface_texture.h"
+#include "engine/render/frame_clear.h"
 #include "engine/render/renderer.h"
-#include "main/asset_store.h"
-#include "main/logger.h"
-#include "main/scene.h"
-#include "support/headless_gpu.h"
+#include "main/base/logger.h"
+#include "main/scene/scene.h"
+#include "main/store/asset_store.h"
 #include "support/xvfb_display.h"
 
 namespace {

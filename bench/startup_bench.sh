@@ -2,20 +2,22 @@
 # Start-up cost under a private Xvfb on lavapipe, against a bare Dawn device created in the same
 # run (a separate process each time, so both pay the driver's one-time loading):
 #   - wall time from starting the program to its first presented frame;
-#   - the program's own split of Engine::create (scene, music, device, textures, pipelines,
+#   - the program's own split of Engine::create (scene, music, device, textures, pipelines, text,
 #     warm-up, total), from its info-level "Start-up:" log line;
 # each with Mesa's on-disk shader cache warm (a run beforehand fills it) and cold
 # (MESA_SHADER_CACHE_DISABLE=true). Figures are medians.
 # Usage: startup_bench.sh <lumox binary> <bare_device_bench binary> [runs]
 set -u
+# The display comes from with_xvfb, the test's own starter, built next to lumox.
+if [ "${1:-}" != "--under-xvfb" ]; then
+  exec "$(dirname "$1")/with_xvfb" "$0" --under-xvfb "$@"
+fi
+shift
 lumox="$1"
 bare="$2"
 runs="${3:-5}"
 work="$(mktemp -d)"
-trap 'kill "${xvfb_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/../tests/window/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -44,7 +46,7 @@ report() {  # report <prefix> <title>
   first="$(median <"$work/$1.first")"
   echo "$2:"
   echo "  start to first presented frame: ${first} ms = $(awk -v a="$first" -v b="$device" 'BEGIN {printf "%.2f", a / b}')x the bare device"
-  local names=(scene music device textures pipelines warm-up total)
+  local names=(scene music device textures pipelines text warm-up total)
   local line="  Engine::create:"
   for i in 1 2 3 4 5 6 7; do
     local value

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/command_line.h"
+#include "main/shell/command_line.h"
 #include "support/run_process.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct Case {
     std::uint32_t height = 1080;
 };
 
-std::string resolution(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
+std::string resolution_line(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
 
 std::string usage() {
     std::string text;
@@ -34,30 +34,30 @@ std::string usage() {
 std::vector<Case> cases() {
     const std::string e(kInvalid);
     return {
-        {{}, resolution(1080), "", false, 1080},
-        {{"--res", "720"}, resolution(720), "", false, 720},
-        {{"--res", "+720"}, resolution(720), "", false, 720},
-        {{"--res"}, resolution(1080), std::string(kMissing), false, 1080},
-        {{"--res", "abc"}, resolution(1080), e, false, 1080},
-        {{"--res", "-720"}, resolution(1080), e, false, 1080},
-        {{"--res", "4294967296"}, resolution(1080), e, false, 1080},
-        {{"--res", "4294967295"}, resolution(4294967295u), "", false, 4294967295u},
-        {{"--res", "0"}, resolution(1080), e, false, 1080},
-        {{"--res", "+"}, resolution(1080), e, false, 1080},
-        {{"--res", ""}, resolution(1080), e, false, 1080},
-        {{"--res", " 720"}, resolution(1080), e, false, 1080},
-        {{"--res", "++720"}, resolution(1080), e, false, 1080},
-        {{"--res", "99999999999999999999999"}, resolution(1080), e, false, 1080},
-        {{"--res", "720", "--res", "480"}, resolution(480), "", false, 480},
-        {{"--res", "720", "--res", "x"}, resolution(720), e, false, 720},
+        {{}, resolution_line(1080), "", false, 1080},
+        {{"--res", "720"}, resolution_line(720), "", false, 720},
+        {{"--res", "+720"}, resolution_line(720), "", false, 720},
+        {{"--res"}, resolution_line(1080), std::string(kMissing), false, 1080},
+        {{"--res", "abc"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "-720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "4294967296"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "4294967295"}, resolution_line(4294967295u), "", false, 4294967295u},
+        {{"--res", "0"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "+"}, resolution_line(1080), e, false, 1080},
+        {{"--res", ""}, resolution_line(1080), e, false, 1080},
+        {{"--res", " 720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "++720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "99999999999999999999999"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "720", "--res", "480"}, resolution_line(480), "", false, 480},
+        {{"--res", "720", "--res", "x"}, resolution_line(720), e, false, 720},
         {{"--res", "--help"}, usage(), e, true, 1080},
         {{"--res", "abc", "--help"}, usage(), e, true, 1080},
         {{"--help", "--res", "720"}, usage(), "", true, 1080},
         {{"--help", "--res"}, usage(), "", true, 1080},
-        {{"foo", "--res", "600", "bar"}, resolution(600), "", false, 600},
-        {{"--res=720"}, resolution(1080), "", false, 1080},
-        {{"--RES", "720"}, resolution(1080), "", false, 1080},
-        {{"--res", "--res", "720"}, resolution(720), e, false, 720},
+        {{"foo", "--res", "600", "bar"}, resolution_line(600), "", false, 600},
+        {{"--res=720"}, resolution_line(1080), "", false, 1080},
+        {{"--RES", "720"}, resolution_line(1080), "", false, 1080},
+        {{"--res", "--res", "720"}, resolution_line(720), e, false, 720},
     };
 }
 

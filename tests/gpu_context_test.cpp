@@ -8,10 +8,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/frame_clear.h"
-#include "engine/gpu_context.h"
-#include "engine/surface_choice.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/gpu_context.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/render/frame_clear.h"
+#include "support/test_targets.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -39,19 +40,13 @@ TEST(ClearPass, OverwritesEveryTexelWithOpaqueBlack) {
         SCOPED_TRACE(static_cast<int>(c.format));
         constexpr uint32_t kWidth = 13;
         constexpr uint32_t kHeight = 7;
-        GpuTexture texture = gpu.create_texture(kWidth, kHeight, c.format);
+        GpuTexture texture = create_test_target(gpu, kWidth, kHeight, c.format);
         // Start from all-ones bytes so a pass that does not clear or store shows up.
         const std::vector<uint8_t> white(size_t{kWidth} * kHeight * c.black_texel.size(), 0xFF);
-        WGPUTexelCopyTextureInfo destination{};
-        destination.texture = texture.get();
-        WGPUTexelCopyBufferLayout layout{};
-        layout.bytesPerRow = kWidth * static_cast<uint32_t>(c.black_texel.size());
-        const WGPUExtent3D size{kWidth, kHeight, 1};
-        wgpuQueueWriteTexture(gpu.queue(), &destination, white.data(), white.size(), &layout,
-                              &size);
+        gpu.write_texture(texture.get(), white);
 
         GpuTextureView view{wgpuTextureCreateView(texture.get(), nullptr)};
-        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+        GpuCommandEncoder encoder = gpu.create_encoder("Clear Test Encoder");
         encode_clear_pass(encoder.get(), view.get(), kClearPassLabel);
         gpu.submit(std::move(encoder));
 
@@ -72,7 +67,7 @@ TEST_F(GpuDeathTest, UncapturedValidationErrorAbortsWithDawnsMessage) {
             HeadlessGpu gpu;
             // A texture nobody may use is invalid.
             GpuTexture texture =
-                gpu.create_texture(4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
+                create_test_target(gpu, 4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
         },
         "WebGPU validation error: .*usage");
 }

@@ -9,24 +9,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "main/asset_store.h"
-#include "main/audio_output.h"
-#include "main/mixer.h"
-#include "main/music.h"
-#include "main/music_player.h"
-#include "main/playback_position.h"
-#include "main/sound.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "main/music/audio_output.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/music_player.h"
+#include "main/music/playback_position.h"
+#include "main/music/sound.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -35,12 +34,6 @@ constexpr AudioFormat kOutput{48000, 2};
 constexpr std::size_t kCallbackFrames = 512;
 // 5 ms of audio at 48000 Hz: the longest step the position may take.
 constexpr std::size_t kStepFrames = 240;
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
@@ -107,7 +100,7 @@ std::unique_ptr<Sound> converted(std::unique_ptr<Sound> sound, AudioFormat to) {
 }
 
 std::unique_ptr<Sound> decoded(const std::string& file) {
-    SoundDecoder::Opened opened = SoundDecoder::open(read_file(kDataDir / "music" / file));
+    SoundDecoder::Opened opened = SoundDecoder::open(fixture_bytes(kDataDir / "music" / file));
     EXPECT_TRUE(opened.decoder) << file << ": " << opened.error;
     return std::move(opened.decoder);
 }
@@ -413,7 +406,7 @@ TEST(SoundDecoder, RejectsBytesThatAreNotSoundWithAReason) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"a JPEG", read_file(kDataDir / "music/not_audio.jpg")},
+        {"a JPEG", fixture_bytes(kDataDir / "music/not_audio.jpg")},
         {"random bytes", noise},
         {"nothing", {}},
     };

@@ -7,20 +7,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "asset_packer/pack_asset.h"
+#include "engine/gpu/headless_gpu.h"
 #include "engine/render/builtin_shaders.h"
 #include "engine/render/pass_contract.h"
 #include "engine/render/pass_encoding.h"
 #include "engine/render/renderer.h"
 #include "engine/render/uniform_blocks.h"
-#include "main/asset_store.h"
-#include "support/headless_gpu.h"
+#include "engine/textures/image_decode.h"
+#include "main/store/asset_store.h"
+#include "support/test_files.h"
+#include "support/test_targets.h"
 
 namespace {
 
@@ -85,18 +90,29 @@ int srgb_byte(double linear) {
     return static_cast<int>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255.0));
 }
 
-// A store of shader texts, packed the way the build packs assets.
+// A store of fixture files, packed the way the build packs assets. It always holds the demo's two
+// fonts, without which no renderer can be built.
 class FixtureAssets {
 public:
+    FixtureAssets() {
+        add_demo_file("assets/square.otf");
+        add_demo_file("assets/pixelary.ttf");
+    }
     void add(const std::string& name, const std::string& text) {
-        blobs_.push_back(pack_asset(
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-            asset_key()));
-        store_.insert(name, blobs_.back());
+        add_bytes(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    // A file of the demo's own assets folder, under its own name.
+    void add_demo_file(const std::string& name) {
+        add_bytes(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / name));
     }
     const AssetStore& store() const { return store_; }
 
 private:
+    void add_bytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+        blobs_.push_back(pack_asset(bytes, asset_key()));
+        store_.insert(name, blobs_.back());
+    }
+
     std::vector<std::vector<std::uint8_t>> blobs_;  // borrowed by the store
     AssetStore store_;
 };
@@ -159,16 +175,8 @@ protected:
     // Encodes the frame for `t` into a fresh target of the given size and reads it back. The
     // target starts grey, so a frame that leaves pixels unwritten shows.
     Picture frame(Renderer& renderer, float t, uint32_t width, uint32_t height) {
-        GpuTexture target = gpu_->create_texture(width, height, kFormat);
-        const std::vector<uint8_t> grey(std::size_t{width} * height * 4, 77);
-        WGPUTexelCopyTextureInfo destination{};
-        destination.texture = target.get();
-        WGPUTexelCopyBufferLayout layout{};
-        layout.bytesPerRow = width * 4;
-        layout.rowsPerImage = height;
-        const WGPUExtent3D size{width, height, 1};
-        wgpuQueueWriteTexture(gpu_->queue(), &destination, grey.data(), grey.size(), &layout,
-                              &size);
+        GpuTexture target = create_test_target(*gpu_, width, height, kFormat);
+        gpu_->write_texture(target.get(), std::vector<uint8_t>(std::size_t{width} * height * 4, 77));
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_->device(), nullptr)};
         renderer.encode_frame(encoder.get(), t, view.get(), width, height);
@@ -384,6 +392,94 @@ TEST_F(RendererTest, MissingPassShadersFallBackWithOneLineEach) {
     }
 }
 
+// Channel 0 read at level 0 at the centre of the texel that this pixel's share of the picture
+// starts at, so the expected colour is one texel of the decoded image.
+constexpr const char* kTexelProbeBody = R"(
+@fragment fn fs_main(@builtin(position) pos: vec4<f32>) -> @location(0) vec4<f32> {
+    let dims = vec2<f32>(textureDimensions(t_channel0));
+    let texel = floor(floor(pos.xy) * dims / uniforms.resolution);
+    return textureSampleLevel(t_channel0, s_channel0, (texel + 0.5) / dims, 0.0);
+}
+)";
+
+TEST_F(RendererTest, ImageInputsSampleTheirPicture) {
+    assets_.add_demo_file("assets/textures/qvx.jpg");
+    assets_.add("assets/shaders/probe.wgsl", with_header(kTexelProbeBody));
+    scene_.phases = {phase(0.0f, 1.0f, 0.0f, 0.0f, {pass("image", "", "probe.wgsl", {"qvx.jpg"})})};
+    auto renderer = make_renderer(30);
+    const Picture picture = frame(*renderer, 0.5f);
+
+    const std::optional<RgbaImage> image = decode_image(
+        fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / "assets/textures/qvx.jpg"));
+    ASSERT_TRUE(image.has_value());
+    int wrong = 0;
+    std::set<int> reds;
+    for (uint32_t y = 0; y < picture.height(); ++y) {
+        for (uint32_t x = 0; x < picture.width(); ++x) {
+            const std::size_t tx = std::size_t{x} * image->width / picture.width();
+            const std::size_t ty = std::size_t{y} * image->height / picture.height();
+            const uint8_t* rgba = &image->pixels[(ty * image->width + tx) * 4];
+            // The bytes are sampled as stored (no sRGB decoding), then stored into the sRGB
+            // target: two roundings.
+            const Texel got = picture.at(x, y);
+            const bool near = std::abs(got.r - srgb_byte(rgba[0] / 255.0)) <= 2 &&
+                              std::abs(got.g - srgb_byte(rgba[1] / 255.0)) <= 2 &&
+                              std::abs(got.b - srgb_byte(rgba[2] / 255.0)) <= 2 && got.a == 255;
+            if (!near) ++wrong;
+            reds.insert(got.r);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(reds.size(), 20u) << "a picture, not a flat colour";
+}
+
+TEST_F(RendererTest, OverlaysLieOverThePassesWhileVisibleAndOnlyWithAPhase) {
+    assets_.add("assets/shaders/blue.wgsl", kBlue);
+    scene_.phases = {phase(0.0f, 10.0f, 0.0f, 0.0f, {pass("image", "", "blue.wgsl")})};
+    TextOverlayDef overlay;
+    overlay.text = "HELLO";
+    overlay.x = 0.05f;
+    overlay.y = 0.1f;
+    overlay.size = 600.0f;  // 50 pixels at 90 lines
+    overlay.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    overlay.start = 2.0f;
+    overlay.end = 4.0f;
+    TextOverlayDef after_the_phases = overlay;
+    after_the_phases.start = 12.0f;
+    after_the_phases.end = 14.0f;
+    scene_.text_overlays = {overlay, after_the_phases};
+    auto renderer = make_renderer(90);
+
+    struct Case {
+        float t;
+        bool text;        // white text pixels over the picture
+        int background;   // blue byte of the untouched pixels: the pass, or the black frame
+    };
+    const Case cases[] = {
+        {1.0f, false, 255},  // before the overlay
+        {3.0f, true, 255},   // visible: drawn after the passes, so not cleared by them
+        {5.0f, false, 255},  // after it: the passes clear the text away again
+        {13.0f, false, 0},   // an overlay without an active phase is not drawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "t = " << c.t);
+        const Picture picture = frame(*renderer, c.t);
+        int white = 0;
+        for (uint32_t y = 0; y < picture.height(); ++y) {
+            for (uint32_t x = 0; x < picture.width(); ++x) {
+                if (picture.at(x, y).r > 200) ++white;
+            }
+        }
+        if (c.text) {
+            EXPECT_GT(white, 100);
+        } else {
+            EXPECT_EQ(white, 0);
+        }
+        // Far from the text's corner, the picture as the pass or the black frame left it.
+        expect_texel(picture.at(200, 85), 0, 0, c.background, 255, 0);
+    }
+}
+
 // The fractal's escape test on the CPU, with many more iterations than the shader: a sample that
 // stays bounded here for 1024 steps is far from escaping within 128 on any GPU's arithmetic.
 bool bounded_far_beyond_128(float fx, float fy, float width, float height, float time) {
@@ -446,19 +542,12 @@ TEST_F(RendererTest, FractalFallbackIsOpaqueAndBlackWhereOrbitsStayBounded) {
 TEST_F(RendererTest, BuiltInCopyReturnsTheSampledColourBitForBit) {
     constexpr uint32_t kWidth = 64, kHeight = 48;
     WGPUDevice device = gpu_->device();
-    GpuTexture source = gpu_->create_texture(kWidth, kHeight, kFormat);
+    GpuTexture source = create_test_target(*gpu_, kWidth, kHeight, kFormat);
     std::vector<uint8_t> pattern(std::size_t{kWidth} * kHeight * 4);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         pattern[i] = static_cast<uint8_t>((i * 37 + i / 256 * 11) % 256);
     }
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = source.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = kWidth * 4;
-    layout.rowsPerImage = kHeight;
-    const WGPUExtent3D size{kWidth, kHeight, 1};
-    wgpuQueueWriteTexture(gpu_->queue(), &destination, pattern.data(), pattern.size(), &layout,
-                          &size);
+    gpu_->write_texture(source.get(), pattern);
     const GpuTextureView source_view{wgpuTextureCreateView(source.get(), nullptr)};
 
     const GpuBindGroupLayout copy_layout = create_copy_layout(device);
@@ -480,7 +569,7 @@ TEST_F(RendererTest, BuiltInCopyReturnsTheSampledColourBitForBit) {
         const GpuBindGroup group = create_copy_bind_group(device, copy_layout.get(),
                                                           source_view.get(), sampler.get(),
                                                           buffer.get());
-        GpuTexture target = gpu_->create_texture(kWidth, kHeight, kFormat);
+        GpuTexture target = create_test_target(*gpu_, kWidth, kHeight, kFormat);
         const GpuTextureView target_view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(device, nullptr)};
         encode_copy_pass(encoder.get(), target_view.get(), pipeline.get(), group.get());

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "main/asset_store.h"
+#include "engine/gpu/headless_gpu.h"
+#include "main/store/asset_store.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
+#include "support/test_targets.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ PictureStats measure(const std::vector<uint8_t>& bgra) {
 
 // A small colourful stand-in for the JPEG textures: diagonal colour bands over a gradient, with
 // dark gaps, so warps, blockers and refractions all have something to work on.
-std::vector<uint8_t> test_picture(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> rgba;
+RgbaImage test_picture(uint32_t width, uint32_t height) {
+    RgbaImage picture{width, height, {}};
+    std::vector<uint8_t>& rgba = picture.pixels;
     rgba.reserve(std::size_t{width} * height * 4);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -65,7 +67,7 @@ std::vector<uint8_t> test_picture(uint32_t width, uint32_t height) {
             rgba.insert(rgba.end(), {r, g, b, 255});
         }
     }
-    return rgba;
+    return picture;
 }
 
 class ShaderAssets : public ::testing::Test {
@@ -77,14 +79,10 @@ protected:
         const auto vertex = store_->read_text("assets/offscreen.wgsl");
         ASSERT_TRUE(vertex.has_value());
         rig_ = std::make_unique<PassRig>(*gpu_, *vertex);
-        const auto picture = test_picture(128, 64);
-        picture_ = rig_->upload_image(128, 64, picture);
-        picture_view_ = default_view(picture_.get());
-        rig_->add_input("picture", picture_view_.get());
+        // The rig keeps its own reference to the view.
+        rig_->add_input("picture", rig_->upload_image(test_picture(128, 64), "picture").get());
     }
     static void TearDownTestSuite() {
-        picture_view_ = {};
-        picture_ = {};
         rig_.reset();
         gpu_.reset();
         store_.reset();
@@ -101,7 +99,7 @@ protected:
     };
     static Target make_target() {
         Target target;
-        target.texture = gpu_->create_texture(kWidth, kHeight, kRigTargetFormat);
+        target.texture = create_test_target(*gpu_, kWidth, kHeight, kRigTargetFormat);
         target.view = default_view(target.texture.get());
         return target;
     }
@@ -114,8 +112,6 @@ protected:
     static inline std::unique_ptr<AssetStore> store_;
     static inline std::unique_ptr<HeadlessGpu> gpu_;
     static inline std::unique_ptr<PassRig> rig_;
-    static inline GpuTexture picture_;
-    static inline GpuTextureView picture_view_;
 };
 
 const char* const kPassShaders[] = {
@@ -255,14 +251,7 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
         pattern[i + 2] = static_cast<uint8_t>((px * 7) % 256);
         pattern[i + 3] = 255;
     }
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = source.texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = kWidth * 4;
-    layout.rowsPerImage = kHeight;
-    const WGPUExtent3D size{kWidth, kHeight, 1};
-    wgpuQueueWriteTexture(gpu_->queue(), &destination, pattern.data(), pattern.size(), &layout,
-                          &size);
+    gpu_->write_texture(source.texture.get(), pattern);
 
     Target plain = make_target();
     ASSERT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), plain.view.get(),

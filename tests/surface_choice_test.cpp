@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/surface_choice.h"
-#include "engine/texture_format_name.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/texture_format_name.h"
 
 namespace {
 

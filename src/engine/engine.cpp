@@ -6,8 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/surface_texture.h"
-#include "main/asset_store.h"
+#include "engine/gpu/surface_texture.h"
+#include "main/store/asset_store.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ std::invoke_result_t<Make> timed(double& ms, Make&& make) {
 void log_startup(const StartupTimings& t) {
     spdlog::info(
         "Start-up: scene {:.1f} ms, music {:.1f} ms, device {:.1f} ms, textures {:.1f} ms, "
-        "pipelines {:.1f} ms, warm-up {:.1f} ms, total {:.1f} ms",
+        "pipelines {:.1f} ms, text {:.1f} ms, warm-up {:.1f} ms, total {:.1f} ms",
         t.scene_ms, t.music_ms, t.device_ms, t.renderer.textures_ms, t.renderer.pipelines_ms,
-        t.renderer.warm_up_ms + t.warm_up_wait_ms, t.total_ms);
+        t.renderer.text_ms, t.renderer.warm_up_ms + t.warm_up_wait_ms, t.total_ms);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/gpu_context.h"
+#include "engine/gpu/gpu_context.h"
 #include "engine/render/phase_frame_timer.h"
 #include "engine/render/renderer.h"
-#include "main/music.h"
-#include "main/scene.h"
+#include "main/music/music.h"
+#include "main/scene/scene.h"
 
 class AssetStore;
 struct SDL_Window;
@@ -26,7 +26,7 @@ struct StartupTimings {
     double scene_ms = 0.0;
     double music_ms = 0.0;
     double device_ms = 0.0;
-    RendererSetupTimings renderer;  // textures, pipelines, warm-up recording
+    RendererSetupTimings renderer;  // textures, pipelines, text, warm-up recording
     double warm_up_wait_ms = 0.0;   // the GPU finishing the warm-up draws
     double total_ms = 0.0;
 };

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "main/app.h"
-#include "main/asset_store.h"
-#include "main/command_line.h"
-#include "main/event_loop.h"
-#include "main/logger.h"
+#include "main/shell/app.h"
+#include "main/store/asset_store.h"
+#include "main/shell/command_line.h"
+#include "main/shell/event_loop.h"
+#include "main/base/logger.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 # playing (mid-phase screenshots neither black nor flat and changing over time; the first frame
 # of a phase no stall next to the frames after it, from the program's own info log), the S key
 # line (with auto-repeat and modifiers), Escape and the close request each ending with status 0.
-# Usage: window_test.sh <lumox binary> <send_close binary>
+# Usage: with_xvfb window_test.sh <lumox binary> <send_close binary>
+# (with_xvfb, built next to lumox, provides the 1920x1080 display and the dummy audio driver.)
 set -u
 lumox="$1"
 send_close="$2"
@@ -12,10 +13,8 @@ work="$(mktemp -d)"
 failures=0
 passes=0
 
-xvfb_pid=""
 cleanup() {
   [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,8 +25,7 @@ check() {  # check <description> <command...>
   else failures=$((failures + 1)); echo "FAILED: $what"; fi
 }
 
-. "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
-start_private_xvfb "$work" || { echo "FAILED: Xvfb did not start"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "FAILED: no display (run it under with_xvfb)"; exit 1; }
 
 start_app() {  # start_app <args...>: runs lumox in the background, stdout/stderr to files
   LUMOX_LOG=info "$lumox" "$@" >"$work/out" 2>"$work/err" &

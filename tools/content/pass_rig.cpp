@@ -1,10 +1,13 @@
 #include "pass_rig.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/render/pass_encoding.h"
-#include "engine/webgpu_string.h"
-#include "main/fatal.h"
+#include "engine/textures/mip_chain.h"
+#include "engine/textures/texture_upload.h"
+#include "main/base/fatal.h"
 
 namespace {
 
@@ -107,21 +110,6 @@ std::string PassRig::draw_copy(WGPURenderPipeline pipeline, WGPUTextureView sour
     });
 }
 
-GpuTexture PassRig::upload_image(uint32_t width, uint32_t height,
-                                 std::span<const uint8_t> rgba) const {
-    // Not through HeadlessGpu::create_texture: pictures may be taller than a test target.
-    WGPUTextureDescriptor descriptor{};
-    descriptor.label = wgpu_string("Rig Image");
-    descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
-    descriptor.size = WGPUExtent3D{width, height, 1};
-    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
-    GpuTexture texture{wgpuDeviceCreateTexture(gpu_.device(), &descriptor)};
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = 4 * width;
-    layout.rowsPerImage = height;
-    const WGPUExtent3D size{width, height, 1};
-    wgpuQueueWriteTexture(gpu_.queue(), &destination, rgba.data(), rgba.size(), &layout, &size);
-    return texture;
+GpuTextureView PassRig::upload_image(RgbaImage image, std::string_view label) const {
+    return upload_texture(gpu_.device(), gpu_.queue(), label, build_mip_chain(std::move(image)));
 }

@@ -16,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gpu_handle.h"
+#include "engine/gpu/gpu_handle.h"
+#include "engine/gpu/headless_gpu.h"
 #include "engine/render/named_targets.h"
 #include "engine/render/pass_contract.h"
 #include "engine/render/uniform_blocks.h"
-#include "support/headless_gpu.h"
+#include "engine/textures/rgba_image.h"
 
 // The window surface's format on the demo's platforms; every pass and copy target uses it.
 inline constexpr WGPUTextureFormat kRigTargetFormat = WGPUTextureFormat_BGRA8UnormSrgb;
@@ -53,8 +54,9 @@ public:
     std::string draw_copy(WGPURenderPipeline pipeline, WGPUTextureView source,
                           WGPUTextureView target, const CopyUniforms& uniforms) const;
 
-    // A single-level "rgba8unorm" texture holding `rgba` (tightly packed rows), sampled as stored.
-    GpuTexture upload_image(uint32_t width, uint32_t height, std::span<const uint8_t> rgba) const;
+    // The texture the demo makes of this picture ("rgba8unorm", sampled as stored, with the same
+    // mip chain), as a view ready for add_input.
+    GpuTextureView upload_image(RgbaImage image, std::string_view label) const;
 
 private:
     const HeadlessGpu& gpu_;

@@ -7,39 +7,36 @@
 // Inputs are binary PPM files (make one with: convert texture.jpg -depth 8 texture.ppm); an
 // input named "feedback" is the shader's own previous frame (two targets, swapped each frame),
 // which is how a feedback chain of passes behaves in the demo. With --frames N the shader runs N
-// frames ending at --time, 1/F seconds apart. Targets are limited to the test size (270 lines).
+// frames ending at --time, 1/F seconds apart. Pictures are limited to 270 lines.
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/gpu/headless_gpu.h"
+#include "main/base/file_bytes.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
 
 namespace {
 
-struct Image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+// The software rasteriser of a machine without a GPU makes larger pictures slow to author with.
+constexpr uint32_t kMaxPreviewLines = 270;
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::optional<std::string> read_text_file(const std::string& path) {
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Binary PPM (P6, maxval 255) to RGBA with opaque alpha.
-std::optional<Image> read_ppm(const std::string& path) {
+std::optional<RgbaImage> read_ppm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     unsigned width = 0, height = 0, maxval = 0;
@@ -51,10 +48,10 @@ std::optional<Image> read_ppm(const std::string& path) {
     if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) {
         return std::nullopt;
     }
-    Image image{width, height, {}};
-    image.rgba.reserve(std::size_t{width} * height * 4);
+    RgbaImage image{width, height, {}};
+    image.pixels.reserve(std::size_t{width} * height * 4);
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        image.rgba.insert(image.rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+        image.pixels.insert(image.pixels.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
     }
     return image;
 }
@@ -108,8 +105,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const auto shader = read_file(shader_path);
-    const auto vertex = read_file(vertex_path);
+    if (height > kMaxPreviewLines) {
+        std::cerr << "shader_preview renders at most " << kMaxPreviewLines << " lines\n";
+        return usage();
+    }
+    const auto shader = read_text_file(shader_path);
+    const auto vertex = read_text_file(vertex_path);
     if (!shader || !vertex) {
         std::cerr << "cannot read " << (shader ? vertex_path : shader_path) << "\n";
         return 1;
@@ -131,7 +132,6 @@ int main(int argc, char** argv) {
         if (!input_specs[k].empty()) channel_count = k + 1;
     }
     std::vector<std::string> inputs(channel_count, "unused");
-    std::vector<GpuTexture> images;
     std::array<bool, kInputChannels> feedback{};
     for (std::size_t k = 0; k < channel_count; ++k) {
         if (input_specs[k].empty()) continue;
@@ -139,14 +139,13 @@ int main(int argc, char** argv) {
             feedback[k] = true;
             continue;
         }
-        const auto image = read_ppm(input_specs[k]);
+        auto image = read_ppm(input_specs[k]);
         if (!image) {
             std::cerr << "cannot read binary PPM " << input_specs[k] << "\n";
             return 1;
         }
-        images.push_back(rig.upload_image(image->width, image->height, image->rgba));
         inputs[k] = "image" + std::to_string(k);
-        rig.add_input(inputs[k], default_view(images.back().get()).get());
+        rig.add_input(inputs[k], rig.upload_image(std::move(*image), inputs[k]).get());
     }
 
     std::array<GpuTexture, 2> targets = {

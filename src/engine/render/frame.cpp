@@ -1,20 +1,13 @@
 // Renderer: one frame for a demo time (the construction is in renderer.cpp).
 #include <span>
 
-#include "engine/frame_clear.h"
+#include "engine/render/frame_clear.h"
 #include "engine/render/pass_contract.h"
 #include "engine/render/pass_encoding.h"
 #include "engine/render/renderer.h"
 #include "engine/render/uniform_blocks.h"
+#include "engine/text/text_overlays.h"
 #include "engine/timeline/letterbox.h"
-
-namespace {
-
-// Placeholder for the text overlays: the visible overlays are drawn into the main target here
-// (a "Text Pass" only when one is visible), after the passes and before the copy.
-void draw_text_overlays_placeholder(WGPUCommandEncoder /*encoder*/, float /*demo_time*/) {}
-
-}  // namespace
 
 FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time) {
     FramePlan plan;
@@ -40,7 +33,9 @@ FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time
         encode_phase_pass(encoder, target_view(pass.target), pass.target, pass.pipeline.get(),
                           uniform_bind_group.get(), pass.bind_group.get(), plan.active->fade);
     }
-    draw_text_overlays_placeholder(encoder, demo_time);
+    // After the passes, so the text lies over the picture and is letterboxed with it.
+    draw_text_overlays(*text_renderer, overlays, device_, queue_, encoder,
+                       main_target_view.get(), render_width, render_height, demo_time);
     return plan;
 }
 

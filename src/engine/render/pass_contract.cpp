@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/webgpu_string.h"
-#include "main/fatal.h"
+#include "engine/gpu/webgpu_string.h"
+#include "main/base/fatal.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/gpu_handle.h"
+#include "engine/gpu/gpu_handle.h"
 #include "engine/render/named_targets.h"
 
 inline constexpr std::size_t kInputChannels = 4;

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "engine/webgpu_api.h"
+#include "engine/gpu/webgpu_api.h"
 
 inline constexpr std::string_view kCopyPassLabel = "Copy Pass";
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/render/builtin_shaders.h"
-#include "main/asset_store.h"
+#include "main/store/asset_store.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gpu_handle.h"
+#include "engine/gpu/gpu_handle.h"
 #include "engine/render/named_targets.h"
 #include "engine/render/pass_contract.h"
-#include "main/scene.h"
+#include "main/scene/scene.h"
 
 class AssetStore;
 

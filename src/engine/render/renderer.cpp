@@ -3,12 +3,14 @@
 #include <chrono>
 #include <span>
 
-#include "engine/gpu_context.h"
+#include "engine/gpu/gpu_context.h"
 #include "engine/render/builtin_shaders.h"
 #include "engine/render/pass_contract.h"
 #include "engine/render/pipeline_warmup.h"
 #include "engine/render/uniform_blocks.h"
-#include "main/asset_store.h"
+#include "engine/text/fonts.h"
+#include "engine/textures/load_textures.h"
+#include "main/store/asset_store.h"
 
 namespace {
 
@@ -17,15 +19,6 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Placeholder for the image loader: the images are decoded, mipmapped and entered into the table
-// by file name here once it lands. Until then no image is loaded and inputs naming one get the
-// dummy texture.
-void load_textures_placeholder(const AssetStore& /*assets*/, WGPUDevice /*device*/,
-                               WGPUQueue /*queue*/, NamedTargets& /*named_targets*/) {}
-
-// Placeholder for loading the two fonts, creating the text renderer and copying the overlay list.
-void create_text_renderer_placeholder() {}
 
 std::span<const std::byte> bytes_of(const auto& block) {
     return std::as_bytes(std::span(&block, 1));
@@ -54,7 +47,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     const GpuSampler repeat_sampler = create_repeat_sampler(device);
     const DummyTexture dummy = create_dummy_texture(device, queue);
 
-    load_textures_placeholder(assets, device, queue, named_targets);
+    load_textures(assets, device, queue, named_targets);
     measured.textures_ms = ms_since(stage);
 
     stage = Clock::now();
@@ -99,8 +92,14 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
                                              clamp_sampler.get(), copy_uniform_buffer.get());
     copy_pipeline = create_copy_pipeline(device, copy_layout.get(), copy_module.get(), format);
 
-    create_text_renderer_placeholder();
     measured.pipelines_ms = ms_since(stage);
+
+    stage = Clock::now();
+    // Both font files are read before either is parsed, so a missing second font is reported
+    // even when the first one is damaged.
+    text_renderer.emplace(device, load_fonts(assets), render_width, render_height, format);
+    overlays = scene.text_overlays;
+    measured.text_ms = ms_since(stage);
 
     stage = Clock::now();
     WarmUpDraws draws;

@@ -6,8 +6,8 @@
 //
 // Construction runs the renderer's share of the Engine's set-up in order: samplers, dummy texture,
 // named targets with the images, buffer targets, the two pass layouts, the phase uniform buffer,
-// the "VS" module, the phases, the main target, the copy path, then a warm-up draw of every
-// pipeline. Objects that are not kept (samplers, dummy texture, texture layout, modules, pipeline
+// the "VS" module, the phases, the main target, the copy path, the fonts and the text renderer
+// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that are not kept (samplers, dummy texture, texture layout, modules, pipeline
 // layouts, textures behind views) are released when it returns; what refers to them keeps them.
 // The device and queue are borrowed and must outlive the renderer; so must the scene, whose
 // post-processing curve every frame reads.
@@ -19,12 +19,13 @@
 #include <optional>
 #include <vector>
 
-#include "engine/gpu_handle.h"
+#include "engine/gpu/gpu_handle.h"
 #include "engine/render/named_targets.h"
 #include "engine/render/phases.h"
+#include "engine/text/text_renderer.h"
 #include "engine/timeline/phase_selection.h"
 #include "engine/timeline/post_effects.h"
-#include "main/scene.h"
+#include "main/scene/scene.h"
 
 class AssetStore;
 
@@ -32,6 +33,7 @@ class AssetStore;
 struct RendererSetupTimings {
     double textures_ms = 0.0;   // shared objects (samplers, dummy) and the images
     double pipelines_ms = 0.0;  // buffer targets to copy path
+    double text_ms = 0.0;       // the fonts and the text renderer
     double warm_up_ms = 0.0;    // recording and submitting; the GPU finishes it later
 };
 
@@ -53,7 +55,7 @@ public:
 
     // The whole frame for `demo_time` into `target` (a view in the renderer's colour format,
     // `target_width` x `target_height`): the black "Clear Pass" when no phase is active,
-    // otherwise the passes, the text slot, the copy uniforms and the "Copy Pass".
+    // otherwise the passes, the visible overlays, the copy uniforms and the "Copy Pass".
     void encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,
                       std::uint32_t target_width, std::uint32_t target_height);
 
@@ -84,7 +86,11 @@ public:
     GpuBuffer copy_uniform_buffer;
     GpuBindGroup copy_bind_group;
     GpuRenderPipeline copy_pipeline;
-    // The text renderer and the overlay list join here, created after the copy path.
+    // Always present once the constructor returns; optional only because it is made after the
+    // copy path, in the constructor's body. It owns the two fonts.
+    std::optional<TextRenderer> text_renderer;
+    // The renderer's own copy of the scene's overlays, in file order.
+    std::vector<TextOverlayDef> overlays;
 
 private:
     WGPUDevice device_;

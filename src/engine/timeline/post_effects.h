@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "main/scene.h"
+#include "main/scene/scene.h"
 
 struct PostEffects {
     float effect1 = 0.0f;

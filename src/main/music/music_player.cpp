@@ -1,0 +1,113 @@
+#include "main/music/music_player.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "main/music/mixer.h"
+
+PlayerCore::PlayerCore(AudioFormat output)
+    : output_(output),
+      step_frames_(std::max<std::size_t>(
+          1, static_cast<std::size_t>(output.sample_rate) * kUpdateMilliseconds / 1000)),
+      scratch_(output.samples(step_frames_)) {}
+
+void PlayerCore::append(std::unique_ptr<Sound> sound) {
+    assert(sound->format() == output_);
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(sound));
+}
+
+PlaybackPosition PlayerCore::position() const {
+    std::lock_guard lock(position_mutex_);
+    return position_;
+}
+
+void PlayerCore::publish_position(std::uint64_t frames) {
+    const PlaybackPosition value =
+        position_after_frames(frames, static_cast<std::uint32_t>(output_.sample_rate));
+    std::lock_guard lock(position_mutex_);
+    position_ = value;
+}
+
+bool PlayerCore::mix_into(float* out, std::size_t frames) {
+    // Work in steps of at most kUpdateMilliseconds so the clock never lags the sound by more.
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t step = std::min(step_frames_, frames - done);
+        mix_step(out + output_.samples(done), step);
+        done += step;
+    }
+    return !(released_.load() && gain_ == 0.0f);
+}
+
+void PlayerCore::mix_step(float* out, std::size_t frames) {
+    const float target = paused_.load() || released_.load() ? 0.0f : 1.0f;
+    if (gain_ == 0.0f && target == 0.0f) return;  // silent, and the position stands still
+
+    const std::size_t got = fill_step(frames);
+    const auto channels = static_cast<std::size_t>(output_.channels);
+    const float* in = scratch_.data();
+    if (gain_ == target) {
+        for (std::size_t i = 0; i < output_.samples(got); ++i) out[i] += in[i];
+    } else {
+        // A linear ramp across the whole step, reaching the target on its last frame.
+        const float delta = (target - gain_) / static_cast<float>(frames);
+        for (std::size_t frame = 0; frame < got; ++frame) {
+            const float gain = gain_ + delta * static_cast<float>(frame + 1);
+            for (std::size_t c = 0; c < channels; ++c) {
+                out[frame * channels + c] += gain * in[frame * channels + c];
+            }
+        }
+    }
+    gain_ = target;
+}
+
+std::size_t PlayerCore::fill_step(std::size_t frames) {
+    std::size_t done = 0;
+    bool playing = false;
+    {
+        std::lock_guard lock(queue_mutex_);
+        while (done < frames && !queue_.empty()) {
+            Sound& head = *queue_.front();
+            const std::size_t wanted = frames - done;
+            const std::size_t got = head.read(scratch_.data() + output_.samples(done), wanted);
+            done += got;
+            head_frames_ += got;
+            if (got < wanted || head.finished()) {
+                // The next sound's clock starts from zero.
+                queue_.pop_front();
+                head_frames_ = 0;
+            }
+        }
+        playing = !queue_.empty();
+    }
+    // With the queue empty the last value stays: it was published while the sound still had
+    // frames ahead, so it is short of the sound's length.
+    if (playing) publish_position(head_frames_);
+    return done;
+}
+
+MusicPlayer::MusicPlayer(Mixer& mixer) : core_(std::make_shared<PlayerCore>(mixer.format())) {
+    mixer.add(core_);
+}
+
+MusicPlayer& MusicPlayer::operator=(MusicPlayer&& other) noexcept {
+    if (this != &other) {
+        if (core_) core_->release();
+        core_ = std::move(other.core_);
+    }
+    return *this;
+}
+
+MusicPlayer::~MusicPlayer() {
+    if (core_) core_->release();
+}
+
+void MusicPlayer::append(std::unique_ptr<Sound> sound) { core_->append(std::move(sound)); }
+
+void MusicPlayer::pause() { core_->set_paused(true); }
+
+void MusicPlayer::play() { core_->set_paused(false); }
+
+bool MusicPlayer::is_paused() const { return core_->paused(); }
+
+PlaybackPosition MusicPlayer::position() const { return core_->position(); }

@@ -1,0 +1,74 @@
+#include "main/shell/command_line.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::string_view kResMissing = "Error: '--res' flag provided but no value found.";
+constexpr std::string_view kResInvalid = "Error: '--res' expects a valid positive number (u32).";
+constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.";
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_render_height(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        // Stop early so an arbitrarily long digit string cannot overflow the accumulator.
+        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    }
+    if (value == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+CommandLine parse_command_line(std::span<const std::string_view> args) {
+    CommandLine result;
+    auto error = [&](std::string_view text) {
+        result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
+    };
+    std::size_t i = 0;
+    while (i < args.size()) {
+        const std::string_view arg = args[i];
+        if (arg == "--res") {
+            if (i + 1 >= args.size()) {
+                error(kResMissing);
+                i += 1;
+            } else if (const auto height = parse_render_height(args[i + 1])) {
+                result.render_height = *height;
+                i += 2;
+            } else {
+                error(kResInvalid);
+                i += 1;  // the rejected value is examined next, like any other argument
+            }
+        } else if (arg == "--help") {
+            for (const std::string& line : help_lines()) {
+                result.messages.push_back({ConsoleLine::Stream::out, line});
+            }
+            result.help = true;
+            return result;
+        } else if (arg == "--assets") {
+            if (i + 1 >= args.size()) {
+                error(kAssetsMissing);
+                i += 1;
+            } else {
+                result.assets_dir = std::string(args[i + 1]);
+                i += 2;
+            }
+        } else {
+            i += 1;
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> help_lines() {
+    return {
+        std::string(kUsageLine),
+        "Authoring options:",
+        "  --assets <dir>  play the loose files <dir>/assets/... instead of the built-in ones",
+        "Environment: LUMOX_LOG=trace|debug|info|warn|error|off, LUMOX_LOG_COLOR=always|never|auto",
+    };
+}
