@@ -26,7 +26,6 @@
 
 #include <SDL.h>
 
-#include "asset_packer/pack_asset.h"
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/gpu/surface_texture.h"
@@ -35,6 +34,7 @@
 #include "main/base/logger.h"
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
+#include "support/packed_assets.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -100,34 +100,28 @@ double median_gpu_frame_ms(const HeadlessGpu& gpu, Renderer& renderer, float t,
 }
 
 // A scene of one phase whose one pass writes a constant colour, with the demo's own vertex and
-// copy shaders, so the frame differs from the demo's only in the pass shader.
+// copy shaders and fonts (and no text overlays), so the frame differs from the demo's only in the
+// pass shader.
 class ConstantScene {
 public:
     explicit ConstantScene(const AssetStore& demo_store) {
-        add("assets/shaders/constant.wgsl",
-            "@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(0.2, 0.4, 0.6, "
-            "1.0); }");
-        for (const char* name : {"assets/offscreen.wgsl", "assets/blitter.wgsl"}) {
-            if (const auto text = demo_store.read_text(name)) add(name, *text);
+        assets_.add_text("assets/shaders/constant.wgsl",
+                         "@fragment fn fs_main() -> @location(0) vec4<f32> { return "
+                         "vec4<f32>(0.2, 0.4, 0.6, 1.0); }");
+        for (const char* name : {"assets/offscreen.wgsl", "assets/blitter.wgsl",
+                                 "assets/square.otf", "assets/pixelary.ttf"}) {
+            if (const auto bytes = demo_store.read_bytes(name)) assets_.add(name, *bytes);
         }
         PhaseDef phase;
         phase.duration = 10.0f;
         phase.passes.push_back(PassDef{"image", "", "constant.wgsl", {}});
         scene_.phases.push_back(phase);
     }
-    const AssetStore& store() const { return store_; }
+    const AssetStore& store() const { return assets_.store(); }
     const SceneConfig& scene() const { return scene_; }
 
 private:
-    void add(const std::string& name, const std::string& text) {
-        blobs_.push_back(pack_asset(
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-            asset_key()));
-        store_.insert(name, blobs_.back());  // a moved vector keeps its buffer
-    }
-
-    std::vector<std::vector<std::uint8_t>> blobs_;
-    AssetStore store_;
+    PackedAssets assets_;
     SceneConfig scene_;
 };
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "asset_packer/pack_asset.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/builtin_shaders.h"
 #include "engine/render/pass_contract.h"
@@ -24,6 +23,7 @@
 #include "engine/render/uniform_blocks.h"
 #include "engine/textures/image_decode.h"
 #include "main/store/asset_store.h"
+#include "support/packed_assets.h"
 #include "support/test_files.h"
 #include "support/test_targets.h"
 
@@ -90,31 +90,23 @@ int srgb_byte(double linear) {
     return static_cast<int>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255.0));
 }
 
-// A store of fixture files, packed the way the build packs assets. It always holds the demo's two
-// fonts, without which no renderer can be built.
+// The fixture scenes' files. Every store holds the demo's two fonts, without which no renderer
+// can be built.
 class FixtureAssets {
 public:
     FixtureAssets() {
         add_demo_file("assets/square.otf");
         add_demo_file("assets/pixelary.ttf");
     }
-    void add(const std::string& name, const std::string& text) {
-        add_bytes(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    }
+    void add(const std::string& name, const std::string& text) { packed_.add_text(name, text); }
     // A file of the demo's own assets folder, under its own name.
     void add_demo_file(const std::string& name) {
-        add_bytes(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / name));
+        packed_.add(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / name));
     }
-    const AssetStore& store() const { return store_; }
+    const AssetStore& store() const { return packed_.store(); }
 
 private:
-    void add_bytes(const std::string& name, std::span<const std::uint8_t> bytes) {
-        blobs_.push_back(pack_asset(bytes, asset_key()));
-        store_.insert(name, blobs_.back());
-    }
-
-    std::vector<std::vector<std::uint8_t>> blobs_;  // borrowed by the store
-    AssetStore store_;
+    PackedAssets packed_;
 };
 
 PhaseDef phase(float start, float duration, float fade_in, float fade_out,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program in a real window under a private Xvfb (lavapipe renders, SDL's dummy audio
-# driver plays): the resolution line, a visible full-screen window with the title, the demo
-# playing (mid-phase screenshots neither black nor flat and changing over time; the first frame
-# of a phase no stall next to the frames after it, from the program's own info log), the S key
-# line (with auto-repeat and modifiers), Escape and the close request each ending with status 0.
+# driver plays): the resolution line, a visible full-screen window with the title, the opening
+# text overlay over the first phase, the demo playing (mid-phase screenshots neither black nor
+# flat and changing over time; the first frame of a phase no stall next to the frames after it,
+# from the program's own info log), the S key line (with auto-repeat and modifiers), Escape and
+# the close request each ending with status 0.
 # Usage: with_xvfb window_test.sh <lumox binary> <send_close binary>
 # (with_xvfb, built next to lumox, provides the 1920x1080 display and the dummy audio driver.)
 set -u
@@ -42,6 +43,11 @@ picture_stats() {
 picture_change() {
   convert "$1" "$2" -gravity center -crop 1200x400+0+0 +repage miff:- 2>/dev/null |
     compare -metric RMSE - null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+# Mean of the red channel in a region (WxH+X+Y of the screen), 0..1.
+region_red() {
+  convert "$1" -crop "$2" +repage -channel R -separate -format '%[fx:mean]' info: 2>/dev/null
 }
 
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
@@ -88,6 +94,16 @@ start_app --res 270
 wid="$(wait_window)"
 check "the window appears" test -n "$wid"
 if [ -n "$wid" ]; then
+  # The opening title: over the first phase's black, the pink "qvx" overlay is fully shown from
+  # 1.6 s to 3.1 s of music (which starts with the window). The picture is letterboxed into rows
+  # 128 to 951, so the text's top-left corner (0.44, 0.40 of the picture) is at about (845, 457),
+  # about 90 rows high. Compared with a patch of the same picture where no text is.
+  sleep 2.3
+  import -window root "$work/title.png" 2>/dev/null
+  text_red="$(region_red "$work/title.png" 200x90+845+460)"
+  plain_red="$(region_red "$work/title.png" 200x90+300+700)"
+  check "the title overlay shows (red ${text_red:-none} vs ${plain_red:-none} beside it)" \
+    awk -v t="${text_red:-0}" -v p="${plain_red:-1}" 'BEGIN { exit !(t >= p + 0.08) }'
   check "resolution line" grep -qx 'Resolution is set to: 270p' "$work/out"
   geometry="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')"
   check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
