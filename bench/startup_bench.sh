@@ -46,16 +46,17 @@ report() {  # report <prefix> <title>
   first="$(median <"$work/$1.first")"
   echo "$2:"
   echo "  start to first presented frame: ${first} ms = $(awk -v a="$first" -v b="$device" 'BEGIN {printf "%.2f", a / b}')x the bare device"
-  local names=(scene music device textures pipelines text warm-up total)
+  local names=(scene music device textures pipelines text warm-up)
   local line="  Engine::create:"
-  for i in 1 2 3 4 5 6 7; do
+  for i in $(seq "${#names[@]}"); do
     local value
     value="$(cut -d' ' -f"$i" <"$work/$1.split" | median)"
     line="$line ${names[$((i - 1))]} ${value} ms,"
   done
   echo "${line%,}"
   local total
-  total="$(cut -d' ' -f7 <"$work/$1.split" | median)"
+  # The last figure of the line is the total.
+  total="$(awk '{print $NF}' <"$work/$1.split" | median)"
   echo "  Engine::create total = $(awk -v a="$total" -v b="$device" 'BEGIN {printf "%.2f", a / b}')x the bare device (goal <= 2.5x with a warm cache)"
 }
 
