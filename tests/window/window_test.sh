@@ -50,6 +50,12 @@ region_red() {
   convert "$1" -crop "$2" +repage -channel R -separate -format '%[fx:mean]' info: 2>/dev/null
 }
 
+title_shown() {  # title_shown <red where the text is> <red beside it>
+  awk -v t="${1:-0}" -v p="${2:-1}" 'BEGIN { exit !(t >= p + 0.08) }'
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 wait_window() {  # prints the id of the visible demo window, waiting up to 60 s
@@ -94,16 +100,24 @@ start_app --res 270
 wid="$(wait_window)"
 check "the window appears" test -n "$wid"
 if [ -n "$wid" ]; then
-  # The opening title: over the first phase's black, the pink "qvx" overlay is fully shown from
-  # 1.6 s to 3.1 s of music (which starts with the window). The picture is letterboxed into rows
-  # 128 to 951, so the text's top-left corner (0.44, 0.40 of the picture) is at about (845, 457),
-  # about 90 rows high. Compared with a patch of the same picture where no text is.
-  sleep 2.3
-  import -window root "$work/title.png" 2>/dev/null
-  text_red="$(region_red "$work/title.png" 200x90+845+460)"
-  plain_red="$(region_red "$work/title.png" 200x90+300+700)"
+  # The opening title: over the first phase's black, the pink "qvx" overlay shows from 0.8 s to
+  # 3.9 s of music (which starts with the window), fully from 1.6 s to 3.1 s. The picture is
+  # letterboxed into rows 128 to 951, so the text's top-left corner (0.44, 0.40 of the picture)
+  # is at about (845, 457), about 90 rows high; it is compared with a patch where no text is. A
+  # busy machine may present only a frame a second, so screenshots are taken until one shows it
+  # or the title is gone; xwd takes them in milliseconds, where import can take seconds.
+  title_end_ms=$(( $(now_ms) + 3700 ))
+  sleep 1
+  text_red="" plain_red=""
+  while [ "$(now_ms)" -lt "$title_end_ms" ]; do
+    xwd -root -silent >"$work/title.xwd" 2>/dev/null
+    text_red="$(region_red "xwd:$work/title.xwd" 200x90+845+460)"
+    plain_red="$(region_red "xwd:$work/title.xwd" 200x90+300+700)"
+    title_shown "$text_red" "$plain_red" && break
+    sleep 0.2
+  done
   check "the title overlay shows (red ${text_red:-none} vs ${plain_red:-none} beside it)" \
-    awk -v t="${text_red:-0}" -v p="${plain_red:-1}" 'BEGIN { exit !(t >= p + 0.08) }'
+    title_shown "$text_red" "$plain_red"
   check "resolution line" grep -qx 'Resolution is set to: 270p' "$work/out"
   geometry="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')"
   check "full screen 1920x1080 (got $geometry)" test "$geometry" = "1920x1080"
@@ -148,7 +162,11 @@ if [ -n "$wid" ]; then
   check "Escape ends the program" wait_exit 20
   check "exit status 0 after Escape (got ${app_status:-none})" test "${app_status:-1}" -eq 0
 fi
-[ "$failures" -gt 0 ] && { echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; }
+show_output() {  # what the program printed, after a failed check
+  echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"
+}
+[ "$failures" -gt 0 ] && show_output
+failures_before=$failures
 
 # --- run 2: the close request ----------------------------------------------------------------
 start_app --res 200
@@ -161,5 +179,6 @@ if [ -n "$wid" ]; then
   check "exit status 0 after close (got ${app_status:-none})" test "${app_status:-1}" -eq 0
 fi
 
+[ "$failures" -gt "$failures_before" ] && show_output
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
