@@ -15,6 +15,7 @@
 
 #include "asset_packer/pack_asset.h"
 #include "main/store/asset_store.h"
+#include "main/store/gzip_member.h"
 #include "support/test_files.h"
 
 namespace {
@@ -209,6 +210,17 @@ TEST(UnpackBlob, ReadsIntactBlobsAndRejectsDamagedOnes) {
         {"one extra byte", scrambled(concatenated(gzip, {0x00}), asset_key()), content},
         {"extra bytes forging a 4 GiB length",
          scrambled(concatenated(gzip, {0xff, 0xff, 0xff, 0xff}), asset_key()), content},
+        {"extra bytes forging a length just under deflate's ceiling",
+         scrambled(concatenated(gzip, [&] {
+                       const auto forged = static_cast<std::uint32_t>(
+                           max_gzip_output_bytes(gzip.size() + 4) - 1);
+                       return Bytes{static_cast<std::uint8_t>(forged),
+                                    static_cast<std::uint8_t>(forged >> 8),
+                                    static_cast<std::uint8_t>(forged >> 16),
+                                    static_cast<std::uint8_t>(forged >> 24)};
+                   }()),
+                   asset_key()),
+         content},
         {"extra bytes forging a 1-byte length",
          scrambled(concatenated(gzip, {0x01, 0x00, 0x00, 0x00}), asset_key()), content},
         {"a second member after the first",
@@ -236,6 +248,28 @@ TEST(UnpackBlob, ReadsIntactBlobsAndRejectsDamagedOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(unpack_blob(c.blob, asset_key()), c.expected);
+    }
+}
+
+// The trailer's length may be any four bytes after the member: the first allocation must not take
+// it at its word, while a true length (nothing after the member) is used as it is.
+TEST(UnpackBlob, FirstOutputGuessNeverTrustsALargeRecordedLength) {
+    struct Case {
+        std::size_t member_bytes;
+        std::uint32_t recorded;
+        std::size_t guess;
+    };
+    const std::vector<Case> cases = {
+        {1000, 3000, 3000},          // a text asset, trailer intact
+        {3621672, 3900000, 3900000},  // the soundtrack
+        {20, 0, 0},                   // an empty file
+        {1000, 0xffffffffu, 8 * 1000 + 64 * 1024},
+        {3621672, 3000000000u, 8 * 3621672 + 64 * 1024},
+        {20, 0xffffffffu, 20 * 1032 + 1032},  // deflate's own ceiling is lower still
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member_bytes << " bytes recording " << c.recorded);
+        EXPECT_EQ(first_gzip_output_guess(c.member_bytes, c.recorded), c.guess);
     }
 }
 
@@ -467,6 +501,17 @@ TEST_F(DirectoryStore, ReadsFilesInsideAndNothingOutside) {
         {(outside_ / "secret.txt").string(), std::nullopt},
         {"assets/leak.yml", std::nullopt},
         {"assets/outdir/secret.txt", std::nullopt},
+        // The compiled-in store compares names and resolves nothing; so does the folder.
+        {"assets/Scene.yml", std::nullopt},
+        {"assets/SCENE.YML", std::nullopt},
+        {"assets/./scene.yml", std::nullopt},
+        {"./assets/scene.yml", std::nullopt},
+        {"assets/textures/../scene.yml", std::nullopt},
+        {"assets//scene.yml", std::nullopt},
+        {"/assets/scene.yml", std::nullopt},
+        {"assets/scene.yml/", std::nullopt},
+        {"assets/scene.yml.", std::nullopt},
+        {"assets/scene.yml ", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The command line, checked twice from one table: the pure parser, and the real program's
 // console output and exit status. The program runs without a display, so past parsing it stops
 // at the event loop; only what it prints before that, and the exit of --help, are compared.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ namespace {
 
 constexpr std::string_view kMissing = "Error: '--res' flag provided but no value found.\n";
 constexpr std::string_view kInvalid = "Error: '--res' expects a valid positive number (u32).\n";
+constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.\n";
+
+std::string assets_not_option(std::string_view option) {
+    return "Error: '--assets' expects a folder, not the option '" + std::string(option) + "'.\n";
+}
 
 struct Case {
     std::vector<std::string> args;
@@ -25,11 +31,8 @@ struct Case {
 
 std::string resolution_line(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
 
-std::string usage() {
-    std::string text;
-    for (const std::string& line : help_lines()) text += line + "\n";
-    return text;
-}
+// The usage line alone: the authoring options are documented in the README.
+std::string usage() { return "Usage: program [--res <number>] e.g. 1080\n"; }
 
 std::vector<Case> cases() {
     const std::string e(kInvalid);
@@ -58,6 +61,9 @@ std::vector<Case> cases() {
         {{"--res=720"}, resolution_line(1080), "", false, 1080},
         {{"--RES", "720"}, resolution_line(1080), "", false, 1080},
         {{"--res", "--res", "720"}, resolution_line(720), e, false, 720},
+        {{"--assets", "--help"}, usage(), assets_not_option("--help"), true, 1080},
+        {{"--assets", "--res", "720"}, resolution_line(720), assets_not_option("--res"), false, 720},
+        {{"--assets"}, resolution_line(1080), std::string(kAssetsMissing), false, 1080},
     };
 }
 
@@ -94,30 +100,37 @@ TEST(CommandLine, ProgramPrintsAndExitsAsTheTableSays) {
     }
 }
 
-TEST(CommandLine, HelpStartsWithTheUsageLine) {
-    ASSERT_FALSE(help_lines().empty());
-    EXPECT_EQ(help_lines().front(), "Usage: program [--res <number>] e.g. 1080");
-}
-
-TEST(CommandLine, AssetsOptionTakesTheNextArgument) {
+TEST(CommandLine, AssetsOptionTakesTheNextArgumentUnlessItIsAnOption) {
     struct AssetsCase {
         std::vector<std::string_view> args;
         std::optional<std::string> dir;
         std::uint32_t height;
-        std::size_t errors;
+        std::string err;
+        bool help = false;
     };
     const std::vector<AssetsCase> table = {
-        {{"--assets", "."}, ".", 1080, 0},
-        {{"--assets", "dir", "--res", "720"}, "dir", 720, 0},
-        {{"--res", "--assets", "d"}, "d", 1080, 1},  // the rejected value is examined next
-        {{"--assets"}, std::nullopt, 1080, 1},
+        {{"--assets", "."}, ".", 1080, ""},
+        {{"--assets", "dir", "--res", "720"}, "dir", 720, ""},
+        {{"--res", "--assets", "d"}, "d", 1080, std::string(kInvalid)},  // examined next
+        {{"--assets"}, std::nullopt, 1080, std::string(kAssetsMissing)},
+        {{"--assets", "--help"}, std::nullopt, 1080, assets_not_option("--help"), true},
+        {{"--assets", "--res", "720"}, std::nullopt, 720, assets_not_option("--res")},
+        {{"--assets", "--assets", "x"}, "x", 1080, assets_not_option("--assets")},
+        {{"--assets", "--"}, std::nullopt, 1080, assets_not_option("--")},
+        {{"--assets", "-dir"}, "-dir", 1080, ""},  // one dash is no option of ours
+        {{"--assets", "a", "--assets", "b"}, "b", 1080, ""},
     };
     for (const AssetsCase& c : table) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine parsed = parse_command_line(c.args);
         EXPECT_EQ(parsed.assets_dir, c.dir);
         EXPECT_EQ(parsed.render_height, c.height);
-        EXPECT_EQ(parsed.messages.size(), c.errors);
+        EXPECT_EQ(parsed.help, c.help);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
     }
 }
 

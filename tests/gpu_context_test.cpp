@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/gpu/gpu_context.h"
+#include "engine/gpu/gpu_device.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/gpu/surface_choice.h"
+#include "engine/gpu/window_surface.h"
 #include "engine/render/frame_clear.h"
 #include "support/test_targets.h"
 #include "support/xvfb_display.h"
@@ -85,6 +87,38 @@ TEST_F(GpuDeathTest, RenderSizeOverTheDeviceLimitStopsWithARemedy) {
         },
         "^Render size 8194 x 3512 exceeds the GPU's largest 2D texture \\(8192 px\\); use a "
         "smaller --res\n$");
+    EXPECT_DEATH(
+        {
+            HeadlessGpu gpu;
+            check_render_size_fits(gpu.device(), exact_render_width(4294967295u), 4294967295u);
+        },
+        "^Render size 10021590355 x 4294967295 exceeds");
+}
+
+// Dawn reports these two only to the instance's log; the fatal message must carry its text. A
+// window handle of the wrong kind (this Dawn presents through Xlib on Linux; a null HWND is
+// refused on Windows) makes Dawn refuse the surface and hand back an error surface.
+TEST_F(GpuDeathTest, RefusedSurfaceAndFailedCapabilitiesCarryDawnsText) {
+    WGPUSurfaceSourceWindowsHWND source{};
+    WGPUSurfaceDescriptor descriptor{};
+    descriptor.nextInChain = &source.chain;
+    EXPECT_DEATH(
+        {
+            InstanceLog log;
+            GpuInstance instance = create_gpu_instance(&log);
+            create_surface(instance.get(), descriptor, log);
+        },
+        "Cannot create the GPU surface on the window: .*(sType|HWND)");
+    EXPECT_DEATH(
+        {
+            InstanceLog log;
+            GpuInstance instance = create_gpu_instance(&log);
+            GpuSurface surface{wgpuInstanceCreateSurface(instance.get(), &descriptor)};
+            log.take_errors();
+            GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
+            SurfaceCapabilities capabilities(surface.get(), adapter.get(), log);
+        },
+        "Cannot read the window surface's capabilities for the GPU adapter: .*invalid");
 }
 
 // A hidden SDL window on its own X server, with SDL's x11 driver (the GPU library presents

@@ -73,7 +73,9 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
 
 void Engine::render() {
     const auto frame_start = Clock::now();
-    const float demo_time = demo_time_seconds(music_player.position());
+    // The continuous form of the music clock: the burst-stepped position would repeat a time
+    // over several frames and then jump.
+    const float demo_time = demo_time_seconds(music_player.smooth_position());
 
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
     const FramePlan plan = renderer.encode_offscreen(encoder.get(), demo_time);

@@ -29,29 +29,6 @@ SurfaceSize window_size_in_pixels(SDL_Window* window) {
                               static_cast<uint32_t>(std::max(height, 0)));
 }
 
-// Owns the arrays of a capabilities query.
-class SurfaceCapabilities {
-public:
-    SurfaceCapabilities(WGPUSurface surface, WGPUAdapter adapter) {
-        if (wgpuSurfaceGetCapabilities(surface, adapter, &capabilities_) != WGPUStatus_Success) {
-            fatal("Cannot read the window surface's capabilities for the GPU adapter");
-        }
-    }
-    ~SurfaceCapabilities() { wgpuSurfaceCapabilitiesFreeMembers(capabilities_); }
-    SurfaceCapabilities(const SurfaceCapabilities&) = delete;
-    SurfaceCapabilities& operator=(const SurfaceCapabilities&) = delete;
-
-    std::span<const WGPUTextureFormat> formats() const {
-        return {capabilities_.formats, capabilities_.formatCount};
-    }
-    std::span<const WGPUCompositeAlphaMode> alpha_modes() const {
-        return {capabilities_.alphaModes, capabilities_.alphaModeCount};
-    }
-
-private:
-    WGPUSurfaceCapabilities capabilities_{};
-};
-
 }  // namespace
 
 GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height)
@@ -60,8 +37,9 @@ GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_heigh
       render_width_(render_width_for(render_height)) {
     if (!window_) fatal("Cannot create the GPU context without a window");
 
-    instance_ = create_gpu_instance();
-    surface_ = create_window_surface(instance_.get(), window_.get());
+    instance_log_ = std::make_unique<InstanceLog>();
+    instance_ = create_gpu_instance(instance_log_.get());
+    surface_ = create_window_surface(instance_.get(), window_.get(), *instance_log_);
     // Kept only while building: the device holds on to whatever it needs of it.
     GpuAdapter adapter = request_gpu_adapter(instance_.get(), surface_.get());
     device_ = request_gpu_device(instance_.get(), adapter.get());
@@ -69,7 +47,7 @@ GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_heigh
 
     const SurfaceSize size = window_size_in_pixels(window_.get());
 
-    const SurfaceCapabilities capabilities(surface_.get(), adapter.get());
+    const SurfaceCapabilities capabilities(surface_.get(), adapter.get(), *instance_log_);
     const auto format = choose_surface_format(capabilities.formats());
     if (!format) fatal("The window surface offers no texture formats for the GPU adapter");
     const auto alpha_mode = choose_alpha_mode(capabilities.alpha_modes());
@@ -106,14 +84,14 @@ void GpuContext::reconfigure() {
 }
 
 void GpuContext::check_render_size() const {
-    check_render_size_fits(device_.get(), render_width_, render_height_);
+    check_render_size_fits(device_.get(), exact_render_width(render_height_), render_height_);
 }
 
 void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
 
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
 
-void check_render_size_fits(WGPUDevice device, uint32_t width, uint32_t height) {
+void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height) {
     WGPULimits limits{};
     if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
         fatal("Cannot read the GPU device's limits");

@@ -20,6 +20,7 @@
 #include "engine/gpu/gpu_handle.h"
 
 struct SDL_Window;
+class InstanceLog;
 
 class GpuContext {
 public:
@@ -61,6 +62,8 @@ private:
     std::shared_ptr<SDL_Window> window_;
     uint32_t render_height_;
     uint32_t render_width_;
+    // Outlives the instance, which logs into it.
+    std::unique_ptr<InstanceLog> instance_log_;
     GpuInstance instance_;
     GpuSurface surface_;
     GpuDevice device_;
@@ -68,5 +71,6 @@ private:
     WGPUSurfaceConfiguration surface_config_{};
 };
 
-// Fatal with the render-size message when `width` x `height` exceeds the device's limit.
-void check_render_size_fits(WGPUDevice device, uint32_t width, uint32_t height);
+// Fatal with the render-size message when `width` x `height` exceeds the device's limit; the
+// width as computed in 64 bits, so the message tells the true size.
+void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height);

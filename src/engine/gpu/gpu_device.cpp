@@ -38,8 +38,7 @@ void on_device_lost(const WGPUDevice* /*device*/, WGPUDeviceLostReason reason,
                 device_lost_reason_name(reason), to_string_view(message));
 }
 
-void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1*/,
-                 void* /*userdata2*/) {
+void log_dawn_line(WGPULoggingType type, std::string_view message) {
     spdlog::level::level_enum level = spdlog::level::err;
     switch (type) {
         case WGPULoggingType_Verbose: level = spdlog::level::debug; break;
@@ -47,15 +46,26 @@ void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1
         case WGPULoggingType_Warning: level = spdlog::level::warn; break;
         default: level = spdlog::level::err; break;
     }
-    spdlog::log(level, "Dawn: {}", to_string_view(message));
+    spdlog::log(level, "Dawn: {}", message);
 }
+
+void on_dawn_log(WGPULoggingType type, WGPUStringView message, void* /*userdata1*/,
+                 void* /*userdata2*/) {
+    log_dawn_line(type, to_string_view(message));
+}
+
+// Unused where Dawn's instance options cannot be passed (see create_gpu_instance).
+[[maybe_unused]] void on_instance_log(WGPULoggingType type, WGPUStringView message,
+                                      void* userdata1, void* /*userdata2*/) {
+    static_cast<InstanceLog*>(userdata1)->add(type, to_string_view(message));
+}
+
+}  // namespace
 
 std::string with_reason(std::string_view what, const std::string& message) {
     if (message.empty()) return std::string(what);
     return fmt::format("{}: {}", what, message);
 }
-
-}  // namespace
 
 std::string_view error_type_name(WGPUErrorType type) {
     switch (type) {
@@ -67,10 +77,35 @@ std::string_view error_type_name(WGPUErrorType type) {
     }
 }
 
-GpuInstance create_gpu_instance() {
+std::string InstanceLog::take_errors() {
+    std::lock_guard lock(mutex_);
+    std::string errors = std::move(errors_);
+    errors_.clear();
+    return errors;
+}
+
+void InstanceLog::add(WGPULoggingType type, std::string_view message) {
+    log_dawn_line(type, message);
+    if (type != WGPULoggingType_Error) return;
+    std::lock_guard lock(mutex_);
+    if (!errors_.empty()) errors_ += '\n';
+    // Dawn's messages end in a line break of their own.
+    while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    errors_ += message;
+}
+
+GpuInstance create_gpu_instance(InstanceLog* log) {
     WGPUInstanceDescriptor descriptor{};
     descriptor.capabilities.timedWaitAnyEnable = WGPU_TRUE;
     descriptor.capabilities.timedWaitAnyMaxCount = kMaxTimedWaits;
+#if !defined(_WIN32)
+    WGPUDawnInstanceDescriptor dawn_options{};
+    if (log != nullptr) {
+        dawn_options.loggingCallbackInfo.callback = on_instance_log;
+        dawn_options.loggingCallbackInfo.userdata1 = log;
+        descriptor.nextInChain = dawn_options.chain();
+    }
+#endif
     GpuInstance instance{wgpuCreateInstance(&descriptor)};
     if (!instance) fatal("Cannot create the WebGPU instance");
     return instance;

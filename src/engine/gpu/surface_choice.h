@@ -10,9 +10,12 @@
 
 #include "engine/gpu/webgpu_api.h"
 
-// Render width for a render height: height * 21 / 9, truncated toward zero. The product is taken
-// in 64 bits so it cannot wrap; the result is narrowed to 32 bits, which only loses digits for
-// heights far beyond any GPU's texture limit (the render-size check rejects those anyway).
+// Render width for a render height: height * 21 / 9, truncated toward zero, in 64 bits so
+// neither the product nor the result can wrap (4294967295 lines give 10021590355 columns).
+uint64_t exact_render_width(uint32_t render_height);
+
+// The same narrowed to 32 bits, as the targets take it; it only loses digits for heights far
+// beyond any GPU's texture limit, which the render-size check (given the exact width) rejects.
 uint32_t render_width_for(uint32_t render_height);
 
 // The first sRGB-encoded format of the list, else its first entry; nothing for an empty list.
@@ -35,7 +38,7 @@ SurfaceSize clamp_surface_size(uint32_t width, uint32_t height);
 // The message for a render size that does not fit the device's largest 2D texture, or nothing
 // when it fits. Checked before the first render-sized target exists, so the user gets a remedy
 // instead of a validation error from deep inside set-up.
-std::optional<std::string> render_size_error(uint32_t render_width, uint32_t render_height,
+std::optional<std::string> render_size_error(uint64_t render_width, uint32_t render_height,
                                              uint32_t max_texture_dimension_2d);
 
 // What a frame does with the status of wgpuSurfaceGetCurrentTexture.

@@ -845,6 +845,51 @@ static_assert(sizeof(WGPUInstanceDescriptor) == 32);
 static_assert(offsetof(WGPUInstanceDescriptor, nextInChain) == 0);
 static_assert(offsetof(WGPUInstanceDescriptor, capabilities) == 8);
 
+// Dawn's own instance options (dawn::native::DawnInstanceDescriptor), chained into
+// WGPUInstanceDescriptor with sType 0x50006. Used only for its logging callback: errors the
+// instance reports itself (a refused surface, a failed capability query) have no other way out
+// but Dawn's own stderr line.
+//
+// It is a C++ struct deriving from the 16-byte chained-struct header, and this revision of it
+// has no alignas on its first member, so the Itanium C++ ABI (Linux) places that member in the
+// header's tail padding: offsets 12, 16, 24, 32, 36, then a WGPULoggingCallbackInfo at 40.
+// Observed on Linux: a mirror with the count at 16 crashed in InstanceBase::Initialize, this one
+// delivers a refused surface descriptor's text with both userdata pointers intact
+// (tests/gpu_context_test.cpp). The MSVC ABI of the Windows DLL never reuses tail padding, so
+// there the layout differs and is unverified: the demo chains this struct on Linux only
+// (kHaveDawnInstanceDescriptor). Backend validation must say Disabled (2), as 0 means Full.
+enum WGPUDawnBackendValidationLevel : int32_t {
+    WGPUDawnBackendValidationLevel_Full = 0,
+    WGPUDawnBackendValidationLevel_Partial = 1,
+    WGPUDawnBackendValidationLevel_Disabled = 2,
+};
+#if defined(_WIN32)
+inline constexpr bool kHaveDawnInstanceDescriptor = false;
+#else
+inline constexpr bool kHaveDawnInstanceDescriptor = true;
+struct WGPUDawnInstanceDescriptor {
+    WGPUChainedStruct* next = nullptr;
+    WGPUSType sType = WGPUSType_DawnInstanceDescriptor;
+    uint32_t additionalRuntimeSearchPathsCount = 0;  // in the header's tail padding
+    const char* const* additionalRuntimeSearchPaths = nullptr;
+    void* platform = nullptr;  // dawn::platform::Platform*; null = Dawn's default
+    WGPUDawnBackendValidationLevel backendValidationLevel = WGPUDawnBackendValidationLevel_Disabled;
+    bool beginCaptureOnStartup = false;
+    WGPULoggingCallbackInfo loggingCallbackInfo{};
+
+    // The chained-struct header as Dawn walks the chain.
+    WGPUChainedStruct* chain() { return reinterpret_cast<WGPUChainedStruct*>(this); }
+};
+static_assert(sizeof(WGPUDawnInstanceDescriptor) == 72);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, sType) == 8);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPathsCount) == 12);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPaths) == 16);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, platform) == 24);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, backendValidationLevel) == 32);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, beginCaptureOnStartup) == 36);
+static_assert(offsetof(WGPUDawnInstanceDescriptor, loggingCallbackInfo) == 40);
+#endif
+
 struct WGPURequestAdapterOptions {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUFeatureLevel featureLevel = WGPUFeatureLevel_Core;

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <fmt/format.h>
 
+#include "engine/gpu/gpu_device.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/fatal.h"
 
@@ -16,7 +17,29 @@ const char* video_driver_name() {
 
 }  // namespace
 
-GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window) {
+GpuSurface create_surface(WGPUInstance instance, const WGPUSurfaceDescriptor& descriptor,
+                          InstanceLog& log) {
+    log.take_errors();  // only what this call reports
+    GpuSurface surface{wgpuInstanceCreateSurface(instance, &descriptor)};
+    const std::string errors = log.take_errors();
+    if (!surface || !errors.empty()) {
+        fatal(with_reason("Cannot create the GPU surface on the window", errors));
+    }
+    return surface;
+}
+
+SurfaceCapabilities::SurfaceCapabilities(WGPUSurface surface, WGPUAdapter adapter,
+                                         InstanceLog& log) {
+    log.take_errors();
+    if (wgpuSurfaceGetCapabilities(surface, adapter, &capabilities_) != WGPUStatus_Success) {
+        fatal(with_reason("Cannot read the window surface's capabilities for the GPU adapter",
+                          log.take_errors()));
+    }
+}
+
+SurfaceCapabilities::~SurfaceCapabilities() { wgpuSurfaceCapabilitiesFreeMembers(capabilities_); }
+
+GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, InstanceLog& log) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
@@ -45,10 +68,5 @@ GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window) {
     source.window = static_cast<uint64_t>(info.info.x11.window);
 #endif
     descriptor.nextInChain = &source.chain;
-
-    // Dawn reports a refused descriptor on stderr itself and may still return an error object;
-    // the capability query after it then fails with our message.
-    GpuSurface surface{wgpuInstanceCreateSurface(instance, &descriptor)};
-    if (!surface) fatal("Cannot create the GPU surface on the window");
-    return surface;
+    return create_surface(instance, descriptor, log);
 }

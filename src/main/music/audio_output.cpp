@@ -21,8 +21,8 @@ struct AudioOutput::Link {
 
 namespace {
 
-// Small buffers keep the clock's wall-clock steps short: the position is published within each
-// buffer, but a reader sees a whole buffer's updates land at once.
+// Small buffers keep the clock close to the sound: a reader sees a whole buffer's position steps
+// land at once, and the smooth clock extrapolates at most one buffer from the last hand-over.
 constexpr Uint16 kBufferFrames = 512;
 constexpr int kPreferredRate = 48000;
 constexpr Uint8 kChannels = 2;

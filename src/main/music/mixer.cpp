@@ -9,7 +9,7 @@ void Mixer::add(std::shared_ptr<PlayerCore> player) {
     players_.push_back(std::move(player));
 }
 
-void Mixer::render(float* out, std::size_t frames) {
+void Mixer::render(float* out, std::size_t frames, std::optional<SteadyTime> handed_over) {
     const std::size_t samples = format_.samples(frames);
     std::fill_n(out, samples, 0.0f);
     if (silent_.load()) return;
@@ -20,6 +20,9 @@ void Mixer::render(float* out, std::size_t frames) {
         std::erase_if(players_, [&](const std::shared_ptr<PlayerCore>& player) {
             return !player->mix_into(out, frames);
         });
+        // Mixing takes a fraction of the burst; what follows is the hand-over to the device.
+        const SteadyTime when = handed_over.value_or(std::chrono::steady_clock::now());
+        for (const std::shared_ptr<PlayerCore>& player : players_) player->hand_over(when);
     }
     // Decoded MP3 overshoots full scale slightly; a float device would pass that on unclipped.
     for (std::size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);

@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "main/music/audio_format.h"
+#include "main/music/smooth_clock.h"
 
 class PlayerCore;
 
@@ -25,8 +27,10 @@ public:
     // Shares ownership of the player with its handle until the player is released and faded.
     void add(std::shared_ptr<PlayerCore> player);
 
-    // Fills `out` with `frames` interleaved frames of the output format.
-    void render(float* out, std::size_t frames);
+    // Fills `out` with `frames` interleaved frames of the output format: one burst for the
+    // device. The players stamp their clocks with the moment it is handed over, which is now
+    // (the end of the call) unless the caller says otherwise.
+    void render(float* out, std::size_t frames, std::optional<SteadyTime> handed_over = {});
 
     // The next render ramps the output down to silence; every render after it is silent.
     void fade_out() { fading_.store(true); }

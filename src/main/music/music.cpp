@@ -12,8 +12,8 @@ namespace {
 constexpr AudioFormat kLeadInFormat{44100, 2};
 constexpr std::uint64_t kLeadInFrames = 4410;  // 100 ms
 
-// Converts to the output's format or stops: a sound SDL cannot convert (more than 8 channels,
-// say) cannot be played.
+// Converts to the output's format or stops: a sound that cannot be converted (more than 8
+// channels, say) cannot be played.
 std::unique_ptr<Sound> for_output(std::unique_ptr<Sound> sound, AudioFormat output,
                                   std::string_view what) {
     ConvertedSound::Made made = ConvertedSound::create(std::move(sound), output);

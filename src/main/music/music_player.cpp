@@ -22,21 +22,54 @@ PlaybackPosition PlayerCore::position() const {
     return position_;
 }
 
+BurstStamp PlayerCore::burst_stamp() const {
+    std::lock_guard lock(position_mutex_);
+    return stamp_;
+}
+
+std::uint64_t PlayerCore::frames_to_ns(std::uint64_t frames) const {
+    return to_nanoseconds(
+        position_after_frames(frames, static_cast<std::uint32_t>(output_.sample_rate)));
+}
+
 void PlayerCore::publish_position(std::uint64_t frames) {
     const PlaybackPosition value =
         position_after_frames(frames, static_cast<std::uint32_t>(output_.sample_rate));
+    published_sound_ = head_sound_;
+    published_frames_ = frames;
     std::lock_guard lock(position_mutex_);
     position_ = value;
 }
 
 bool PlayerCore::mix_into(float* out, std::size_t frames) {
+    burst_offset_ = 0;
+    burst_first_play_.reset();
+    published_first_play_ = 0;
     // Work in steps of at most kUpdateMilliseconds so the clock never lags the sound by more.
-    for (std::size_t done = 0; done < frames;) {
-        const std::size_t step = std::min(step_frames_, frames - done);
-        mix_step(out + output_.samples(done), step);
-        done += step;
+    while (burst_offset_ < frames) {
+        const std::size_t step = std::min(step_frames_, frames - burst_offset_);
+        mix_step(out + output_.samples(burst_offset_), step);
+        burst_offset_ += step;
     }
     return !(released_.load() && gain_ == 0.0f);
+}
+
+void PlayerCore::hand_over(SteadyTime when) {
+    // A new sound restarted the count from zero within this burst.
+    const std::uint64_t start_frames =
+        published_sound_ == burst_sound_ ? burst_start_frames_ : 0;
+    const std::uint64_t end_ns = frames_to_ns(published_frames_);
+    BurstStamp stamp{
+        .sound = published_sound_,
+        .end_ns = end_ns,
+        .advance_ns = end_ns - frames_to_ns(start_frames),
+        .delay_ns = published_frames_ > start_frames ? frames_to_ns(published_first_play_) : 0,
+        .handed_over = when,
+    };
+    burst_sound_ = published_sound_;
+    burst_start_frames_ = published_frames_;
+    std::lock_guard lock(position_mutex_);
+    stamp_ = stamp;
 }
 
 void PlayerCore::mix_step(float* out, std::size_t frames) {
@@ -70,19 +103,26 @@ std::size_t PlayerCore::fill_step(std::size_t frames) {
             Sound& head = *queue_.front();
             const std::size_t wanted = frames - done;
             const std::size_t got = head.read(scratch_.data() + output_.samples(done), wanted);
+            if (got > 0 && !burst_first_play_) burst_first_play_ = burst_offset_ + done;
             done += got;
             head_frames_ += got;
             if (got < wanted || head.finished()) {
                 // The next sound's clock starts from zero.
                 queue_.pop_front();
                 head_frames_ = 0;
+                ++head_sound_;
+                burst_first_play_.reset();
             }
         }
         playing = !queue_.empty();
     }
     // With the queue empty the last value stays: it was published while the sound still had
     // frames ahead, so it is short of the sound's length.
-    if (playing) publish_position(head_frames_);
+    if (playing) {
+        publish_position(head_frames_);
+        // A head that has not played yet starts with the next step.
+        published_first_play_ = burst_first_play_.value_or(burst_offset_ + frames);
+    }
     return done;
 }
 
@@ -94,6 +134,7 @@ MusicPlayer& MusicPlayer::operator=(MusicPlayer&& other) noexcept {
     if (this != &other) {
         if (core_) core_->release();
         core_ = std::move(other.core_);
+        clock_ = other.clock_;
     }
     return *this;
 }
@@ -111,3 +152,11 @@ void MusicPlayer::play() { core_->set_paused(false); }
 bool MusicPlayer::is_paused() const { return core_->paused(); }
 
 PlaybackPosition MusicPlayer::position() const { return core_->position(); }
+
+PlaybackPosition MusicPlayer::smooth_position() {
+    return smooth_position(std::chrono::steady_clock::now());
+}
+
+PlaybackPosition MusicPlayer::smooth_position(SteadyTime now) {
+    return clock_.read(core_->burst_stamp(), now);
+}

@@ -6,9 +6,13 @@
 // player and output is released first. Releasing the handle fades the player out and the mixer
 // then drops it.
 //
-// Threads: append/pause/play/position from the main thread; mix_into only from the audio thread.
-// The paused flag is atomic; the queue and the position each have their own mutex, held by the
-// reading side only for a copy or a push.
+// The position is published every update step; once per burst (one device callback) the player
+// also stamps how far it moved and when the burst went to the device, which a SmoothClock turns
+// into a clock that runs continuously between bursts.
+//
+// Threads: append/pause/play/position from the main thread; mix_into and hand_over only from the
+// audio thread. The paused flag is atomic; the queue and the position each have their own mutex,
+// held by the reading side only for a copy or a push.
 #pragma once
 
 #include <atomic>
@@ -16,10 +20,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "main/music/audio_format.h"
 #include "main/music/playback_position.h"
+#include "main/music/smooth_clock.h"
 #include "main/music/sound.h"
 
 class Mixer;
@@ -36,12 +42,15 @@ public:
     void set_paused(bool paused) { paused_.store(paused); }
     bool paused() const { return paused_.load(); }
     PlaybackPosition position() const;
+    BurstStamp burst_stamp() const;
     void release() { released_.store(true); }
 
     // Audio thread: adds `frames` frames of the player's sound to `out` (interleaved, output
     // format), advancing the queue and publishing the position every update step. Returns false
     // once the player has been released and has faded out: the mixer may drop it then.
     bool mix_into(float* out, std::size_t frames);
+    // Audio thread, after mix_into: the burst goes to the device at `when`; publishes its stamp.
+    void hand_over(SteadyTime when);
 
 private:
     void mix_step(float* out, std::size_t frames);
@@ -49,6 +58,7 @@ private:
     // ends. Returns the frames read; the rest of the step stays silent.
     std::size_t fill_step(std::size_t frames);
     void publish_position(std::uint64_t frames);
+    std::uint64_t frames_to_ns(std::uint64_t frames) const;
 
     const AudioFormat output_;
     const std::size_t step_frames_;
@@ -61,11 +71,22 @@ private:
 
     mutable std::mutex position_mutex_;
     PlaybackPosition position_;
+    BurstStamp stamp_;
 
     // Audio thread only.
     std::vector<float> scratch_;   // one update step of output frames
     std::uint64_t head_frames_ = 0;  // frames of the head sound played so far
+    std::uint64_t head_sound_ = 0;   // counts the sounds that have reached the head
     float gain_ = 1.0f;  // ramps to 0 or 1 across one step on pause/play, so neither clicks
+    // What was last published, and what it was when the current burst began.
+    std::uint64_t published_sound_ = 0;
+    std::uint64_t published_frames_ = 0;
+    std::uint64_t burst_sound_ = 0;
+    std::uint64_t burst_start_frames_ = 0;
+    std::size_t burst_offset_ = 0;  // frames of the current burst mixed so far
+    // Where in the burst the head sound first played, while it has (for the stamp's delay).
+    std::optional<std::size_t> burst_first_play_;
+    std::size_t published_first_play_ = 0;
 };
 
 class MusicPlayer {
@@ -88,9 +109,17 @@ public:
     bool is_paused() const;
 
     // Elapsed playing time of the sound at the head of the queue; it keeps its last value once
-    // the queue has run empty. A copy taken under a lock held only for the copy.
+    // the queue has run empty. A copy taken under a lock held only for the copy. Moves in steps
+    // of the device's bursts as seen from this thread.
     PlaybackPosition position() const;
+
+    // The same clock made continuous for the frames: the last burst's position plus the wall
+    // time since it went to the device, capped at what it played; never backwards, except that
+    // the next sound restarts from zero. This handle is the one reader it stays monotonic for.
+    PlaybackPosition smooth_position();
+    PlaybackPosition smooth_position(SteadyTime now);
 
 private:
     std::shared_ptr<PlayerCore> core_;
+    SmoothClock clock_;
 };

@@ -8,6 +8,9 @@ constexpr std::string_view kResMissing = "Error: '--res' flag provided but no va
 constexpr std::string_view kResInvalid = "Error: '--res' expects a valid positive number (u32).";
 constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.";
 
+// Every option of this program starts so; a folder that does can be given as ./--name.
+bool looks_like_option(std::string_view arg) { return arg.starts_with("--"); }
+
 }  // namespace
 
 std::optional<std::uint32_t> parse_render_height(std::string_view text) {
@@ -44,15 +47,17 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 i += 1;  // the rejected value is examined next, like any other argument
             }
         } else if (arg == "--help") {
-            for (const std::string& line : help_lines()) {
-                result.messages.push_back({ConsoleLine::Stream::out, line});
-            }
+            result.messages.push_back({ConsoleLine::Stream::out, std::string(kUsageLine)});
             result.help = true;
             return result;
         } else if (arg == "--assets") {
             if (i + 1 >= args.size()) {
                 error(kAssetsMissing);
                 i += 1;
+            } else if (looks_like_option(args[i + 1])) {
+                error("Error: '--assets' expects a folder, not the option '" +
+                      std::string(args[i + 1]) + "'.");
+                i += 1;  // the option is examined next, as itself
             } else {
                 result.assets_dir = std::string(args[i + 1]);
                 i += 2;
@@ -62,13 +67,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         }
     }
     return result;
-}
-
-std::vector<std::string> help_lines() {
-    return {
-        std::string(kUsageLine),
-        "Authoring options:",
-        "  --assets <dir>  play the loose files <dir>/assets/... instead of the built-in ones",
-        "Environment: LUMOX_LOG=trace|debug|info|warn|error|off, LUMOX_LOG_COLOR=always|never|auto",
-    };
 }

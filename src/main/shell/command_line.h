@@ -2,9 +2,11 @@
 // the result, so every message and edge case can be tested without starting the program.
 //
 // `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
-// leading "+"); a rejected value is itself examined as the next argument. `--help` ends parsing
-// at once. `--assets <dir>` is an authoring option: serve loose asset files from <dir> instead
-// of the compiled-in ones. Everything else is ignored without a message.
+// leading "+"); a rejected value is itself examined as the next argument. `--help` prints only
+// the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
+// in the README, not in the usage line): serve loose asset files from <dir> instead of the
+// compiled-in ones; a missing folder, or an option where the folder should be, is an error and
+// that next argument is examined as an option. Everything else is ignored without a message.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,3 @@ CommandLine parse_command_line(std::span<const std::string_view> args);
 
 // Parses an unsigned 32-bit decimal of 1 or more: an optional single "+", then digits only.
 std::optional<std::uint32_t> parse_render_height(std::string_view text);
-
-// The lines `--help` prints: the usage line first, then the authoring options.
-std::vector<std::string> help_lines();

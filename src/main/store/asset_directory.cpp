@@ -42,6 +42,48 @@ std::optional<fs::path> regular_file_inside(const fs::path& root, const fs::path
     return target;
 }
 
+// Whether `folder` holds an entry spelled exactly `name`. Listing the folder is what makes the
+// match byte for byte where the file system would fold case ("Scene.yml" finding scene.yml) or
+// trim what Windows ignores (a trailing dot or space).
+bool has_entry_spelled(const fs::path& folder, const fs::path& name) {
+    std::error_code error;
+    if (!fs::exists(folder / name, error) || error) {
+        return false;
+    }
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (it->path().filename().native() == name.native()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// <root>/<name> when the name follows the compiled-in store's rules, under which names are
+// compared, never resolved: each "/"-separated part must be an entry of its folder, spelled
+// exactly; ".", ".." and empty parts (a leading, trailing or doubled slash) match nothing.
+std::optional<fs::path> exact_path_under(const fs::path& root, std::string_view name) {
+    fs::path path = root;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = name.find('/', begin);
+        const std::string_view part =
+            name.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+        if (part.empty() || part == "." || part == "..") {
+            return std::nullopt;
+        }
+        const fs::path part_path = path_from_utf8(part);
+        // A drive ("C:") is no file name.
+        if (part_path.has_root_path() || !has_entry_spelled(path, part_path)) {
+            return std::nullopt;
+        }
+        path /= part_path;
+        if (end == std::string_view::npos) {
+            return path;
+        }
+        begin = end + 1;
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_file_under(const fs::path& root,
@@ -50,11 +92,12 @@ std::optional<std::vector<std::uint8_t>> read_file_under(const fs::path& root,
     if (name.empty() || name.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    const fs::path relative = path_from_utf8(name);
-    if (relative.has_root_path()) {
+    const std::optional<fs::path> exact = exact_path_under(root, name);
+    if (!exact) {
         return std::nullopt;
     }
-    const std::optional<fs::path> file = regular_file_inside(root, root / relative);
+    // Symlinks are followed, but only to files that stay inside the folder.
+    const std::optional<fs::path> file = regular_file_inside(root, *exact);
     if (!file) {
         return std::nullopt;
     }

@@ -1,8 +1,11 @@
 // Loose asset files under an authoring folder: the files a demo maker is editing, read raw.
 //
-// A name resolves to <root>/<name>, and only while the resolved file (after following every
-// symlink) is a regular file inside root: "..", absolute names and symlinks that leave the folder
-// read as absent. Errors of any kind read as absent, silently, like the packed store.
+// A name resolves to <root>/<name> under the compiled-in store's name rules, so that what plays
+// from the folder plays the same once packed: every "/"-separated part must match a directory
+// entry byte for byte (case-sensitive even where the file system is not), and ".", ".." and
+// empty parts are never resolved. The resolved file (after following every symlink) must be a
+// regular file inside root: absolute names and symlinks that leave the folder read as absent.
+// Errors of any kind read as absent, silently, like the packed store.
 // Stateless functions over the file system; main thread only by the store's rules.
 #pragma once
 

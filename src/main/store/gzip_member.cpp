@@ -12,7 +12,10 @@ namespace {
 // 10-byte header, an empty deflate block needs at least 2 bytes, 8-byte trailer.
 constexpr std::size_t kMinMemberBytes = 20;
 constexpr std::size_t kMaxDeflateRatio = 1032;
-// First size tried when the recorded length cannot be right, and the smallest step when growing.
+// The first guess trusts the recorded length only up to this many bytes per input byte: more
+// than text and shaders compress by, far less than a forged length could ask for.
+constexpr std::size_t kGuessBytesPerInputByte = 8;
+// The first guess is allowed at least this much, and the output grows by at least this much.
 constexpr std::size_t kMinGuessBytes = 64 * 1024;
 
 struct DecompressorDeleter {
@@ -26,6 +29,16 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }
 
 }  // namespace
+
+std::size_t first_gzip_output_guess(std::size_t member_bytes, std::uint32_t recorded_bytes) {
+    const std::size_t bound =
+        std::min(max_gzip_output_bytes(member_bytes),
+                 member_bytes <= (std::numeric_limits<std::size_t>::max() - kMinGuessBytes) /
+                                     kGuessBytesPerInputByte
+                     ? member_bytes * kGuessBytesPerInputByte + kMinGuessBytes
+                     : std::numeric_limits<std::size_t>::max());
+    return std::min<std::size_t>(recorded_bytes, bound);
+}
 
 std::size_t max_gzip_output_bytes(std::size_t member_bytes) {
     constexpr std::size_t kCeiling = std::numeric_limits<std::size_t>::max() / 2;
@@ -47,9 +60,8 @@ std::optional<std::vector<std::uint8_t>> inflate_first_gzip_member(
 
     const std::size_t limit = max_gzip_output_bytes(gzip.size());
     // Right whenever nothing follows the member, which is how every packed asset is stored.
-    const std::size_t recorded = load_le32(gzip.data() + gzip.size() - 4);
     std::size_t capacity =
-        recorded <= limit ? recorded : std::min(limit, 4 * gzip.size() + kMinGuessBytes);
+        first_gzip_output_guess(gzip.size(), load_le32(gzip.data() + gzip.size() - 4));
 
     std::vector<std::uint8_t> out;
     for (;;) {
