@@ -16,7 +16,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils x11-apps
 )
 # mingw-w64 with the posix thread model, Wine 8 to run the result, what unpacks and builds
 # Debian's source packages for Windows, and zip for the user's archive.
