@@ -5,7 +5,7 @@
 #     with the same exit status;
 #   - the demo starts (Dawn on Wine's Vulkan, i.e. lavapipe; SDL's dummy audio driver), shows
 #     its full-screen window, presents frames, shows a picture that is not black whenever the
-#     Linux build's is not (today both are black: the phases do not render yet), and quits with
+#     Linux build's is not at the same point of the timeline, and quits with
 #     status 0 on Escape after a click has given it the keyboard;
 #   - a bad scene given with --assets (a Windows path: drive letter, backslashes, non-ASCII
 #     folder name) stops it with the Linux build's message.
@@ -131,9 +131,9 @@ if [ -n "$wid" ]; then
   if [ "${linux_max:-0}" -gt 0 ]; then
     check "a picture, as on Linux (brightest $win_max, Linux $linux_max)" test "${win_max:-0}" -gt 0
   else
-    # Until the phases render, Linux shows black too; this check tightens by itself once
-    # Linux shows a picture.
-    check "black, as on Linux for now (brightest $win_max)" test -n "$win_max"
+    # Linux showed black at that moment (a dark stretch of the timeline, or it was too slow
+    # to show its window): there is nothing to compare, only that a screenshot was taken.
+    check "a screenshot, Linux black there too (brightest $win_max)" test -n "$win_max"
   fi
   check "still running" kill -0 "$app_pid"
   # Wine gives a window the keyboard only once it has been clicked.
