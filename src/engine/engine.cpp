@@ -8,9 +8,10 @@
 #include "main/store/asset_store.h"
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
-                                       const AssetStore& assets, std::uint32_t render_height) {
+                                       const AssetStore& assets, std::uint32_t render_height,
+                                       const MusicOptions& music) {
     SceneConfig scene = load_scene(assets);
-    Soundtrack soundtrack = load_music(assets, scene.music);
+    Soundtrack soundtrack = load_music(assets, scene.music, music);
     std::unique_ptr<Engine> engine(
         new Engine(std::move(soundtrack), std::move(scene), std::move(window), render_height));
     // Before any render-sized target exists, so an oversized --res gets a clear report.
@@ -33,6 +34,17 @@ void Engine::render() {
         first_frame_presented_ = true;
         spdlog::info("First frame presented");
     }
+}
+
+std::optional<std::string> Engine::reload(const AssetStore& assets) {
+    SceneParseResult loaded = try_load_scene(assets);
+    if (!loaded.scene) {
+        error_pending_ = true;
+        return std::move(loaded.error);
+    }
+    scene = std::move(*loaded.scene);
+    error_pending_ = false;
+    return std::nullopt;
 }
 
 void Engine::resize(std::uint32_t width_px, std::uint32_t height_px) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/gpu/gpu_context.h"
 #include "main/music/music.h"
@@ -21,7 +23,8 @@ struct SDL_Window;
 class Engine {
 public:
     static std::unique_ptr<Engine> create(std::shared_ptr<SDL_Window> window,
-                                          const AssetStore& assets, std::uint32_t render_height);
+                                          const AssetStore& assets, std::uint32_t render_height,
+                                          const MusicOptions& music = {});
 
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -33,6 +36,12 @@ public:
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
 
+    // Authoring mode: reads the scene and rebuilds what is drawn from the store's current
+    // files; the music, the device and the surface stay. On failure everything stays as it was
+    // and the message is returned; frames then carry the error marker until a reload succeeds.
+    std::optional<std::string> reload(const AssetStore& assets);
+    bool error_pending() const { return error_pending_; }
+
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
@@ -43,4 +52,5 @@ private:
            std::uint32_t render_height);
 
     bool first_frame_presented_ = false;
+    bool error_pending_ = false;
 };
