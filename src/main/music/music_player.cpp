@@ -42,12 +42,19 @@ void PlayerCore::publish_position(std::uint64_t frames) {
 }
 
 std::uint64_t PlayerCore::request_seek(std::uint64_t target_frames) {
-    std::lock_guard lock(seek_mutex_);
-    seek_target_ = target_frames;
-    return ++seek_requested_;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(seek_mutex_);
+        seek_target_ = target_frames;
+        generation = ++seek_requested_;
+    }
+    seek_pending_.store(true);
+    return generation;
 }
 
 void PlayerCore::apply_seek() {
+    // Most bursts have no seek: they take no lock for it.
+    if (!seek_pending_.exchange(false)) return;
     std::uint64_t target = 0;
     {
         std::lock_guard lock(seek_mutex_);

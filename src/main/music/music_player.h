@@ -81,6 +81,7 @@ private:
     // The last sound once it has played to its end, kept so a seek can bring it back.
     std::unique_ptr<Sound> ended_;
 
+    std::atomic<bool> seek_pending_{false};  // set after each request, taken by the audio thread
     std::mutex seek_mutex_;
     std::optional<std::uint64_t> seek_target_;  // frames; taken by the audio thread
     std::uint64_t seek_requested_ = 0;          // generation of the latest request
