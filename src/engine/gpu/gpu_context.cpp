@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/gpu_device.h"
+#include "engine/gpu/gpu_future.h"
 #include "engine/gpu/surface_choice.h"
 #include "engine/gpu/texture_format_name.h"
 #include "engine/gpu/window_surface.h"
@@ -85,6 +86,8 @@ void GpuContext::reconfigure() {
 void GpuContext::check_render_size() const {
     check_render_size_fits(device_.get(), exact_render_width(render_height_), render_height_);
 }
+
+void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
 
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
 

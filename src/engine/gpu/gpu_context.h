@@ -34,6 +34,7 @@ public:
 
     uint32_t render_width() const { return render_width_; }
     uint32_t render_height() const { return render_height_; }
+    WGPUInstance instance() const { return instance_.get(); }
     WGPUSurface surface() const { return surface_.get(); }
     WGPUDevice device() const { return device_.get(); }
     WGPUQueue queue() const { return queue_.get(); }
@@ -50,6 +51,9 @@ public:
     // Fatal, with a remedy, when the render size exceeds the device's largest 2D texture. Call it
     // before creating the first render-sized target.
     void check_render_size() const;
+
+    // Blocks until the GPU has finished everything submitted so far.
+    void wait_for_queue_idle();
 
     // Lets Dawn run due callbacks (device lost) and clean up finished work.
     void process_events();

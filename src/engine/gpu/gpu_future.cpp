@@ -19,3 +19,13 @@ void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view 
 void fatal_callback_missing(std::string_view what) {
     fatal(fmt::format("Waiting for {} ended without its callback", what));
 }
+
+void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue) {
+    const auto [status, message] = wait_for_callback<WGPUQueueWorkDoneCallbackInfo>(
+        instance, "the queue", [&](const WGPUQueueWorkDoneCallbackInfo& callback) {
+            return wgpuQueueOnSubmittedWorkDone(queue, callback);
+        });
+    if (status != WGPUQueueWorkDoneStatus_Success) {
+        fatal(fmt::format("Waiting for the queue failed: {}", message));
+    }
+}

@@ -23,6 +23,9 @@
 // the fatal message should the wait itself fail.
 void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what);
 
+// Blocks until the queue has finished everything submitted to it so far. Fatal if the wait fails.
+void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue);
+
 // Fatal: the future completed but its callback never ran.
 [[noreturn]] void fatal_callback_missing(std::string_view what);
 

@@ -176,12 +176,4 @@ void HeadlessGpu::submit(GpuCommandEncoder encoder) const {
     wgpuQueueSubmit(queue_.get(), 1, &raw);
 }
 
-void HeadlessGpu::wait_idle() const {
-    const auto [status, message] = wait_for_callback<WGPUQueueWorkDoneCallbackInfo>(
-        instance_.get(), "the queue", [&](const WGPUQueueWorkDoneCallbackInfo& callback) {
-            return wgpuQueueOnSubmittedWorkDone(queue_.get(), callback);
-        });
-    if (status != WGPUQueueWorkDoneStatus_Success) {
-        fatal(fmt::format("Waiting for the queue failed: {}", message));
-    }
-}
+void HeadlessGpu::wait_idle() const { wait_for_queue_idle(instance_.get(), queue_.get()); }

@@ -68,6 +68,8 @@ void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlay
 
     WGPURenderPassColorAttachment attachment{};
     attachment.view = main_target_view;
+    // A 2D view: slice 0 would name a 3D texture's first slice.
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
     attachment.loadOp = WGPULoadOp_Load;
     attachment.storeOp = WGPUStoreOp_Store;
     WGPURenderPassDescriptor descriptor{};
