@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Authoring mode on a temporary copy of the assets, in a small window under a private Xvfb
-# (lavapipe renders, SDL's dummy audio driver plays): a saved shader shows within a second; a
+# (lavapipe renders, SDL's dummy audio driver plays): a saved shader shows (how long it took is
+# printed; on an idle machine well under a second, but a shared one can stretch it, so the wait
+# is generous and the speed is reload_bench's business); a
 # broken shader or scene prints its message with the line, the program stays alive and the
 # picture stays, with the red marker; fixing the file recovers; Space pauses the picture; Right
 # seeks one second on.
@@ -90,9 +92,12 @@ is_colour() {  # is_colour "<r g b>" <dominant channel: r|g|b>
   esac
 }
 wait_centre() {  # wait_centre <channel> <seconds>: polls screenshots until the centre turns
-  local end; end=$(( $(date +%s%N) + ${2%.*}000000000 + ${2#*.}00000000 ))
+  local start end; start=$(date +%s%N); end=$(( start + ${2%.*}000000000 + ${2#*.}00000000 ))
   while [ "$(date +%s%N)" -lt "$end" ]; do
-    is_colour "$(centre)" "$1" && return 0
+    if is_colour "$(centre)" "$1"; then
+      echo "  (shown after $(( ($(date +%s%N) - start) / 1000000 )) ms)"
+      return 0
+    fi
   done
   return 1
 }
@@ -101,6 +106,14 @@ err_has() { grep -q -- "$1" "$work/err"; }
 last_time() {  # the time in the last status line on standard output
   grep '^time ' "$work/out" | tail -n1 | awk '{print $2}'
 }
+wait_for() {  # wait_for <command...>: up to 10 s
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+marker_shows() { shot "$work/m.xwd"; is_colour "$(corner "$work/m.xwd")" r; }
+marker_gone() { shot "$work/m.xwd"; [ "$(corner "$work/m.xwd")" = "0 0 0" ]; }
+reloads() { grep -c '^Reloaded$' "$work/out" || true; }
+reloads_above() { [ "$(reloads)" -gt "$1" ]; }
 status_lines() { grep -c '^time ' "$work/out" || true; }
 key() {  # key <name>: presses it and waits for its status line
   local before; before="$(status_lines)"
@@ -123,41 +136,40 @@ if [ -n "$wid" ]; then
   check "the first picture is the green probe" wait_centre g 20.0
 
   solid 0.0 0.0 0.9
-  check "a saved shader shows within a second" wait_centre b 1.0
+  check "a saved shader shows" wait_centre b 10.0
 
-  # Line 5 column 12 holds the error.
+  # Line 5 column 22 holds the error.
   save "$demo/assets/shaders/probe.wgsl" "struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
 @group(0) @binding(0) var<uniform> u: Uniforms;
 @fragment
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     return vec4<f32>(nonsense, 0.0, 0.0, 1.0);
 }"
-  sleep 1.5
+  wait_for err_has "probe.wgsl"
   check "a broken shader leaves the program running" alive
   check "its compile error names the file" err_has "probe.wgsl"
   check "its compile error names the line and column" err_has ":5:22"
   check "the last good picture stays" is_colour "$(centre)" b
-  check "the red marker shows" is_colour "$(corner "$work/c.xwd")" r
+  check "the red marker shows" wait_for marker_shows
 
   solid 0.0 0.8 0.0
-  check "fixing the shader recovers" wait_centre g 1.0
-  sleep 0.3
-  shot "$work/fixed.xwd"
-  check "the marker goes with the error" test "$(corner "$work/fixed.xwd")" = "0 0 0"
+  check "fixing the shader recovers" wait_centre g 10.0
+  check "the marker goes with the error" wait_for marker_gone
 
   printf 'music: assets/dark.mp3\nphases: [\n  - {name: x\n' >"$demo/assets/scene.tmp"
   mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
-  sleep 1.5
+  wait_for err_has "Failed to parse scene.yml"
   check "a broken scene leaves the program running" alive
   check "its parse error names the line" grep -q "Failed to parse scene.yml: .*line [0-9]" "$work/err"
   check "the picture stays after a broken scene" is_colour "$(centre)" g
-  check "the red marker shows for the scene" is_colour "$(corner "$work/c.xwd")" r
+  check "the red marker shows for the scene" wait_for marker_shows
   scene >"$demo/assets/scene.tmp"; mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
   solid 0.9 0.0 0.0
-  check "fixing the scene recovers" wait_centre r 1.5
+  check "fixing the scene recovers" wait_centre r 10.0
 
+  before_moving="$(reloads)"
   moving
-  sleep 1.5
+  wait_for reloads_above "$before_moving"
   xdotool windowfocus --sync "$wid" 2>/dev/null
   check "Space prints a status line" key space
   check "... saying paused" grep -q 'paused$' <(grep '^time ' "$work/out" | tail -n1)
