@@ -134,4 +134,46 @@ TEST(CommandLine, AssetsOptionTakesTheNextArgumentUnlessItIsAnOption) {
     }
 }
 
+TEST(CommandLine, StartTakesSecondsOfZeroOrMore) {
+    const std::string bad =
+        "Error: '--start' expects a number of seconds (0 or more, e.g. 12.5).\n";
+    const std::string missing = "Error: '--start' flag provided but no value found.\n";
+    struct StartCase {
+        std::vector<std::string_view> args;
+        double start;
+        std::string err;
+        std::uint32_t height = 1080;
+    };
+    const std::vector<StartCase> table = {
+        {{"--start", "12"}, 12.0, ""},
+        {{"--start", "12.5"}, 12.5, ""},
+        {{"--start", "+.25"}, 0.25, ""},
+        {{"--start", "3."}, 3.0, ""},
+        {{"--start", "0"}, 0.0, ""},
+        {{"--start", "-1"}, 0.0, bad},
+        {{"--start", "abc"}, 0.0, bad},
+        {{"--start", "."}, 0.0, bad},
+        {{"--start", "1.2.3"}, 0.0, bad},
+        {{"--start", "1e3"}, 0.0, bad},
+        {{"--start", "inf"}, 0.0, bad},
+        {{"--start", "nan"}, 0.0, bad},
+        {{"--start", ""}, 0.0, bad},
+        {{"--start", "1000000"}, 0.0, bad},
+        {{"--start"}, 0.0, missing},
+        {{"--start", "--res", "720"}, 0.0, bad, 720},  // the rejected value is examined next
+        {{"--start", "5", "--start", "x"}, 5.0, bad},
+    };
+    for (const StartCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        EXPECT_EQ(parsed.start_seconds, c.start);
+        EXPECT_EQ(parsed.render_height, c.height);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
+    }
+}
+
 }  // namespace

@@ -533,6 +533,159 @@ TEST(MusicPlayer, MainThreadAndAudioThreadShareThePlayerSafely) {
     audio.join();
 }
 
+// --- Seeking -------------------------------------------------------------------------------
+
+// A ramp whose every sample names its frame, so the output shows exactly where the sound plays.
+constexpr float kRampUnit = 1.0f / (1 << 20);
+std::unique_ptr<BufferedSound> ramp_sound(std::size_t frames) {
+    std::vector<float> samples(kOutput.samples(frames));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<float>(i / 2) * kRampUnit;
+    }
+    return std::make_unique<BufferedSound>(kOutput, std::move(samples));
+}
+std::int64_t ramp_frame(float sample) { return std::llround(sample / kRampUnit); }
+
+PlaybackPosition at_frame(std::uint64_t frame) { return position_after_frames(frame, 48000); }
+
+TEST(MusicPlayer, SeekMovesTheSoundAndTheClockToTheTargetFrame) {
+    constexpr std::size_t kLength = 48000;  // 1 s
+    struct SeekCase {
+        const char* what;
+        std::size_t played_first;  // callbacks before the seek
+        bool paused;
+        std::uint64_t target;      // frames
+        std::uint64_t expected;    // the position once the next callback has applied it
+    };
+    const SeekCase table[] = {
+        {"forward while playing", 4, false, 30000, 30000},
+        {"backward while playing", 40, false, 1000, 1000},
+        {"to the start", 10, false, 0, 0},
+        {"while paused", 4, true, 24000, 24000},
+        {"across the end", 4, false, 96000, kLength},
+        {"across the end while paused", 4, true, 96000, kLength},
+        {"back in after the end", 120, false, 12000, 12000},
+    };
+    for (const SeekCase& c : table) {
+        SCOPED_TRACE(c.what);
+        Mixer mixer(kOutput);
+        MusicPlayer player(mixer);
+        player.append(converted(make_lead_in_silence(), kOutput));
+        player.append(ramp_sound(kLength));
+        for (std::size_t i = 0; i < c.played_first; ++i) render(mixer, kCallbackFrames);
+        if (c.paused) {
+            player.pause();
+            render(mixer, kCallbackFrames);  // the fade out
+        }
+
+        player.seek(at_frame(c.target));
+        EXPECT_EQ(player.smooth_position(), at_frame(c.target)) << "reported at once";
+        const std::vector<float> out = channel(render(mixer, kCallbackFrames), 2, 0);
+        EXPECT_EQ(player.is_paused(), c.paused);
+        const bool plays = !c.paused && c.expected < kLength;
+        if (plays) {
+            // The whole burst plays from the target on: the seek never lands mid-burst.
+            const std::size_t audible = std::min(kCallbackFrames, kLength - c.expected);
+            for (std::size_t f = 0; f < audible; ++f) {
+                ASSERT_EQ(ramp_frame(out[f]), static_cast<std::int64_t>(c.expected + f)) << f;
+            }
+            EXPECT_EQ(frames_of(player.position(), 48000),
+                      static_cast<std::int64_t>(c.expected + kCallbackFrames));
+        } else {
+            EXPECT_TRUE(all_zero(out));
+            EXPECT_EQ(player.position(), at_frame(c.expected));
+            for (int i = 0; i < 5; ++i) render(mixer, kCallbackFrames);
+            EXPECT_EQ(player.position(), at_frame(c.expected)) << "stays";
+        }
+    }
+}
+
+TEST(MusicPlayer, ResumingAfterASeekWhilePausedPlaysFromTheTarget) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(ramp_sound(48000));
+    render(mixer, 4 * kCallbackFrames);
+    player.pause();
+    render(mixer, kCallbackFrames);
+    player.seek(at_frame(20000));
+    player.seek(at_frame(30000));  // only the latest request counts
+    render(mixer, kCallbackFrames);
+    player.play();
+    const std::vector<float> out = channel(render(mixer, kCallbackFrames), 2, 0);
+    EXPECT_EQ(ramp_frame(out.back()), 30000 + static_cast<std::int64_t>(kCallbackFrames) - 1);
+    EXPECT_EQ(frames_of(player.position(), 48000), 30000 + static_cast<std::int64_t>(kCallbackFrames));
+}
+
+TEST(MusicPlayer, SmoothClockRestartsFromTheSeekTarget) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(ramp_sound(48000 * 3));
+    const SteadyTime t0 = SteadyTime{} + std::chrono::seconds(1000);
+    const auto burst_ns = std::chrono::nanoseconds(kCallbackFrames * 1000000000ULL / 48000);
+    std::vector<float> buffer(kOutput.samples(kCallbackFrames));
+    SteadyTime now = t0;
+    for (int i = 0; i < 100; ++i, now += burst_ns) mixer.render(buffer.data(), kCallbackFrames, now);
+    ASSERT_GT(seconds(player.smooth_position(now)), 1.0);
+
+    player.seek(at_frame(4800));  // back to 0.1 s
+    EXPECT_NEAR(seconds(player.smooth_position(now)), 0.1, 1e-9);
+    mixer.render(buffer.data(), kCallbackFrames, now);
+    // Half a burst later the clock has moved half a burst on from the target, not from before.
+    EXPECT_NEAR(seconds(player.smooth_position(now + burst_ns / 2)),
+                0.1 + kCallbackFrames / 2 / 48000.0, 1e-6);
+}
+
+TEST(MusicPlayer, SeekOnASoundThatCannotSeekChangesNothing) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(std::make_unique<ConstantSound>(kOutput, 48000, 0.25f));
+    render(mixer, 4 * kCallbackFrames);
+    player.seek(at_frame(30000));
+    render(mixer, kCallbackFrames);
+    EXPECT_EQ(frames_of(player.position(), 48000), 5 * static_cast<std::int64_t>(kCallbackFrames));
+}
+
+// The audio thread renders while the main thread seeks at random: every burst
+// plays one unbroken stretch of the ramp (a seek lands between bursts, never inside one) and
+// the position never leaves the sound.
+TEST(MusicPlayer, SeeksFromTheMainThreadReachTheAudioThreadWhole) {
+    constexpr std::size_t kLength = 48000 * 4;
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(ramp_sound(kLength));
+    std::atomic<bool> stop{false};
+    std::atomic<int> broken{0};
+    std::atomic<int> bursts{0};
+    std::thread audio([&] {
+        std::vector<float> buffer(kOutput.samples(kCallbackFrames));
+        while (!stop.load()) {
+            std::fill(buffer.begin(), buffer.end(), 0.0f);
+            mixer.render(buffer.data(), kCallbackFrames);
+            ++bursts;
+            for (std::size_t f = 1; f < kCallbackFrames; ++f) {
+                const float a = buffer[2 * (f - 1)];
+                const float b = buffer[2 * f];
+                // Within a burst: the next frame of the ramp, or silence after the end.
+                if (a != 0.0f && b != 0.0f && ramp_frame(b) != ramp_frame(a) + 1) {
+                    ++broken;
+                }
+            }
+        }
+    });
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint64_t> target(0, kLength + 10000);
+    for (int i = 0; i < 400; ++i) {
+        player.seek(at_frame(target(random)));
+        const PlaybackPosition p = player.position();
+        ASSERT_LE(frames_of(p, 48000), static_cast<std::int64_t>(kLength));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(bursts.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+}
+
 // --- Decoding and conversion ------------------------------------------------------------------
 
 struct ToneFixture {

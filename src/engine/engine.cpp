@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/gpu/surface_texture.h"
+#include "engine/render/renderer_rebuild.h"
 #include "main/store/asset_store.h"
 
 namespace {
@@ -40,14 +41,15 @@ void log_startup(const StartupTimings& t) {
 }  // namespace
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
-                                       const AssetStore& assets, std::uint32_t render_height) {
+                                       const AssetStore& assets, std::uint32_t render_height,
+                                       const MusicOptions& music) {
     const auto start = Clock::now();
     StartupTimings timings;
     // 1. The scene.
     SceneConfig scene = timed(timings.scene_ms, [&] { return load_scene(assets); });
     // 2. The audio output and the paused player.
     Soundtrack soundtrack =
-        timed(timings.music_ms, [&] { return load_music(assets, scene.music); });
+        timed(timings.music_ms, [&] { return load_music(assets, scene.music, music); });
     // 3 to 15: the GPU context, then the renderer (see the constructor).
     std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
                                               std::move(window), render_height, assets, timings));
@@ -68,8 +70,9 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
       scene(std::move(scene_config)),
       gpu(timed(timings.device_ms,
                 [&] { return GpuContext(std::move(window), render_height); })),
-      renderer(gpu.device(), gpu.queue(), gpu.surface_config().format, gpu.render_width(),
-               gpu.render_height(), assets, scene, &timings.renderer) {}
+      renderer(std::make_unique<Renderer>(gpu.device(), gpu.queue(), gpu.surface_config().format,
+                                          gpu.render_width(), gpu.render_height(), assets, scene,
+                                          &timings.renderer)) {}
 
 void Engine::render() {
     const auto frame_start = Clock::now();
@@ -78,16 +81,20 @@ void Engine::render() {
     const float demo_time = demo_time_seconds(music_player.smooth_position());
 
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
-    const FramePlan plan = renderer.encode_offscreen(encoder.get(), demo_time);
+    const FramePlan plan = renderer->encode_offscreen(encoder.get(), demo_time);
     phase_frame_timer_.frame_started(
         frame_start, plan.active ? std::optional(plan.active->index) : std::nullopt);
     const WGPUSurfaceConfiguration& config = gpu.surface_config();
-    renderer.write_copy_uniforms(plan, config.width, config.height);
+    renderer->write_copy_uniforms(plan, config.width, config.height);
 
     // Only now, with the offscreen work recorded, is the window's texture taken.
     auto frame = acquire_surface_texture(gpu);
     if (!frame) return;
-    renderer.encode_final_pass(encoder.get(), plan, frame->view.get());
+    renderer->encode_final_pass(encoder.get(), plan, frame->view.get());
+    if (error_pending_) {
+        if (!error_marker_) error_marker_.emplace(gpu.device(), config.format);
+        error_marker_->encode(encoder.get(), frame->view.get(), config.width, config.height);
+    }
 
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
     const WGPUCommandBuffer raw = commands.get();
@@ -98,6 +105,33 @@ void Engine::render() {
         first_frame_presented_ = true;
         spdlog::info("First frame presented");
     }
+}
+
+std::optional<std::string> Engine::reload(const AssetStore& assets) {
+    SceneParseResult loaded = try_load_scene(assets);
+    if (!loaded.scene) {
+        error_pending_ = true;
+        return std::move(loaded.error);
+    }
+    // Buffers keep their contents: the render size never changes, so only the ids must match.
+    const NamedTargets kept = renderer->buffer_targets(scene);
+    // The renderer reads the scene where it lies, so the new scene goes in place while its
+    // renderer is built, and the old one comes back if that fails.
+    SceneConfig previous = std::exchange(scene, std::move(*loaded.scene));
+    const WGPUSurfaceConfiguration& config = gpu.surface_config();
+    RebuiltRenderer rebuilt =
+        rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), config.format,
+                         gpu.render_width(), gpu.render_height(), assets, scene, &kept);
+    if (!rebuilt.renderer) {
+        scene = std::move(previous);
+        error_pending_ = true;
+        return std::move(rebuilt.error);
+    }
+    renderer = std::move(rebuilt.renderer);
+    // As at start-up: the warm-up draws finish before the first frame needs them.
+    gpu.wait_for_queue_idle();
+    error_pending_ = false;
+    return std::nullopt;
 }
 
 void Engine::resize(std::uint32_t width_px, std::uint32_t height_px) {

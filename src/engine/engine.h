@@ -11,9 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/gpu/gpu_context.h"
 #include "engine/render/phase_frame_timer.h"
+#include "engine/render/error_marker.h"
 #include "engine/render/renderer.h"
 #include "main/music/music.h"
 #include "main/scene/scene.h"
@@ -34,7 +37,8 @@ struct StartupTimings {
 class Engine {
 public:
     static std::unique_ptr<Engine> create(std::shared_ptr<SDL_Window> window,
-                                          const AssetStore& assets, std::uint32_t render_height);
+                                          const AssetStore& assets, std::uint32_t render_height,
+                                          const MusicOptions& music = {});
 
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -46,11 +50,18 @@ public:
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
 
+    // Authoring mode: reads the scene and rebuilds what is drawn from the store's current
+    // files; the music, the device and the surface stay. On failure everything stays as it was
+    // and the message is returned; frames then carry the error marker until a reload succeeds.
+    std::optional<std::string> reload(const AssetStore& assets);
+    bool error_pending() const { return error_pending_; }
+
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
     GpuContext gpu;
-    Renderer renderer;
+    // Replaced whole by an authoring reload; never null.
+    std::unique_ptr<Renderer> renderer;
 
 private:
     Engine(Soundtrack soundtrack, SceneConfig scene, std::shared_ptr<SDL_Window> window,
@@ -58,4 +69,6 @@ private:
 
     PhaseFrameTimer phase_frame_timer_;
     bool first_frame_presented_ = false;
+    bool error_pending_ = false;
+    std::optional<ErrorMarker> error_marker_;  // made at the first error
 };

@@ -1,6 +1,8 @@
 // Start-up: logger, command line, resolution line, event loop, asset store, App, run, exit 0.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +54,10 @@ int main(int argc, char** argv) {
 
     {
         EventLoop loop;
-        App app(make_asset_store(command_line), command_line.render_height);
+        std::optional<std::filesystem::path> authoring_root;
+        if (command_line.assets_dir) authoring_root = *command_line.assets_dir;
+        App app(make_asset_store(command_line), command_line.render_height,
+                command_line.start_seconds, std::move(authoring_root));
         loop.run(app);
         // The App (Engine, window, assets) goes before the loop shuts SDL down.
     }

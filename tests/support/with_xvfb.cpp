@@ -4,9 +4,11 @@
 // driver. Ends with the command's exit status (1 when no display came up, 127 when the command
 // cannot be started); the server stops when the command ends.
 //
-//   with_xvfb <command> [args...]
+//   with_xvfb [--small] <command> [args...]
+// --small gives a 640x480 screen, for tests where lavapipe has to fill the window quickly.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include <sys/wait.h>
@@ -15,11 +17,16 @@
 #include "support/xvfb_display.h"
 
 int main(int argc, char** argv) {
+    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+    if (small) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fputs("usage: with_xvfb <command> [args...]\n", stderr);
+        std::fputs("usage: with_xvfb [--small] <command> [args...]\n", stderr);
         return 2;
     }
-    const XvfbDisplay xvfb(kFullHdScreen);
+    const XvfbDisplay xvfb(small ? kSmallScreen : kFullHdScreen);
     if (!xvfb.running()) {
         std::fputs("with_xvfb: Xvfb did not start\n", stderr);
         return 1;

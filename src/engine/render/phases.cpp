@@ -16,10 +16,18 @@ bool is_buffer_pass(const PassDef& pass) { return pass.type == "buffer"; }
 
 void create_buffer_targets(std::span<const PhaseDef> phases, WGPUDevice device,
                            std::uint32_t render_width, std::uint32_t render_height,
-                           WGPUTextureFormat format, NamedTargets& named_targets) {
+                           WGPUTextureFormat format, NamedTargets& named_targets,
+                           const NamedTargets* kept) {
     for (const PhaseDef& phase : phases) {
         for (const PassDef& pass : phase.passes) {
             if (!is_buffer_pass(pass)) continue;
+            if (kept != nullptr) {
+                if (const auto found = kept->find(pass.id); found != kept->end()) {
+                    wgpuTextureViewAddRef(found->second.get());
+                    named_targets.insert_or_assign(pass.id, GpuTextureView{found->second.get()});
+                    continue;
+                }
+            }
             // Only the view is kept; it holds the texture.
             RenderTarget target =
                 create_render_target(device, render_width, render_height, format, pass.id);

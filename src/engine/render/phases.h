@@ -40,9 +40,13 @@ bool is_buffer_pass(const PassDef& pass);
 
 // One render-sized target per buffer pass, entered under the pass's id (the empty name when it
 // has none), replacing whatever was there: an image, or an earlier pass's buffer with that id.
+// `kept`: buffer targets of an earlier renderer of the same render size and format, by id; a
+// pass whose id is there shares that target instead of a new one, so an authoring reload keeps
+// what the buffers hold (feedback loops carry on).
 void create_buffer_targets(std::span<const PhaseDef> phases, WGPUDevice device,
                            std::uint32_t render_width, std::uint32_t render_height,
-                           WGPUTextureFormat format, NamedTargets& named_targets);
+                           WGPUTextureFormat format, NamedTargets& named_targets,
+                           const NamedTargets* kept = nullptr);
 
 // The WGSL text for a pass shader: the asset "assets/shaders/<shader>"; when the store has no
 // such text, the line "Shader not found: assets/shaders/<shader>" on standard error and

@@ -29,7 +29,7 @@ std::span<const std::byte> bytes_of(const auto& block) {
 Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
                    std::uint32_t render_width_px, std::uint32_t render_height_px,
                    const AssetStore& assets, const SceneConfig& scene,
-                   RendererSetupTimings* timings)
+                   RendererSetupTimings* timings, const NamedTargets* kept_buffers)
     : render_width(render_width_px),
       render_height(render_height_px),
       device_(device),
@@ -52,7 +52,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
 
     stage = Clock::now();
     create_buffer_targets(scene.phases, device, render_width, render_height, format,
-                          named_targets);
+                          named_targets, kept_buffers);
 
     uniform_layout = create_uniform_layout(device);
     const GpuBindGroupLayout texture_layout = create_texture_layout(device);
@@ -115,6 +115,19 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     measured.warm_up_ms = ms_since(stage);
 
     if (timings != nullptr) *timings = measured;
+}
+
+NamedTargets Renderer::buffer_targets(const SceneConfig& scene) const {
+    NamedTargets buffers;
+    for (const PhaseDef& phase : scene.phases) {
+        for (const PassDef& pass : phase.passes) {
+            const auto found = named_targets.find(pass.id);
+            if (!is_buffer_pass(pass) || found == named_targets.end()) continue;
+            wgpuTextureViewAddRef(found->second.get());
+            buffers.insert_or_assign(pass.id, GpuTextureView{found->second.get()});
+        }
+    }
+    return buffers;
 }
 
 WGPUTextureView Renderer::target_view(std::string_view name) const {

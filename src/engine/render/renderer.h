@@ -48,7 +48,12 @@ class Renderer {
 public:
     Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
              std::uint32_t render_width, std::uint32_t render_height, const AssetStore& assets,
-             const SceneConfig& scene, RendererSetupTimings* timings = nullptr);
+             const SceneConfig& scene, RendererSetupTimings* timings = nullptr,
+             const NamedTargets* kept_buffers = nullptr);
+
+    // This renderer's buffer targets for `scene`'s buffer passes (a reference each), to hand
+    // to the next renderer built at the same size: see create_buffer_targets.
+    NamedTargets buffer_targets(const SceneConfig& scene) const;
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -27,7 +27,8 @@ std::unique_ptr<Sound> make_lead_in_silence() {
     return std::make_unique<SilentSound>(kLeadInFormat, kLeadInFrames);
 }
 
-Soundtrack load_music(const AssetStore& assets, std::string_view music_name) {
+Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
+                      const MusicOptions& options) {
     AudioOutput audio_output = AudioOutput::open_default();
     MusicPlayer music_player(audio_output.mixer());
     // Unpaused, so the audio thread may already be playing this while the music is prepared.
@@ -39,8 +40,12 @@ Soundtrack load_music(const AssetStore& assets, std::string_view music_name) {
     if (!opened.decoder) {
         fatal(fmt::format("Failed to decode music {}: {}", music_name, opened.error));
     }
-    music_player.append(for_output(std::move(opened.decoder), audio_output.format(),
-                                   fmt::format("music {}", music_name)));
+    std::unique_ptr<Sound> music = for_output(std::move(opened.decoder), audio_output.format(),
+                                              fmt::format("music {}", music_name));
+    const bool started_later = options.start != PlaybackPosition{};
+    if (options.seekable || started_later) music = BufferedSound::read_whole(*music);
+    music_player.append(std::move(music));
     music_player.pause();
+    if (started_later) music_player.seek(options.start);
     return Soundtrack{std::move(audio_output), std::move(music_player)};
 }

@@ -41,7 +41,54 @@ void PlayerCore::publish_position(std::uint64_t frames) {
     position_ = value;
 }
 
+std::uint64_t PlayerCore::request_seek(std::uint64_t target_frames) {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(seek_mutex_);
+        seek_target_ = target_frames;
+        generation = ++seek_requested_;
+    }
+    seek_pending_.store(true);
+    return generation;
+}
+
+void PlayerCore::apply_seek() {
+    // Most bursts have no seek: they take no lock for it.
+    if (!seek_pending_.exchange(false)) return;
+    std::uint64_t target = 0;
+    {
+        std::lock_guard lock(seek_mutex_);
+        if (!seek_target_) return;
+        target = *seek_target_;
+        seek_target_.reset();
+        seek_applied_ = seek_requested_;
+    }
+    std::optional<std::uint64_t> reached;
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (queue_.empty() && ended_) queue_.push_back(std::move(ended_));
+        if (queue_.empty()) return;
+        reached = queue_.back()->seek_to(target);
+        if (!reached) return;
+        while (queue_.size() > 1) queue_.pop_front();
+        // A new count, so a reader's clock may move backwards to it.
+        ++head_sound_;
+        head_frames_ = *reached;
+        if (queue_.front()->finished()) {
+            ended_ = std::move(queue_.front());
+            queue_.pop_front();
+        }
+    }
+    publish_position(head_frames_);
+    // The burst now starts at the target, as if it had always played from there.
+    burst_sound_ = published_sound_;
+    burst_start_frames_ = published_frames_;
+    burst_first_play_.reset();
+    published_first_play_ = 0;
+}
+
 bool PlayerCore::mix_into(float* out, std::size_t frames) {
+    apply_seek();
     burst_offset_ = 0;
     burst_first_play_.reset();
     published_first_play_ = 0;
@@ -65,6 +112,7 @@ void PlayerCore::hand_over(SteadyTime when) {
         .advance_ns = end_ns - frames_to_ns(start_frames),
         .delay_ns = published_frames_ > start_frames ? frames_to_ns(published_first_play_) : 0,
         .handed_over = when,
+        .seek_generation = seek_applied_,
     };
     burst_sound_ = published_sound_;
     burst_start_frames_ = published_frames_;
@@ -108,6 +156,7 @@ std::size_t PlayerCore::fill_step(std::size_t frames) {
             head_frames_ += got;
             if (got < wanted || head.finished()) {
                 // The next sound's clock starts from zero.
+                if (queue_.size() == 1) ended_ = std::move(queue_.front());
                 queue_.pop_front();
                 head_frames_ = 0;
                 ++head_sound_;
@@ -126,7 +175,8 @@ std::size_t PlayerCore::fill_step(std::size_t frames) {
     return done;
 }
 
-MusicPlayer::MusicPlayer(Mixer& mixer) : core_(std::make_shared<PlayerCore>(mixer.format())) {
+MusicPlayer::MusicPlayer(Mixer& mixer)
+    : core_(std::make_shared<PlayerCore>(mixer.format())), output_(mixer.format()) {
     mixer.add(core_);
 }
 
@@ -135,6 +185,9 @@ MusicPlayer& MusicPlayer::operator=(MusicPlayer&& other) noexcept {
         if (core_) core_->release();
         core_ = std::move(other.core_);
         clock_ = other.clock_;
+        output_ = other.output_;
+        seek_generation_ = other.seek_generation_;
+        seek_target_ns_ = other.seek_target_ns_;
     }
     return *this;
 }
@@ -151,6 +204,16 @@ void MusicPlayer::play() { core_->set_paused(false); }
 
 bool MusicPlayer::is_paused() const { return core_->paused(); }
 
+void MusicPlayer::seek(PlaybackPosition target) {
+    // The nearest frame: frame k plays at k / rate, so this is exact to within half a frame.
+    const auto rate = static_cast<std::uint64_t>(output_.sample_rate);
+    const std::uint64_t frames = target.seconds * rate +
+                                 (static_cast<std::uint64_t>(target.nanoseconds) * rate + 500000000) /
+                                     1000000000;
+    seek_target_ns_ = to_nanoseconds(position_after_frames(frames, static_cast<std::uint32_t>(rate)));
+    seek_generation_ = core_->request_seek(frames);
+}
+
 PlaybackPosition MusicPlayer::position() const { return core_->position(); }
 
 PlaybackPosition MusicPlayer::smooth_position() {
@@ -158,5 +221,7 @@ PlaybackPosition MusicPlayer::smooth_position() {
 }
 
 PlaybackPosition MusicPlayer::smooth_position(SteadyTime now) {
-    return clock_.read(core_->burst_stamp(), now);
+    const BurstStamp stamp = core_->burst_stamp();
+    if (stamp.seek_generation < seek_generation_) return from_nanoseconds(seek_target_ns_);
+    return clock_.read(stamp, now);
 }

@@ -10,9 +10,13 @@
 // also stamps how far it moved and when the burst went to the device, which a SmoothClock turns
 // into a clock that runs continuously between bursts.
 //
-// Threads: append/pause/play/position from the main thread; mix_into and hand_over only from the
-// audio thread. The paused flag is atomic; the queue and the position each have their own mutex,
-// held by the reading side only for a copy or a push.
+// Seeking is a request the audio thread takes whole at the start of its next burst, so it never
+// sees a target without the sound moved to it; the smooth clock shows the target at once and
+// restarts from the burst that played it.
+//
+// Threads: append/pause/play/seek/position from the main thread; mix_into and hand_over only
+// from the audio thread. The paused flag is atomic; the queue, the position and the seek request
+// each have their own mutex, held by the other side only for a copy or a push.
 #pragma once
 
 #include <atomic>
@@ -44,6 +48,8 @@ public:
     PlaybackPosition position() const;
     BurstStamp burst_stamp() const;
     void release() { released_.store(true); }
+    // Replaces any seek not yet applied; returns its generation (see BurstStamp).
+    std::uint64_t request_seek(std::uint64_t target_frames);
 
     // Audio thread: adds `frames` frames of the player's sound to `out` (interleaved, output
     // format), advancing the queue and publishing the position every update step. Returns false
@@ -53,6 +59,10 @@ public:
     void hand_over(SteadyTime when);
 
 private:
+    // Audio thread: moves the last queued sound to the requested frame, dropping the sounds
+    // before it (the lead-in), or brings back the sound that ended. A sound that cannot seek
+    // leaves everything as it was.
+    void apply_seek();
     void mix_step(float* out, std::size_t frames);
     // Reads up to `frames` frames from the queue into scratch_, moving to the next sound as each
     // ends. Returns the frames read; the rest of the step stays silent.
@@ -68,6 +78,13 @@ private:
 
     std::mutex queue_mutex_;
     std::deque<std::unique_ptr<Sound>> queue_;
+    // The last sound once it has played to its end, kept so a seek can bring it back.
+    std::unique_ptr<Sound> ended_;
+
+    std::atomic<bool> seek_pending_{false};  // set after each request, taken by the audio thread
+    std::mutex seek_mutex_;
+    std::optional<std::uint64_t> seek_target_;  // frames; taken by the audio thread
+    std::uint64_t seek_requested_ = 0;          // generation of the latest request
 
     mutable std::mutex position_mutex_;
     PlaybackPosition position_;
@@ -87,6 +104,7 @@ private:
     // Where in the burst the head sound first played, while it has (for the stamp's delay).
     std::optional<std::size_t> burst_first_play_;
     std::size_t published_first_play_ = 0;
+    std::uint64_t seek_applied_ = 0;  // generation of the last request applied
 };
 
 class MusicPlayer {
@@ -108,6 +126,13 @@ public:
     void play();
     bool is_paused() const;
 
+    // Moves the music to `target` in the sound that plays last (the lead-in before it is
+    // dropped), keeping paused or playing as it was. A target beyond the end stops at the end,
+    // where the position freezes as after normal play. Applied by the audio thread at its next
+    // burst, exact to the frame; smooth_position reports the target from now on. Does nothing
+    // for a sound that cannot seek (read straight from its decoder).
+    void seek(PlaybackPosition target);
+
     // Elapsed playing time of the sound at the head of the queue; it keeps its last value once
     // the queue has run empty. A copy taken under a lock held only for the copy. Moves in steps
     // of the device's bursts as seen from this thread.
@@ -122,4 +147,8 @@ public:
 private:
     std::shared_ptr<PlayerCore> core_;
     SmoothClock clock_;
+    AudioFormat output_;
+    // The latest seek until the audio thread's stamps carry it.
+    std::uint64_t seek_generation_ = 0;
+    std::uint64_t seek_target_ns_ = 0;
 };

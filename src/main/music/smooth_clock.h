@@ -29,6 +29,7 @@ struct BurstStamp {
     // still belonged to the previous sound, or stood paused.
     std::uint64_t delay_ns = 0;
     SteadyTime handed_over{};  // when the burst went to the device
+    std::uint64_t seek_generation = 0;  // the last seek request the burst had applied
 };
 
 std::uint64_t to_nanoseconds(PlaybackPosition position);

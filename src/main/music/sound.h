@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "main/music/audio_format.h"
 
@@ -24,18 +27,46 @@ public:
     // last frame (not only after a read that came back short), so that the position it
     // reports never reaches the sound's full length.
     virtual bool finished() const = 0;
+
+    // Moves the read position to `frame`, or to the end when `frame` lies beyond it, and returns
+    // where it went. A sound that can only be read straight through returns nullopt and stays.
+    virtual std::optional<std::uint64_t> seek_to(std::uint64_t /*frame*/) { return std::nullopt; }
 };
 
 // Digital silence of an exact number of frames.
 class SilentSound final : public Sound {
 public:
-    SilentSound(AudioFormat format, std::uint64_t frames) : format_(format), left_(frames) {}
+    SilentSound(AudioFormat format, std::uint64_t frames) : format_(format), length_(frames) {}
 
     AudioFormat format() const override { return format_; }
     std::size_t read(float* out, std::size_t frames) override;
-    bool finished() const override { return left_ == 0; }
+    bool finished() const override { return next_ == length_; }
+    std::optional<std::uint64_t> seek_to(std::uint64_t frame) override;
 
 private:
     AudioFormat format_;
-    std::uint64_t left_;
+    std::uint64_t length_;
+    std::uint64_t next_ = 0;
+};
+
+// A whole sound held in memory, so it can seek anywhere at once: what authoring mode and a
+// later start play, since a decoder or resampler can only run forwards.
+class BufferedSound final : public Sound {
+public:
+    BufferedSound(AudioFormat format, std::vector<float> samples)
+        : format_(format), samples_(std::move(samples)) {}
+
+    // Reads `source` to its end. Costs the whole decode up front.
+    static std::unique_ptr<BufferedSound> read_whole(Sound& source);
+
+    AudioFormat format() const override { return format_; }
+    std::size_t read(float* out, std::size_t frames) override;
+    bool finished() const override { return next_ == length(); }
+    std::optional<std::uint64_t> seek_to(std::uint64_t frame) override;
+    std::uint64_t length() const { return samples_.size() / static_cast<std::size_t>(format_.channels); }
+
+private:
+    AudioFormat format_;
+    std::vector<float> samples_;
+    std::uint64_t next_ = 0;
 };

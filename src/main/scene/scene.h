@@ -88,3 +88,5 @@ SceneParseResult parse_scene(std::string_view yaml_text);
 // Reads "assets/scene.yml" and parses it; stops the program with "Failed to read scene.yml" or
 // "Failed to parse scene.yml: <description>" on failure.
 SceneConfig load_scene(const AssetStore& assets);
+// The same without stopping: the scene, or the message load_scene would stop with.
+SceneParseResult try_load_scene(const AssetStore& assets);

@@ -3,14 +3,25 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "main/music/smooth_clock.h"
 #include "main/shell/window.h"
 
-App::App(AssetStore assets, std::uint32_t render_height)
-    : assets_(std::move(assets)), render_height_(render_height) {}
+App::App(AssetStore assets, std::uint32_t render_height, double start_seconds,
+         std::optional<std::filesystem::path> authoring_root)
+    : assets_(std::move(assets)),
+      render_height_(render_height),
+      start_seconds_(start_seconds),
+      authoring_root_(std::move(authoring_root)) {}
 
 LoopRequests App::on_ready() {
     std::shared_ptr<SDL_Window> window = create_demo_window();
-    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_height_);
+    const MusicOptions music{
+        .start = from_nanoseconds(static_cast<std::uint64_t>(start_seconds_ * 1e9 + 0.5)),
+        .seekable = authoring_root_.has_value(),
+    };
+    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_height_, music);
+    // Watching starts once the first build has read every file.
+    if (authoring_root_) authoring_ = std::make_unique<AuthoringSession>(*authoring_root_);
     // Music first, then the window: the clock is the music, so it starts when the picture shows.
     engine->start_music();
     SDL_ShowWindow(window.get());
@@ -32,12 +43,14 @@ LoopRequests App::on_window_event(const WindowEvent& event) {
                     std::fputs("'s' key pressed\n", stdout);
                     std::fflush(stdout);
                 }
+                if (authoring_) authoring_->on_key(e, *engine_, assets_);
                 return {};
             } else if constexpr (std::is_same_v<E, Resized>) {
                 engine_->resize(e.width_px, e.height_px);
                 return {};
             } else {
                 static_assert(std::is_same_v<E, RedrawRequested>);
+                if (authoring_) authoring_->before_frame(*engine_, assets_);
                 engine_->render();
                 return {.redraw = window_.get()};
             }

@@ -7,24 +7,30 @@
 // Engine, starts the music and shows the window, in that order, so the demo clock starts when
 // the picture becomes visible. Afterwards it turns window events into actions: redraw renders a
 // frame and asks for the next, resize reconfigures the surface, close or Escape asks the loop to
-// end, S prints a diagnostic line. It talks to the loop only through what its handlers return.
+// end, S prints a diagnostic line; with --assets the authoring keys and the file watcher act
+// through an AuthoringSession. It talks to the loop only through what its handlers return.
 //
 // Owns the asset store, the window and the Engine for the whole run; the Engine is declared last
 // so it is released first. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <SDL.h>
 
 #include "engine/engine.h"
+#include "main/shell/authoring_session.h"
 #include "main/shell/window_event.h"
 #include "main/store/asset_store.h"
 
 class App final : public WindowEventHandler {
 public:
-    App(AssetStore assets, std::uint32_t render_height);
+    // `authoring_root`: the --assets folder, which turns on authoring mode.
+    App(AssetStore assets, std::uint32_t render_height, double start_seconds = 0.0,
+        std::optional<std::filesystem::path> authoring_root = std::nullopt);
 
     LoopRequests on_ready() override;
     LoopRequests on_window_event(const WindowEvent& event) override;
@@ -32,6 +38,9 @@ public:
 private:
     AssetStore assets_;
     std::uint32_t render_height_;
+    double start_seconds_;
+    std::optional<std::filesystem::path> authoring_root_;
+    std::unique_ptr<AuthoringSession> authoring_;  // only in authoring mode
     std::shared_ptr<SDL_Window> window_;
     // Built in on_ready, which the loop calls before it delivers any event (or the program ends).
     std::unique_ptr<Engine> engine_;

@@ -6,7 +6,9 @@
 // the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
 // in the README, not in the usage line): serve loose asset files from <dir> instead of the
 // compiled-in ones; a missing folder, or an option where the folder should be, is an error and
-// that next argument is examined as an option. Everything else is ignored without a message.
+// that next argument is examined as an option. `--start <seconds>` starts the music, and so the
+// clock, that far in (a decimal of 0 or more, fractions allowed); a rejected value is examined
+// as the next argument, like --res's. Everything else is ignored without a message.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct ConsoleLine {
 struct CommandLine {
     std::uint32_t render_height = kDefaultRenderHeight;
     std::optional<std::string> assets_dir;
+    double start_seconds = 0.0;
     bool help = false;                  // the process should end with status 0 after the lines
     std::vector<ConsoleLine> messages;  // in the order they must be written
 };
@@ -37,3 +40,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args);
 
 // Parses an unsigned 32-bit decimal of 1 or more: an optional single "+", then digits only.
 std::optional<std::uint32_t> parse_render_height(std::string_view text);
+
+// Parses a plain decimal number of seconds, 0 or more and below a million: digits with at most
+// one point, an optional single "+"; no exponent, sign "-", infinity or NaN.
+std::optional<double> parse_start_seconds(std::string_view text);

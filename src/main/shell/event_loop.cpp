@@ -28,6 +28,13 @@ PhysicalKey physical_key(SDL_Scancode code) {
     switch (code) {
         case SDL_SCANCODE_ESCAPE: return PhysicalKey::escape;
         case SDL_SCANCODE_S: return PhysicalKey::s;
+        case SDL_SCANCODE_SPACE: return PhysicalKey::space;
+        case SDL_SCANCODE_LEFT: return PhysicalKey::left;
+        case SDL_SCANCODE_RIGHT: return PhysicalKey::right;
+        case SDL_SCANCODE_PAGEUP: return PhysicalKey::page_up;
+        case SDL_SCANCODE_PAGEDOWN: return PhysicalKey::page_down;
+        case SDL_SCANCODE_HOME: return PhysicalKey::home;
+        case SDL_SCANCODE_R: return PhysicalKey::r;
         default: return PhysicalKey::other;
     }
 }
@@ -98,7 +105,8 @@ void EventLoop::dispatch(WindowEventHandler& handler, const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             carry_out(handler.on_window_event(
-                KeyboardInput{physical_key(event.key.keysym.scancode), event.type == SDL_KEYDOWN}));
+                KeyboardInput{physical_key(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+                              (event.key.keysym.mod & KMOD_SHIFT) != 0}));
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {

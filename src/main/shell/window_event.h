@@ -10,13 +10,15 @@
 struct SDL_Window;
 
 // Keys by physical position (layout-independent), as SDL scancodes report them.
-enum class PhysicalKey { escape, s, other };
+// The authoring keys (space to r) act only with --assets.
+enum class PhysicalKey { escape, s, space, left, right, page_up, page_down, home, r, other };
 
 struct CloseRequested {};
 // Each auto-repeat of a held key arrives as one more press.
 struct KeyboardInput {
     PhysicalKey key = PhysicalKey::other;
     bool pressed = false;
+    bool shift = false;  // either Shift key held
 };
 struct Resized {
     std::uint32_t width_px = 0;

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Authoring mode on a temporary copy of the assets, in a small window under a private Xvfb
+# (lavapipe renders, SDL's dummy audio driver plays): a saved shader shows (how long it took is
+# printed; on an idle machine well under a second, but a shared one can stretch it, so the wait
+# is generous and the speed is reload_bench's business); a
+# broken shader or scene prints its message with the line, the program stays alive and the
+# picture stays, with the red marker; fixing the file recovers; Space pauses the picture; Right
+# seeks one second on.
+# Usage: with_xvfb --small authoring_test.sh <lumox binary> <asset folder>
+set -u
+lumox="$1"
+assets="$2"
+work="$(mktemp -d)"
+failures=0
+passes=0
+
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {  # check <description> <command...>
+  local what="$1"; shift
+  if "$@"; then passes=$((passes + 1)); echo "ok: $what"
+  else failures=$((failures + 1)); echo "FAILED: $what"; fi
+}
+
+[ -n "${DISPLAY:-}" ] || { echo "FAILED: no display (run it under with_xvfb)"; exit 1; }
+
+demo="$work/demo"
+mkdir -p "$demo"
+cp -r "$assets" "$demo/assets"
+
+scene() {  # the scene: one phase for the whole music, drawn by probe.wgsl
+  cat <<'YAML'
+music: assets/dark.mp3
+post_processing: []
+text_overlays: []
+phases:
+  - name: probe
+    start: 0.0
+    duration: 1000.0
+    fade_in: 0.0
+    fade_out: 0.0
+    passes:
+      - {type: image, shader: probe.wgsl, inputs: []}
+YAML
+}
+
+# A shader of one colour, or one whose red follows the clock. Written beside the file and renamed
+# over it, as editors save, so the program never reads half a file.
+save() {  # save <path> <text>
+  printf '%s\n' "$2" >"$1.tmp" && mv "$1.tmp" "$1"
+}
+solid() {  # solid <r> <g> <b>
+  save "$demo/assets/shaders/probe.wgsl" "struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>($1, $2, $3, 1.0);
+}"
+}
+moving() {
+  save "$demo/assets/shaders/probe.wgsl" "struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>(fract(u.time * 0.37), 0.5, 0.2, 1.0);
+}"
+}
+
+scene >"$demo/assets/scene.yml"
+solid 0.0 0.8 0.0
+
+shot() {  # shot <file>: the whole screen (xwd takes milliseconds where import can take seconds)
+  xwd -root -silent >"$1" 2>/dev/null
+}
+centre() {  # the colour at the middle of the screen, as "r g b" in 0..255
+  shot "$work/c.xwd"
+  convert "xwd:$work/c.xwd" -crop 1x1+320+240 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+}
+corner() {  # the colour at the top-left corner of the screen
+  convert "xwd:$1" -crop 1x1+4+4 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+}
+is_colour() {  # is_colour "<r g b>" <dominant channel: r|g|b>
+  local r g b; read -r r g b <<<"$1"
+  case "$2" in
+    r) [ "${r:-0}" -gt 100 ] && [ "${g:-0}" -lt 60 ] && [ "${b:-0}" -lt 60 ] ;;
+    g) [ "${g:-0}" -gt 100 ] && [ "${r:-0}" -lt 60 ] && [ "${b:-0}" -lt 60 ] ;;
+    b) [ "${b:-0}" -gt 100 ] && [ "${r:-0}" -lt 60 ] && [ "${g:-0}" -lt 60 ] ;;
+  esac
+}
+wait_centre() {  # wait_centre <channel> <seconds>: polls screenshots until the centre turns
+  local start end; start=$(date +%s%N); end=$(( start + ${2%.*}000000000 + ${2#*.}00000000 ))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    if is_colour "$(centre)" "$1"; then
+      echo "  (shown after $(( ($(date +%s%N) - start) / 1000000 )) ms)"
+      return 0
+    fi
+  done
+  return 1
+}
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+err_has() { grep -q -- "$1" "$work/err"; }
+last_time() {  # the time in the last status line on standard output
+  grep '^time ' "$work/out" | tail -n1 | awk '{print $2}'
+}
+wait_for() {  # wait_for <command...>: up to 10 s
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+marker_shows() { shot "$work/m.xwd"; is_colour "$(corner "$work/m.xwd")" r; }
+marker_gone() { shot "$work/m.xwd"; [ "$(corner "$work/m.xwd")" = "0 0 0" ]; }
+reloads() { grep -c '^Reloaded$' "$work/out" || true; }
+reloads_above() { [ "$(reloads)" -gt "$1" ]; }
+status_lines() { grep -c '^time ' "$work/out" || true; }
+key() {  # key <name>: presses it and waits for its status line
+  local before; before="$(status_lines)"
+  xdotool key --window "$wid" "$1"
+  for _ in $(seq 50); do [ "$(status_lines)" -gt "$before" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+"$lumox" --res 120 --assets "$demo" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wid=""
+for _ in $(seq 600); do
+  wid="$(xdotool search --onlyvisible --name '^qvx\^lumox$' 2>/dev/null | head -n1)"
+  [ -n "$wid" ] && break
+  alive || break
+  sleep 0.1
+done
+check "the window appears" test -n "$wid"
+if [ -n "$wid" ]; then
+  check "the first picture is the green probe" wait_centre g 20.0
+
+  solid 0.0 0.0 0.9
+  check "a saved shader shows" wait_centre b 10.0
+
+  # Line 5 column 22 holds the error.
+  save "$demo/assets/shaders/probe.wgsl" "struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
+@group(0) @binding(0) var<uniform> u: Uniforms;
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>(nonsense, 0.0, 0.0, 1.0);
+}"
+  wait_for err_has "probe.wgsl"
+  check "a broken shader leaves the program running" alive
+  check "its compile error names the file" err_has "probe.wgsl"
+  check "its compile error names the line and column" err_has ":5:22"
+  check "the last good picture stays" is_colour "$(centre)" b
+  check "the red marker shows" wait_for marker_shows
+
+  solid 0.0 0.8 0.0
+  check "fixing the shader recovers" wait_centre g 10.0
+  check "the marker goes with the error" wait_for marker_gone
+
+  printf 'music: assets/dark.mp3\nphases: [\n  - {name: x\n' >"$demo/assets/scene.tmp"
+  mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
+  wait_for err_has "Failed to parse scene.yml"
+  check "a broken scene leaves the program running" alive
+  check "its parse error names the line" grep -q "Failed to parse scene.yml: .*line [0-9]" "$work/err"
+  check "the picture stays after a broken scene" is_colour "$(centre)" g
+  check "the red marker shows for the scene" wait_for marker_shows
+  scene >"$demo/assets/scene.tmp"; mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
+  solid 0.9 0.0 0.0
+  check "fixing the scene recovers" wait_centre r 10.0
+
+  before_moving="$(reloads)"
+  moving
+  wait_for reloads_above "$before_moving"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  check "Space prints a status line" key space
+  check "... saying paused" grep -q 'paused$' <(grep '^time ' "$work/out" | tail -n1)
+  sleep 0.3
+  shot "$work/p1.xwd"; sleep 1; shot "$work/p2.xwd"
+  check "paused: two pictures a second apart are equal" \
+    test "$(compare -metric AE "xwd:$work/p1.xwd" "xwd:$work/p2.xwd" null: 2>&1)" = "0"
+  before="$(last_time)"
+  check "Right prints a status line" key Right
+  after="$(last_time)"
+  check "Right seeks one second on ($before -> $after)" \
+    awk -v a="$before" -v b="$after" 'BEGIN { d = b - a; exit !(d > 0.98 && d < 1.02) }'
+  sleep 0.5
+  shot "$work/p3.xwd"
+  check "the picture follows the seek" \
+    test "$(compare -metric AE "xwd:$work/p2.xwd" "xwd:$work/p3.xwd" null: 2>&1)" != "0"
+  check "Space resumes" key space
+  check "... saying playing" grep -q 'playing$' <(grep '^time ' "$work/out" | tail -n1)
+
+  xdotool key --window "$wid" Escape
+  for _ in $(seq 200); do alive || break; sleep 0.1; done
+  check "Escape still ends the program" test "$(alive && echo yes || echo no)" = no
+fi
+[ "$failures" -gt 0 ] && { echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; }
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
