@@ -1,6 +1,6 @@
 # The program shell (command line, event loop, window, App), the Engine that joins the
 # subsystems, and the executable.
-add_library(lumox_cli STATIC src/main/command_line.cpp)
+add_library(lumox_cli STATIC src/main/command_line.cpp src/export/export_request.cpp)
 target_include_directories(lumox_cli PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(lumox_cli PRIVATE lumox_warnings)
 

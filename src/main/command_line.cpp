@@ -8,6 +8,93 @@ constexpr std::string_view kResMissing = "Error: '--res' flag provided but no va
 constexpr std::string_view kResInvalid = "Error: '--res' expects a valid positive number (u32).";
 constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.";
 
+constexpr std::string_view kExportKindUnknown =
+    "Error: '--export' expects a file ending in .mp4 or .mkv, or a folder ending in '/'.";
+constexpr std::string_view kFpsInvalid = "Error: '--fps' expects a whole number from 1 to 240.";
+constexpr std::string_view kCrfInvalid = "Error: '--crf' expects a whole number from 0 to 51.";
+constexpr std::string_view kRangeReversed = "Error: '--from' must be before '--to'.";
+constexpr std::string_view kExportOnly =
+    "Error: '--fps', '--from', '--to' and '--crf' only apply with '--export'.";
+
+// Export options are gathered while reading and checked together at the end, since --from and
+// --to may come in either order.
+struct ExportArgs {
+    std::optional<std::string> target;
+    ExportRequest request;
+    bool export_only_option = false;  // one of the options that mean nothing without --export
+};
+
+bool is_export_option(std::string_view arg) {
+    return arg == "--export" || arg == "--fps" || arg == "--from" || arg == "--to" ||
+           arg == "--crf";
+}
+
+// Digits only, 0 to `max`.
+std::optional<std::uint32_t> parse_whole_number(std::string_view text, std::uint32_t max) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+// Reads one export option and its value into `args`; returns the error line, if any. The value
+// is consumed even when rejected: the program stops on any export error, so there is nothing to
+// gain from examining it again.
+std::optional<std::string> read_export_option(std::string_view option, std::string_view value,
+                                              ExportArgs& args) {
+    const auto seconds_error = [&] {
+        return "Error: '" + std::string(option) + "' expects a time in seconds, 0 or more.";
+    };
+    if (option == "--export") {
+        args.target = std::string(value);
+        return std::nullopt;
+    }
+    args.export_only_option = true;
+    if (option == "--fps") {
+        const auto fps = parse_whole_number(value, kMaxExportFps);
+        if (!fps || *fps == 0) return std::string(kFpsInvalid);
+        args.request.fps = *fps;
+    } else if (option == "--crf") {
+        const auto crf = parse_whole_number(value, static_cast<std::uint32_t>(kMaxExportCrf));
+        if (!crf) return std::string(kCrfInvalid);
+        args.request.crf = static_cast<int>(*crf);
+    } else if (option == "--from") {
+        args.request.from_seconds = parse_export_seconds(value);
+        if (!args.request.from_seconds) return seconds_error();
+    } else {
+        args.request.to_seconds = parse_export_seconds(value);
+        if (!args.request.to_seconds) return seconds_error();
+    }
+    return std::nullopt;
+}
+
+// The checks that need every export option: the target's kind, the range, options without a
+// target.
+void finish_export_request(ExportArgs& args, CommandLine& result) {
+    auto error = [&](std::string_view text) {
+        result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
+        result.failed = true;
+    };
+    if (!args.target) {
+        if (args.export_only_option) error(kExportOnly);
+        return;
+    }
+    const std::optional<ExportKind> kind = export_kind(*args.target);
+    if (!kind) error(kExportKindUnknown);
+    const ExportRequest& r = args.request;
+    if (r.from_seconds && r.to_seconds && !(*r.from_seconds < *r.to_seconds)) {
+        error(kRangeReversed);
+    }
+    if (result.failed) return;
+    args.request.target = *args.target;
+    args.request.kind = *kind;
+    result.export_request = args.request;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> parse_render_height(std::string_view text) {
@@ -29,6 +116,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     auto error = [&](std::string_view text) {
         result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
     };
+    ExportArgs export_args;
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string_view arg = args[i];
@@ -57,10 +145,23 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 result.assets_dir = std::string(args[i + 1]);
                 i += 2;
             }
+        } else if (is_export_option(arg)) {
+            if (i + 1 >= args.size()) {
+                error("Error: '" + std::string(arg) + "' flag provided but no value found.");
+                result.failed = true;
+                i += 1;
+            } else {
+                if (auto problem = read_export_option(arg, args[i + 1], export_args)) {
+                    error(*problem);
+                    result.failed = true;
+                }
+                i += 2;
+            }
         } else {
             i += 1;
         }
     }
+    finish_export_request(export_args, result);
     return result;
 }
 
@@ -69,6 +170,13 @@ std::vector<std::string> help_lines() {
         std::string(kUsageLine),
         "Authoring options:",
         "  --assets <dir>  play the loose files <dir>/assets/... instead of the built-in ones",
+        "Export (no window, no audio device):",
+        "  --export <file.mp4|file.mkv>  H.264 + AAC video of the demo",
+        "  --export <dir/>  numbered PNG frames and soundtrack.wav in <dir>",
+        "  --fps <1-240>  frames per second (default 60)",
+        "  --from <s>, --to <s>  the range in seconds (default: the whole demo)",
+        "  --crf <0-51>  video quality, lower is better (default 18)",
+        "  Ctrl+C stops early and still finishes a playable file (exit status 130)",
         "Environment: LUMOX_LOG=trace|debug|info|warn|error|off, LUMOX_LOG_COLOR=always|never|auto",
     };
 }

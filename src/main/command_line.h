@@ -4,7 +4,10 @@
 // `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
 // leading "+"); a rejected value is itself examined as the next argument. `--help` ends parsing
 // at once. `--assets <dir>` is an authoring option: serve loose asset files from <dir> instead
-// of the compiled-in ones. Everything else is ignored without a message.
+// of the compiled-in ones. `--export <target>` with `--fps`, `--from`, `--to` and `--crf` asks
+// for a video or PNG export instead of the window; a bad export option sets `failed`, since
+// starting a long export with a setting the user did not mean helps nobody. Everything else is
+// ignored without a message.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "export/export_request.h"
 
 inline constexpr std::uint32_t kDefaultRenderHeight = 1080;
 inline constexpr std::string_view kUsageLine = "Usage: program [--res <number>] e.g. 1080";
@@ -27,6 +32,8 @@ struct CommandLine {
     std::uint32_t render_height = kDefaultRenderHeight;
     std::optional<std::string> assets_dir;
     bool help = false;                  // the process should end with status 0 after the lines
+    std::optional<ExportRequest> export_request;
+    bool failed = false;                // the process should end with status 2 after the lines
     std::vector<ConsoleLine> messages;  // in the order they must be written
 };
 

@@ -35,6 +35,14 @@ int main(int argc, char** argv) {
     const CommandLine command_line = parse_command_line(args);
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
+    if (command_line.failed) return 2;
+    if (command_line.export_request) {
+        // The export needs the offscreen renderer to draw its frames; until it is joined here,
+        // refuse rather than open the live demo the user did not ask for.
+        write_line({ConsoleLine::Stream::err,
+                    "Error: '--export' is not available in this build (no offscreen renderer)."});
+        return 2;
+    }
     write_line({ConsoleLine::Stream::out,
                 "Resolution is set to: " + std::to_string(command_line.render_height) + "p"});
 
