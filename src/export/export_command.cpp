@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "export/export_pipeline.h"
 #include "export/interrupt_guard.h"
@@ -49,6 +50,10 @@ std::string time_split(const ExportRun& run) {
 }
 
 }  // namespace
+
+ExportConsole ExportConsole::standard() {
+    return ExportConsole{stdout, stderr, isatty(fileno(stderr)) == 1};
+}
 
 double demo_end_seconds(const SceneConfig& scene) {
     double end = 0.0;

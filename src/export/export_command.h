@@ -29,6 +29,9 @@ struct ExportConsole {
     std::FILE* out = stdout;  // what was written, the time split
     std::FILE* err = stderr;  // progress and errors
     bool terminal = false;    // err is a terminal: redraw progress in place
+
+    // The process's own streams, progress in place when standard error is a terminal.
+    static ExportConsole standard();
 };
 
 // `music` is read from its start; `demo_end_seconds` is where an export without --to stops.
