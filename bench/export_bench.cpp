@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kFps = 60;
 constexpr FrameFormat kFormat{336, 144, PixelOrder::bgra};  // 21:9
 constexpr int kWorkPerPixel = 8;
+constexpr double kMusicSeconds = 31.0;
 
 // A 16-bit stereo WAV of a slow sine, long enough for every run.
 std::vector<std::uint8_t> music_wav(double seconds) {
@@ -164,7 +165,9 @@ double render_only_seconds(std::int64_t frames, double device_ms) {
 }
 
 ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& source) {
-    std::unique_ptr<Sound> soundtrack = music(seconds + 1.0);
+    // One length of music for every run, so the input in memory (the WAV bytes) is the same
+    // whatever the length exported.
+    std::unique_ptr<Sound> soundtrack = music(kMusicSeconds);
     VideoFileWriter::Settings settings;
     settings.target = target;
     settings.format = kFormat;
@@ -195,6 +198,12 @@ int main() {
 
     // Memory first, before the speed runs leave freed memory in the heap: the same export at two
     // lengths, cheap frames so the long one stays quick.
+    // A short export first, so that neither measured run pays for the heap and libraries
+    // warming up.
+    {
+        SyntheticFrameSource source(kFormat);
+        export_seconds(dir / "memory.mp4", 1.0, source);
+    }
     long peaks[2] = {};
     const double lengths[2] = {5.0, 30.0};
     for (int i = 0; i < 2; ++i) {
