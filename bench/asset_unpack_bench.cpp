@@ -18,7 +18,7 @@
 #include <libdeflate.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/asset_store.h"
+#include "main/store/asset_store.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/gpu_device.h"
-#include "main/logger.h"
+#include "engine/gpu/gpu_device.h"
+#include "main/base/logger.h"
 
 int main() {
     install_logger();  // errors only by default: stdout carries just the figure

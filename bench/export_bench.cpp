@@ -6,7 +6,8 @@
 //   time on a device queue and no CPU, so the encoder has the cores to itself), and one that
 //   draws on the CPU like lavapipe, where rendering and encoding share the cores;
 // - the peak resident memory while exporting 5 s and 30 s of frames (sampled from
-//   /proc/self/status), which must not grow with the length exported.
+//   /proc/self/status), which must not grow with the length exported;
+// - the first comparison again with the demo's own renderer as the source.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -24,8 +25,11 @@
 #include <fmt/format.h>
 
 #include "export/export_pipeline.h"
+#include "export/gpu_frame_source.h"
 #include "export/video_file_writer.h"
-#include "main/sound_decoder.h"
+#include "main/music/sound_decoder.h"
+#include "main/scene/scene.h"
+#include "main/store/asset_store.h"
 #include "support/synthetic_frames.h"
 
 namespace fs = std::filesystem;
@@ -164,7 +168,8 @@ double render_only_seconds(std::int64_t frames, double device_ms) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& source) {
+ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& source,
+                         double from = 0.0) {
     // One length of music for every run, so the input in memory (the WAV bytes) is the same
     // whatever the length exported.
     std::unique_ptr<Sound> soundtrack = music(kMusicSeconds);
@@ -175,7 +180,8 @@ ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& so
     VideoFileWriter writer(settings, *soundtrack);
     const std::atomic<bool> never{false};
     const ExportRun run =
-        run_export_pipeline(source, writer, frame_range(0.0, seconds, kFps), kFps, never, nullptr);
+        run_export_pipeline(source, writer, frame_range(from, from + seconds, kFps), kFps, never,
+                            nullptr);
     writer.finish();
     return run;
 }
@@ -242,6 +248,45 @@ int main() {
         const double render_ms = render_best / static_cast<double>(frames) * 1e3;
         const double export_ms = export_best / static_cast<double>(frames) * 1e3;
         fmt::print("{}:\n", c.what);
+        fmt::print("  render + read-back only: {:.2f} ms per frame (baseline)\n", render_ms);
+        fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
+                   "(goal <= 1.15x)\n",
+                   export_ms, export_ms / render_ms);
+        print_split(best_run);
+    }
+
+    // The demo's renderer on this machine's device (lavapipe here): the same comparison for the
+    // real frames, one second from the middle of a phase, at the same size (--res 144).
+    {
+        AssetStore assets;
+        insert_embedded_assets(assets);
+        const SceneConfig scene = load_scene(assets);
+        GpuFrameSource source(kFormat.height, assets, scene);
+        const double from = 24.0;
+        const auto real_frames = static_cast<std::int64_t>(kFps);
+        std::vector<std::uint8_t> pixels(kFormat.frame_bytes());
+        double render_best = 1e30;
+        double export_best = 1e30;
+        ExportRun best_run;
+        for (int round = 0; round < 2; ++round) {
+            const Clock::time_point start = Clock::now();
+            for (std::int64_t n = 0; n < real_frames; ++n) {
+                const int slot = static_cast<int>(n % FrameSource::kSlots);
+                source.render(slot, from + static_cast<double>(n) / kFps);
+                source.read_back(slot, pixels);
+            }
+            render_best =
+                std::min(render_best, std::chrono::duration<double>(Clock::now() - start).count());
+            const ExportRun run = export_seconds(dir / "real.mp4", 1.0, source, from);
+            if (run.wall_seconds < export_best) {
+                export_best = run.wall_seconds;
+                best_run = run;
+            }
+        }
+        const double render_ms = render_best / static_cast<double>(real_frames) * 1e3;
+        const double export_ms = export_best / static_cast<double>(real_frames) * 1e3;
+        fmt::print("The demo's renderer ({}x{}, {} s from {} s):\n", kFormat.width, kFormat.height,
+                   1, from);
         fmt::print("  render + read-back only: {:.2f} ms per frame (baseline)\n", render_ms);
         fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
                    "(goal <= 1.15x)\n",

@@ -2,27 +2,38 @@
 // - how many times faster than real time the demo's MP3 decodes, alone and with the conversion
 //   to a 48000 Hz output, against decoding the same audio stored as 16-bit WAV and against a
 //   plain copy of the decoded samples, all measured in this run;
-// - over up to 10 s of playback through the real output on SDL's dummy driver: the largest
-//   wall-clock gap between two consecutive changes of the position a frame would read, and the
-//   largest step of the position itself.
+// - the clock's drift from true music time over the whole track: a slow sine as long as the
+//   soundtrack, at its rate, is converted to 48000 Hz; at every upward zero crossing of the
+//   output, the time the clock gives that frame (frames / 48000) is compared with the time the
+//   sine itself says it is. The same for SDL2's audio stream (the conversion used before) as the
+//   baseline of this run; and the clock at the end of the real track against its true length;
+// - for reads at 60 Hz: the spread of the frame-to-frame step of the raw position (which moves a
+//   device burst at a time, the baseline) and of the smooth position, and how far each step
+//   strays from the wall time between the reads; once with the bursts and reads on an exact
+//   timetable (the clock's own behaviour), once live on SDL's dummy driver (this machine's
+//   scheduling included).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
-#include "main/asset_store.h"
-#include "main/music.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/base/file_bytes.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "support/sine_sound.h"
 
 namespace {
 
@@ -32,11 +43,6 @@ const char* const kMusicAsset = "assets/dark.mp3";
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Best of a few runs, in seconds: the least disturbed by the other work on the machine.
@@ -138,60 +144,252 @@ void decoder_figures(const std::vector<std::uint8_t>& mp3) {
     if (sink == 0) fmt::print("(nothing decoded)\n");
 }
 
-void playback_figures() {
+// Follows a converted sine's upward zero crossings in the first channel: at each, the clock's
+// time for that output frame less the sine's own time there (crossing n of a f Hz sine is at
+// n / f seconds).
+class DriftMeter {
+public:
+    DriftMeter(AudioFormat output, double frequency)
+        : rate_(output.sample_rate), channels_(output.channels), frequency_(frequency) {}
+    void add(const float* samples, std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i, ++index_) {
+            const float s = samples[i * static_cast<std::size_t>(channels_)];
+            if (index_ > 0 && previous_ < 0.0f && s >= 0.0f) {
+                const double at = (static_cast<double>(index_ - 1) +
+                                   static_cast<double>(previous_ / (previous_ - s))) / rate_;
+                const double drift = at - std::round(at * frequency_) / frequency_;
+                largest_ = std::max(largest_, std::abs(drift));
+                last_ = drift;
+            }
+            previous_ = s;
+        }
+    }
+    double largest() const { return largest_; }
+    double last() const { return last_; }
+    double frames() const { return static_cast<double>(index_); }
+
+private:
+    int rate_;
+    int channels_;
+    double frequency_;
+    std::uint64_t index_ = 0;
+    float previous_ = 0.0f;
+    double largest_ = 0.0;
+    double last_ = 0.0;
+};
+
+// 2 Hz: a period (500 ms) far longer than any drift to be measured, so no crossing is mistaken
+// for its neighbour.
+constexpr double kDriftSineHz = 2.0;
+constexpr int kOutputRate = 48000;
+
+DriftMeter drift_through_converter(AudioFormat source, std::uint64_t frames) {
+    const AudioFormat output{kOutputRate, source.channels};
+    ConvertedSound::Made made = ConvertedSound::create(
+        std::make_unique<SineSound>(source, frames, kDriftSineHz), output);
+    DriftMeter meter(output, kDriftSineHz);
+    constexpr std::size_t kBlock = 4096;
+    std::vector<float> block(output.samples(kBlock));
+    for (;;) {
+        const std::size_t n = made.sound->read(block.data(), kBlock);
+        meter.add(block.data(), n);
+        if (n < kBlock) return meter;
+    }
+}
+
+DriftMeter drift_through_sdl_stream(AudioFormat source, std::uint64_t frames) {
+    const AudioFormat output{kOutputRate, source.channels};
+    const auto channels = static_cast<Uint8>(source.channels);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, channels, source.sample_rate,
+                                                 AUDIO_F32SYS, channels, kOutputRate);
+    SineSound sine(source, frames, kDriftSineHz);
+    DriftMeter meter(output, kDriftSineHz);
+    // The block size the demo fed SDL's stream with: its resampler loses a fraction of a frame
+    // on every put, so the block size sets the drift.
+    constexpr std::size_t kBlock = 512;
+    std::vector<float> in(source.samples(kBlock));
+    std::vector<float> out(output.samples(4 * kBlock));
+    const int frame_bytes = static_cast<int>(output.samples(1) * sizeof(float));
+    const auto drain = [&] {
+        for (int got; (got = SDL_AudioStreamGet(stream, out.data(),
+                                               static_cast<int>(out.size() * sizeof(float)))) > 0;) {
+            meter.add(out.data(), static_cast<std::size_t>(got / frame_bytes));
+        }
+    };
+    for (;;) {
+        const std::size_t n = sine.read(in.data(), kBlock);
+        SDL_AudioStreamPut(stream, in.data(), static_cast<int>(source.samples(n) * sizeof(float)));
+        drain();
+        if (n < kBlock) break;
+    }
+    SDL_AudioStreamFlush(stream);
+    drain();
+    SDL_FreeAudioStream(stream);
+    return meter;
+}
+
+void drift_figures(const std::vector<std::uint8_t>& mp3) {
+    std::unique_ptr<Sound> probe = open_decoder(mp3);
+    const AudioFormat format = probe->format();
+    const auto frames = read_all(*probe).size() / static_cast<std::size_t>(format.channels);
+    const double length = static_cast<double>(frames) / format.sample_rate;
+    fmt::print("clock against true music time over the whole track ({} frames at {} Hz, {:.1f} s, "
+               "to {} Hz):\n",
+               frames, format.sample_rate, length, kOutputRate);
+    const DriftMeter sdl = drift_through_sdl_stream(format, frames);
+    const DriftMeter ours = drift_through_converter(format, frames);
+    const auto line = [&](const char* what, const DriftMeter& meter) {
+        fmt::print("  {:<40} largest drift {:8.3f} ms, at the end {:8.3f} ms, length {:.0f} frames "
+                   "(exact {:.0f})\n",
+                   what, meter.largest() * 1e3, meter.last() * 1e3, meter.frames(),
+                   std::round(length * kOutputRate));
+    };
+    line("SDL2 audio stream (baseline)", sdl);
+    line("libsamplerate at the exact ratio", ours);
+    fmt::print("  drift: {:.4f} ms against {:.1f} ms in the baseline (goal under 1 ms)\n",
+               ours.largest() * 1e3, sdl.largest() * 1e3);
+
+    // The real track through the player, callback by callback: where the clock stops.
+    Mixer mixer(AudioFormat{kOutputRate, 2});
+    MusicPlayer player(mixer);
+    player.append(ConvertedSound::create(open_decoder(mp3), AudioFormat{kOutputRate, 2}).sound);
+    std::vector<float> buffer(2 * 512);  // one 512-frame burst
+    PlaybackPosition last{};
+    for (int unchanged = 0; unchanged < 100;) {
+        mixer.render(buffer.data(), 512);
+        const PlaybackPosition now = player.position();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+    fmt::print("  the clock stops at {:.4f} s for a {:.4f} s track: {:.2f} ms short (the last "
+               "position step is up to 5 ms)\n",
+               seconds(last), length, (length - seconds(last)) * 1e3);
+}
+
+// Frame-to-frame steps of a clock read at 60 Hz, against the wall time between the reads.
+class StepStats {
+public:
+    void add(double step, double wall) {
+        steps_.push_back(step);
+        errors_.push_back(std::abs(step - wall));
+    }
+    // Largest step less smallest, over all reads or over the middle 90 % of them.
+    double spread() const { return at(steps_, 1.0) - at(steps_, 0.0); }
+    double spread_90() const { return at(steps_, 0.95) - at(steps_, 0.05); }
+    double median_error() const { return at(errors_, 0.5); }
+    double worst_error() const { return at(errors_, 1.0); }
+
+private:
+    static double at(std::vector<double> values, double fraction) {
+        if (values.empty()) return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+    }
+    std::vector<double> steps_;
+    std::vector<double> errors_;
+};
+
+void print_steps(const char* what, const StepStats& stats) {
+    fmt::print("  {:<26} step spread {:7.3f} ms (middle 90 %: {:7.3f} ms); step minus wall time: "
+               "median {:6.3f} ms, worst {:7.3f} ms\n",
+               what, stats.spread() * 1e3, stats.spread_90() * 1e3, stats.median_error() * 1e3,
+               stats.worst_error() * 1e3);
+}
+
+// The real track through the player with the device taking every 512-frame burst exactly on
+// time, read at exactly 60 Hz: what the clock itself does, free of this machine's scheduling.
+void steady_smoothness_figures(const std::vector<std::uint8_t>& mp3) {
+    const AudioFormat output{kOutputRate, 2};
+    Mixer mixer(output);
+    MusicPlayer player(mixer);
+    player.append(ConvertedSound::create(make_lead_in_silence(), output).sound);
+    player.append(ConvertedSound::create(open_decoder(mp3), output).sound);
+    constexpr std::uint64_t kBurst = 512;
+    const SteadyTime t0 = Clock::now();
+    const auto burst_time = [&](std::uint64_t k) {
+        return t0 + std::chrono::nanoseconds(k * kBurst * 1000000000ULL / kOutputRate);
+    };
+    std::vector<float> buffer(output.samples(kBurst));
+    std::uint64_t next_burst = 0;
+    StepStats raw;
+    StepStats smooth;
+    double last_raw = 0.0;
+    double last_smooth = 0.0;
+    constexpr std::uint64_t kReads = 60 * 60;  // a minute, from 1 s into the music
+    for (std::uint64_t j = 0; j <= kReads + 66; ++j) {
+        const SteadyTime now = t0 + std::chrono::nanoseconds(j * 1000000000ULL / 60);
+        while (burst_time(next_burst) <= now) {
+            mixer.render(buffer.data(), kBurst, burst_time(next_burst++));
+        }
+        const double raw_now = seconds(player.position());
+        const double smooth_now = seconds(player.smooth_position(now));
+        if (j > 66) {
+            raw.add(raw_now - last_raw, 1.0 / 60);
+            smooth.add(smooth_now - last_smooth, 1.0 / 60);
+        }
+        last_raw = raw_now;
+        last_smooth = smooth_now;
+    }
+    fmt::print("reads at exactly 60 Hz for {} s of the track, bursts of {} frames ({:.1f} ms) "
+               "taken exactly on time:\n",
+               kReads / 60, kBurst, kBurst * 1e3 / kOutputRate);
+    print_steps("raw position (baseline)", raw);
+    print_steps("smooth position", smooth);
+}
+
+// The same on the real output (SDL's dummy driver) and this machine's scheduler.
+void live_smoothness_figures() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
     Soundtrack soundtrack = load_music(assets, kMusicAsset);
     const AudioFormat output = soundtrack.audio_output.format();
-    soundtrack.music_player.play();
-
-    // The main thread polls far more often than a frame would, to see every change.
-    const auto start = Clock::now();
-    auto last_change = start;
-    PlaybackPosition last = soundtrack.music_player.position();
-    double largest_gap = 0.0;
-    double largest_step = 0.0;
-    std::size_t changes = 0;
-    while (Clock::now() - start < std::chrono::seconds(10)) {
-        const PlaybackPosition now = soundtrack.music_player.position();
-        const auto when = Clock::now();
-        if (!(now == last)) {
-            const double step = seconds(now) - seconds(last);
-            if (changes > 0 && step > 0.0) largest_step = std::max(largest_step, step);
-            if (changes > 0) {
-                largest_gap = std::max(largest_gap,
-                                       std::chrono::duration<double>(when - last_change).count());
-            }
-            ++changes;
-            last = now;
-            last_change = when;
-        } else if (when - last_change > std::chrono::seconds(1) && changes > 0) {
-            break;  // the music has ended and the clock stands still
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    MusicPlayer& player = soundtrack.music_player;
+    player.play();
+    // Past the lead-in, where the clock restarts.
+    while (seconds(player.position()) < 0.2 || seconds(player.position()) > 1.0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double watched = std::chrono::duration<double>(last_change - start).count();
-    fmt::print("playback on the dummy driver ({} Hz, {} channels, {}-frame buffers), {:.1f} s "
-               "watched, {} changes:\n",
-               output.sample_rate, output.channels, soundtrack.audio_output.buffer_frames(),
-               watched, changes);
-    fmt::print("  largest wall-clock gap between position changes: {:.1f} ms (mean {:.1f} ms)\n",
-               largest_gap * 1e3, changes > 1 ? watched / static_cast<double>(changes - 1) * 1e3 : 0.0);
-    fmt::print("  largest jump of the position between two reads: {:.1f} ms of audio\n",
-               largest_step * 1e3);
-    fmt::print("  position at the end: {:.3f} s\n", demo_time_seconds(last));
+
+    constexpr auto kFrame = std::chrono::nanoseconds(1000000000 / 60);
+    constexpr int kReads = 600;  // 10 s
+    StepStats raw;
+    StepStats smooth;
+    auto next = Clock::now();
+    double last_raw = seconds(player.position());
+    double last_smooth = seconds(player.smooth_position());
+    auto last_time = Clock::now();
+    for (int i = 0; i < kReads; ++i) {
+        next += kFrame;
+        std::this_thread::sleep_until(next);
+        const auto now = Clock::now();
+        const double raw_now = seconds(player.position());
+        const double smooth_now = seconds(player.smooth_position(now));
+        const double wall = std::chrono::duration<double>(now - last_time).count();
+        raw.add(raw_now - last_raw, wall);
+        smooth.add(smooth_now - last_smooth, wall);
+        last_raw = raw_now;
+        last_smooth = smooth_now;
+        last_time = now;
+    }
+    fmt::print("reads at 60 Hz for {:.0f} s of live playback on the dummy driver ({} Hz, {}-frame "
+               "bursts), as this machine schedules them:\n",
+               kReads / 60.0, output.sample_rate, soundtrack.audio_output.buffer_frames());
+    print_steps("raw position (baseline)", raw);
+    print_steps("smooth position", smooth);
 }
 
 }  // namespace
 
 int main() {
     const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::vector<std::uint8_t> mp3 = read_file(path);
-    if (mp3.empty()) {
+    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
+    if (!mp3 || mp3->empty()) {
         fmt::print(stderr, "cannot read {}\n", path.string());
         return 1;
     }
-    decoder_figures(mp3);
-    playback_figures();
+    decoder_figures(*mp3);
+    drift_figures(*mp3);
+    steady_smoothness_figures(*mp3);
+    live_smoothness_figures();
     return 0;
 }

@@ -1,5 +1,5 @@
 # Dawn (WebGPU) ships as a prebuilt shared library in an npm package pinned by package.json.
-# We link it directly and keep our own declarations of the C API (src/engine/webgpu_api.h).
+# We link it directly and keep our own declarations of the C API (src/engine/gpu/webgpu_api.h).
 if(WIN32)
   set(_dawn_pkg bun-webgpu-win32-x64)
   set(_dawn_file webgpu_wrapper.dll)
@@ -16,7 +16,7 @@ endif()
 
 # The functions we declare, one per line of webgpu_api.h that starts with a return type. They
 # make the export list of the Windows import library, and Linux checks them against the .so.
-set(_dawn_api_header "${CMAKE_CURRENT_SOURCE_DIR}/src/engine/webgpu_api.h")
+set(_dawn_api_header "${CMAKE_CURRENT_SOURCE_DIR}/src/engine/gpu/webgpu_api.h")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_dawn_api_header}")
 file(STRINGS "${_dawn_api_header}" _dawn_declarations REGEX "^[A-Za-z].*[ *]wgpu[A-Za-z0-9]+\\(")
 set(LUMOX_DAWN_FUNCTIONS "")

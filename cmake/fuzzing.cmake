@@ -1,4 +1,4 @@
-# lumox_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# lumox_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>]): links lumox_core and LIBS.
 # One libFuzzer program per parser of outside bytes. Built only with LUMOX_BUILD_FUZZERS=ON and
 # clang; tools/run-fuzzers.sh configures such a build (it also instruments the libraries under
 # test, via CMAKE_CXX_FLAGS, so the fuzzer sees their coverage) and runs every target.
@@ -14,8 +14,7 @@ function(lumox_add_fuzzer name)
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS} lumox_warnings)
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ${F_LIBS} lumox_core lumox_warnings)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_compile_definitions(${name} PRIVATE LUMOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,15 +1,16 @@
-# lumox_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>])
-# One CTest entry per test program; GoogleTest runs its cases inside it. Labels: "unit" (the
-# default: no GPU, no display; these also run under the sanitizers), "gpu" (lavapipe), "window"
-# (the real program under Xvfb).
+# lumox_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# One CTest entry per test program; GoogleTest runs its cases inside it. Every test links
+# lumox_core and the test support; LIBS adds what one test needs beyond them. Labels: "unit" (the
+# default: no GPU, no display; these also run under the sanitizers), "audio", "gpu" (lavapipe),
+# "window" (the real program under Xvfb).
 function(lumox_add_test name)
   if(NOT LUMOX_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock lumox_warnings)
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} lumox_test_support lumox_core GTest::gtest
+                                        GTest::gtest_main GTest::gmock lumox_warnings)
   target_compile_definitions(${name} PRIVATE LUMOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LUMOX_BINARY_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   add_test(NAME ${name} COMMAND ${name})
@@ -22,23 +23,14 @@ function(lumox_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
 
-# lumox_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# lumox_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>]): links lumox_core and LIBS.
 function(lumox_add_benchmark name)
   if(NOT LUMOX_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark lumox_warnings)
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/bench")
+  target_link_libraries(${name} PRIVATE ${B_LIBS} lumox_core benchmark::benchmark lumox_warnings)
   target_compile_definitions(${name} PRIVATE LUMOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LUMOX_BINARY_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endfunction()
-
-# Running real programs from tests: processes with captured output, a private X server.
-if(LUMOX_BUILD_TESTS)
-  add_library(lumox_process_test_support STATIC tests/support/run_process.cpp
-                                                tests/support/xvfb_display.cpp)
-  target_include_directories(lumox_process_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(lumox_process_test_support PRIVATE lumox_warnings)
-endif()

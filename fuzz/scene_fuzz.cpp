@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "main/scene.h"
+#include "main/scene/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const SceneParseResult result = parse_scene(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/asset_store.h"
-#include "main/gzip_member.h"
+#include "main/store/asset_store.h"
+#include "main/store/gzip_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> blob(data, size);

@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,7 +14,9 @@
 #include <libdeflate.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/asset_store.h"
+#include "main/store/asset_store.h"
+#include "main/store/gzip_member.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -25,16 +24,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-Bytes read_file(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Compressible but not trivial: long enough to span many key periods and 240-byte blocks.
 Bytes sample_text() {
@@ -221,6 +210,17 @@ TEST(UnpackBlob, ReadsIntactBlobsAndRejectsDamagedOnes) {
         {"one extra byte", scrambled(concatenated(gzip, {0x00}), asset_key()), content},
         {"extra bytes forging a 4 GiB length",
          scrambled(concatenated(gzip, {0xff, 0xff, 0xff, 0xff}), asset_key()), content},
+        {"extra bytes forging a length just under deflate's ceiling",
+         scrambled(concatenated(gzip, [&] {
+                       const auto forged = static_cast<std::uint32_t>(
+                           max_gzip_output_bytes(gzip.size() + 4) - 1);
+                       return Bytes{static_cast<std::uint8_t>(forged),
+                                    static_cast<std::uint8_t>(forged >> 8),
+                                    static_cast<std::uint8_t>(forged >> 16),
+                                    static_cast<std::uint8_t>(forged >> 24)};
+                   }()),
+                   asset_key()),
+         content},
         {"extra bytes forging a 1-byte length",
          scrambled(concatenated(gzip, {0x01, 0x00, 0x00, 0x00}), asset_key()), content},
         {"a second member after the first",
@@ -248,6 +248,28 @@ TEST(UnpackBlob, ReadsIntactBlobsAndRejectsDamagedOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(unpack_blob(c.blob, asset_key()), c.expected);
+    }
+}
+
+// The trailer's length may be any four bytes after the member: the first allocation must not take
+// it at its word, while a true length (nothing after the member) is used as it is.
+TEST(UnpackBlob, FirstOutputGuessNeverTrustsALargeRecordedLength) {
+    struct Case {
+        std::size_t member_bytes;
+        std::uint32_t recorded;
+        std::size_t guess;
+    };
+    const std::vector<Case> cases = {
+        {1000, 3000, 3000},          // a text asset, trailer intact
+        {3621672, 3900000, 3900000},  // the soundtrack
+        {20, 0, 0},                   // an empty file
+        {1000, 0xffffffffu, 8 * 1000 + 64 * 1024},
+        {3621672, 3000000000u, 8 * 3621672 + 64 * 1024},
+        {20, 0xffffffffu, 20 * 1032 + 1032},  // deflate's own ceiling is lower still
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member_bytes << " bytes recording " << c.recorded);
+        EXPECT_EQ(first_gzip_output_guess(c.member_bytes, c.recorded), c.guess);
     }
 }
 
@@ -381,7 +403,7 @@ TEST_F(EmbeddedStore, EveryAssetUnpacksToItsSourceFile) {
         SCOPED_TRACE(name);
         const auto bytes = store_.read_bytes(name);
         ASSERT_TRUE(bytes.has_value());
-        EXPECT_EQ(*bytes, read_file(fs::path(LUMOX_SOURCE_DIR) / name));
+        EXPECT_EQ(*bytes, fixture_bytes(fs::path(LUMOX_SOURCE_DIR) / name));
     }
 }
 
@@ -440,24 +462,19 @@ TEST_F(EmbeddedStore, BinaryAssetsReadAsBytesButNotAsText) {
 class DirectoryStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() /
-                ("asset_store_test_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
-        root_ = base_ / "demo";
-        outside_ = base_ / "outside";
-        write_file(root_ / "assets/scene.yml", "phases: []\n");
-        write_file(root_ / "assets/textures/a.jpg", "\xff\xd8\xff\xe0");
-        write_file(root_ / "assets/shaders/deep/x.wgsl", "fn fs_main() {}\n");
-        write_file(root_ / "readme.txt", "not an asset");
-        write_file(outside_ / "secret.txt", "secret");
+        root_ = base_.path() / "demo";
+        outside_ = base_.path() / "outside";
+        write_text_file(root_ / "assets/scene.yml", "phases: []\n");
+        write_text_file(root_ / "assets/textures/a.jpg", "\xff\xd8\xff\xe0");
+        write_text_file(root_ / "assets/shaders/deep/x.wgsl", "fn fs_main() {}\n");
+        write_text_file(root_ / "readme.txt", "not an asset");
+        write_text_file(outside_ / "secret.txt", "secret");
         fs::create_directory_symlink(outside_, root_ / "assets/outdir");
         fs::create_symlink(outside_ / "secret.txt", root_ / "assets/leak.yml");
         fs::create_symlink("../scene.yml", root_ / "assets/textures/alias.yml");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
-    fs::path base_;
+    TempFolder base_;
     fs::path root_;
     fs::path outside_;
 };
@@ -484,6 +501,17 @@ TEST_F(DirectoryStore, ReadsFilesInsideAndNothingOutside) {
         {(outside_ / "secret.txt").string(), std::nullopt},
         {"assets/leak.yml", std::nullopt},
         {"assets/outdir/secret.txt", std::nullopt},
+        // The compiled-in store compares names and resolves nothing; so does the folder.
+        {"assets/Scene.yml", std::nullopt},
+        {"assets/SCENE.YML", std::nullopt},
+        {"assets/./scene.yml", std::nullopt},
+        {"./assets/scene.yml", std::nullopt},
+        {"assets/textures/../scene.yml", std::nullopt},
+        {"assets//scene.yml", std::nullopt},
+        {"/assets/scene.yml", std::nullopt},
+        {"assets/scene.yml/", std::nullopt},
+        {"assets/scene.yml.", std::nullopt},
+        {"assets/scene.yml ", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,7 +534,7 @@ TEST_F(DirectoryStore, NamesAreTheServableFilesUnderAssets) {
 }
 
 TEST_F(DirectoryStore, MissingFolderServesNothing) {
-    const AssetStore store = AssetStore::from_directory(base_ / "nowhere");
+    const AssetStore store = AssetStore::from_directory(base_.path() / "nowhere");
     EXPECT_TRUE(store.names().empty());
     EXPECT_FALSE(store.read_bytes("assets/scene.yml"));
 }
@@ -518,7 +546,7 @@ TEST(RepositoryDirectory, ServesTheWorkingTreeAssets) {
     for (const std::string& name : embedded_names()) {
         SCOPED_TRACE(name);
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
-        EXPECT_EQ(store.read_bytes(name), read_file(fs::path(LUMOX_SOURCE_DIR) / name));
+        EXPECT_EQ(store.read_bytes(name), fixture_bytes(fs::path(LUMOX_SOURCE_DIR) / name));
     }
 }
 

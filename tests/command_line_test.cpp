@@ -1,19 +1,25 @@
 // The command line, checked twice from one table: the pure parser, and the real program's
 // console output and exit status. The program runs without a display, so past parsing it stops
 // at the event loop; only what it prints before that, and the exit of --help, are compared.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "main/command_line.h"
+#include "main/shell/command_line.h"
 #include "support/run_process.h"
 
 namespace {
 
 constexpr std::string_view kMissing = "Error: '--res' flag provided but no value found.\n";
 constexpr std::string_view kInvalid = "Error: '--res' expects a valid positive number (u32).\n";
+constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.\n";
+
+std::string assets_not_option(std::string_view option) {
+    return "Error: '--assets' expects a folder, not the option '" + std::string(option) + "'.\n";
+}
 
 struct Case {
     std::vector<std::string> args;
@@ -23,41 +29,41 @@ struct Case {
     std::uint32_t height = 1080;
 };
 
-std::string resolution(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
+std::string resolution_line(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
 
-std::string usage() {
-    std::string text;
-    for (const std::string& line : help_lines()) text += line + "\n";
-    return text;
-}
+// The usage line alone: the authoring options are documented in the README.
+std::string usage() { return "Usage: program [--res <number>] e.g. 1080\n"; }
 
 std::vector<Case> cases() {
     const std::string e(kInvalid);
     return {
-        {{}, resolution(1080), "", false, 1080},
-        {{"--res", "720"}, resolution(720), "", false, 720},
-        {{"--res", "+720"}, resolution(720), "", false, 720},
-        {{"--res"}, resolution(1080), std::string(kMissing), false, 1080},
-        {{"--res", "abc"}, resolution(1080), e, false, 1080},
-        {{"--res", "-720"}, resolution(1080), e, false, 1080},
-        {{"--res", "4294967296"}, resolution(1080), e, false, 1080},
-        {{"--res", "4294967295"}, resolution(4294967295u), "", false, 4294967295u},
-        {{"--res", "0"}, resolution(1080), e, false, 1080},
-        {{"--res", "+"}, resolution(1080), e, false, 1080},
-        {{"--res", ""}, resolution(1080), e, false, 1080},
-        {{"--res", " 720"}, resolution(1080), e, false, 1080},
-        {{"--res", "++720"}, resolution(1080), e, false, 1080},
-        {{"--res", "99999999999999999999999"}, resolution(1080), e, false, 1080},
-        {{"--res", "720", "--res", "480"}, resolution(480), "", false, 480},
-        {{"--res", "720", "--res", "x"}, resolution(720), e, false, 720},
+        {{}, resolution_line(1080), "", false, 1080},
+        {{"--res", "720"}, resolution_line(720), "", false, 720},
+        {{"--res", "+720"}, resolution_line(720), "", false, 720},
+        {{"--res"}, resolution_line(1080), std::string(kMissing), false, 1080},
+        {{"--res", "abc"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "-720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "4294967296"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "4294967295"}, resolution_line(4294967295u), "", false, 4294967295u},
+        {{"--res", "0"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "+"}, resolution_line(1080), e, false, 1080},
+        {{"--res", ""}, resolution_line(1080), e, false, 1080},
+        {{"--res", " 720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "++720"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "99999999999999999999999"}, resolution_line(1080), e, false, 1080},
+        {{"--res", "720", "--res", "480"}, resolution_line(480), "", false, 480},
+        {{"--res", "720", "--res", "x"}, resolution_line(720), e, false, 720},
         {{"--res", "--help"}, usage(), e, true, 1080},
         {{"--res", "abc", "--help"}, usage(), e, true, 1080},
         {{"--help", "--res", "720"}, usage(), "", true, 1080},
         {{"--help", "--res"}, usage(), "", true, 1080},
-        {{"foo", "--res", "600", "bar"}, resolution(600), "", false, 600},
-        {{"--res=720"}, resolution(1080), "", false, 1080},
-        {{"--RES", "720"}, resolution(1080), "", false, 1080},
-        {{"--res", "--res", "720"}, resolution(720), e, false, 720},
+        {{"foo", "--res", "600", "bar"}, resolution_line(600), "", false, 600},
+        {{"--res=720"}, resolution_line(1080), "", false, 1080},
+        {{"--RES", "720"}, resolution_line(1080), "", false, 1080},
+        {{"--res", "--res", "720"}, resolution_line(720), e, false, 720},
+        {{"--assets", "--help"}, usage(), assets_not_option("--help"), true, 1080},
+        {{"--assets", "--res", "720"}, resolution_line(720), assets_not_option("--res"), false, 720},
+        {{"--assets"}, resolution_line(1080), std::string(kAssetsMissing), false, 1080},
     };
 }
 
@@ -94,30 +100,37 @@ TEST(CommandLine, ProgramPrintsAndExitsAsTheTableSays) {
     }
 }
 
-TEST(CommandLine, HelpStartsWithTheUsageLine) {
-    ASSERT_FALSE(help_lines().empty());
-    EXPECT_EQ(help_lines().front(), "Usage: program [--res <number>] e.g. 1080");
-}
-
-TEST(CommandLine, AssetsOptionTakesTheNextArgument) {
+TEST(CommandLine, AssetsOptionTakesTheNextArgumentUnlessItIsAnOption) {
     struct AssetsCase {
         std::vector<std::string_view> args;
         std::optional<std::string> dir;
         std::uint32_t height;
-        std::size_t errors;
+        std::string err;
+        bool help = false;
     };
     const std::vector<AssetsCase> table = {
-        {{"--assets", "."}, ".", 1080, 0},
-        {{"--assets", "dir", "--res", "720"}, "dir", 720, 0},
-        {{"--res", "--assets", "d"}, "d", 1080, 1},  // the rejected value is examined next
-        {{"--assets"}, std::nullopt, 1080, 1},
+        {{"--assets", "."}, ".", 1080, ""},
+        {{"--assets", "dir", "--res", "720"}, "dir", 720, ""},
+        {{"--res", "--assets", "d"}, "d", 1080, std::string(kInvalid)},  // examined next
+        {{"--assets"}, std::nullopt, 1080, std::string(kAssetsMissing)},
+        {{"--assets", "--help"}, std::nullopt, 1080, assets_not_option("--help"), true},
+        {{"--assets", "--res", "720"}, std::nullopt, 720, assets_not_option("--res")},
+        {{"--assets", "--assets", "x"}, "x", 1080, assets_not_option("--assets")},
+        {{"--assets", "--"}, std::nullopt, 1080, assets_not_option("--")},
+        {{"--assets", "-dir"}, "-dir", 1080, ""},  // one dash is no option of ours
+        {{"--assets", "a", "--assets", "b"}, "b", 1080, ""},
     };
     for (const AssetsCase& c : table) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine parsed = parse_command_line(c.args);
         EXPECT_EQ(parsed.assets_dir, c.dir);
         EXPECT_EQ(parsed.render_height, c.height);
-        EXPECT_EQ(parsed.messages.size(), c.errors);
+        EXPECT_EQ(parsed.help, c.help);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
     }
 }
 
@@ -200,6 +213,36 @@ TEST(CommandLine, ExportValuesReachTheRequest) {
     EXPECT_EQ(parse_command_line(std::vector<std::string_view>{"--export", "a.mp4"})
                   .export_request->fps,
               60u);
+}
+
+TEST(CommandLine, ContactSheetTakesOnePngFileAndNotAnExport) {
+    const std::string not_png = "Error: '--contact-sheet' expects a file ending in .png.\n";
+    struct SheetCase {
+        std::vector<std::string_view> args;
+        std::string err;
+        std::optional<std::string> sheet;
+    };
+    const std::vector<SheetCase> table = {
+        {{"--contact-sheet", "docs/sheet.png"}, "", "docs/sheet.png"},
+        {{"--res", "270", "--contact-sheet", "S.PNG"}, "", "S.PNG"},
+        {{"--contact-sheet", "sheet.jpg"}, not_png, std::nullopt},
+        {{"--contact-sheet", ".png"}, not_png, std::nullopt},
+        {{"--contact-sheet"}, "Error: '--contact-sheet' flag provided but no value found.\n",
+         std::nullopt},
+        {{"--contact-sheet", "a.png", "--export", "a.mp4"},
+         "Error: '--contact-sheet' and '--export' cannot be used together.\n", "a.png"},
+    };
+    for (const SheetCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(parsed.failed, !c.err.empty());
+        EXPECT_EQ(parsed.contact_sheet, c.sheet);
+    }
 }
 
 TEST(CommandLine, ProgramStopsOnABadExportOptionBeforeAnyWork) {

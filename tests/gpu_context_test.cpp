@@ -8,10 +8,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/frame_clear.h"
-#include "engine/gpu_context.h"
-#include "engine/surface_choice.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/gpu_context.h"
+#include "engine/gpu/gpu_device.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/window_surface.h"
+#include "engine/render/frame_clear.h"
+#include "support/test_targets.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -39,19 +42,13 @@ TEST(ClearPass, OverwritesEveryTexelWithOpaqueBlack) {
         SCOPED_TRACE(static_cast<int>(c.format));
         constexpr uint32_t kWidth = 13;
         constexpr uint32_t kHeight = 7;
-        GpuTexture texture = gpu.create_texture(kWidth, kHeight, c.format);
+        GpuTexture texture = create_test_target(gpu, kWidth, kHeight, c.format);
         // Start from all-ones bytes so a pass that does not clear or store shows up.
         const std::vector<uint8_t> white(size_t{kWidth} * kHeight * c.black_texel.size(), 0xFF);
-        WGPUTexelCopyTextureInfo destination{};
-        destination.texture = texture.get();
-        WGPUTexelCopyBufferLayout layout{};
-        layout.bytesPerRow = kWidth * static_cast<uint32_t>(c.black_texel.size());
-        const WGPUExtent3D size{kWidth, kHeight, 1};
-        wgpuQueueWriteTexture(gpu.queue(), &destination, white.data(), white.size(), &layout,
-                              &size);
+        gpu.write_texture(texture.get(), white);
 
         GpuTextureView view{wgpuTextureCreateView(texture.get(), nullptr)};
-        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+        GpuCommandEncoder encoder = gpu.create_encoder("Clear Test Encoder");
         encode_clear_pass(encoder.get(), view.get(), kClearPassLabel);
         gpu.submit(std::move(encoder));
 
@@ -72,7 +69,7 @@ TEST_F(GpuDeathTest, UncapturedValidationErrorAbortsWithDawnsMessage) {
             HeadlessGpu gpu;
             // A texture nobody may use is invalid.
             GpuTexture texture =
-                gpu.create_texture(4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
+                create_test_target(gpu, 4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
         },
         "WebGPU validation error: .*usage");
 }
@@ -90,6 +87,38 @@ TEST_F(GpuDeathTest, RenderSizeOverTheDeviceLimitStopsWithARemedy) {
         },
         "^Render size 8194 x 3512 exceeds the GPU's largest 2D texture \\(8192 px\\); use a "
         "smaller --res\n$");
+    EXPECT_DEATH(
+        {
+            HeadlessGpu gpu;
+            check_render_size_fits(gpu.device(), exact_render_width(4294967295u), 4294967295u);
+        },
+        "^Render size 10021590355 x 4294967295 exceeds");
+}
+
+// Dawn reports these two only to the instance's log; the fatal message must carry its text. A
+// window handle of the wrong kind (this Dawn presents through Xlib on Linux; a null HWND is
+// refused on Windows) makes Dawn refuse the surface and hand back an error surface.
+TEST_F(GpuDeathTest, RefusedSurfaceAndFailedCapabilitiesCarryDawnsText) {
+    WGPUSurfaceSourceWindowsHWND source{};
+    WGPUSurfaceDescriptor descriptor{};
+    descriptor.nextInChain = &source.chain;
+    EXPECT_DEATH(
+        {
+            InstanceLog log;
+            GpuInstance instance = create_gpu_instance(&log);
+            create_surface(instance.get(), descriptor, log);
+        },
+        "Cannot create the GPU surface on the window: .*(sType|HWND)");
+    EXPECT_DEATH(
+        {
+            InstanceLog log;
+            GpuInstance instance = create_gpu_instance(&log);
+            GpuSurface surface{wgpuInstanceCreateSurface(instance.get(), &descriptor)};
+            log.take_errors();
+            GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
+            SurfaceCapabilities capabilities(surface.get(), adapter.get(), log);
+        },
+        "Cannot read the window surface's capabilities for the GPU adapter: .*invalid");
 }
 
 // A hidden SDL window on its own X server, with SDL's x11 driver (the GPU library presents

@@ -9,24 +9,25 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "main/asset_store.h"
-#include "main/audio_output.h"
-#include "main/mixer.h"
-#include "main/music.h"
-#include "main/music_player.h"
-#include "main/playback_position.h"
-#include "main/sound.h"
-#include "main/sound_converter.h"
-#include "main/sound_decoder.h"
+#include "main/music/audio_output.h"
+#include "main/music/mixer.h"
+#include "main/music/music.h"
+#include "main/music/music_player.h"
+#include "main/music/playback_position.h"
+#include "main/music/smooth_clock.h"
+#include "main/music/sound.h"
+#include "main/music/sound_converter.h"
+#include "main/music/sound_decoder.h"
+#include "main/store/asset_store.h"
+#include "support/sine_sound.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr AudioFormat kOutput{48000, 2};
 constexpr std::size_t kCallbackFrames = 512;
 // 5 ms of audio at 48000 Hz: the longest step the position may take.
 constexpr std::size_t kStepFrames = 240;
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
@@ -107,7 +102,7 @@ std::unique_ptr<Sound> converted(std::unique_ptr<Sound> sound, AudioFormat to) {
 }
 
 std::unique_ptr<Sound> decoded(const std::string& file) {
-    SoundDecoder::Opened opened = SoundDecoder::open(read_file(kDataDir / "music" / file));
+    SoundDecoder::Opened opened = SoundDecoder::open(fixture_bytes(kDataDir / "music" / file));
     EXPECT_TRUE(opened.decoder) << file << ": " << opened.error;
     return std::move(opened.decoder);
 }
@@ -132,15 +127,27 @@ std::vector<float> channel(const std::vector<float>& samples, int channels, int 
     return out;
 }
 
-// The frequency of a pure tone from its upward zero crossings, over whole periods.
+// The frequency of a pure tone from its upward zero crossings (placed between samples by linear
+// interpolation), over whole periods. The first and last 5 % are left out: a resampler's filter
+// needs a few samples to settle at either end.
 double tone_frequency(const std::vector<float>& mono, int rate) {
-    std::vector<std::size_t> crossings;
-    for (std::size_t i = 1; i < mono.size(); ++i) {
-        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f) crossings.push_back(i);
+    const std::size_t margin = mono.size() / 20;
+    std::vector<double> crossings;
+    for (std::size_t i = margin + 1; i + margin < mono.size(); ++i) {
+        const float a = mono[i - 1];
+        const float b = mono[i];
+        if (a < 0.0f && b >= 0.0f) {
+            crossings.push_back(static_cast<double>(i - 1) + static_cast<double>(a / (a - b)));
+        }
     }
     if (crossings.size() < 2) return 0.0;
     const double periods = static_cast<double>(crossings.size() - 1);
-    return periods * rate / static_cast<double>(crossings.back() - crossings.front());
+    return periods * rate / (crossings.back() - crossings.front());
+}
+
+// Frames a conversion from `from` to `to` Hz must yield: the source's duration, to the frame.
+std::int64_t exact_frames(std::int64_t frames, int from, int to) {
+    return (frames * to * 2 + from) / (2 * from);
 }
 
 double rms(const std::vector<float>& samples) {
@@ -183,6 +190,104 @@ TEST(PlaybackPosition, FramesBecomeExactSecondsAndNanoseconds) {
 TEST(PlaybackPosition, DemoTimeIsSinglePrecisionSum) {
     EXPECT_EQ(demo_time_seconds({0, 0}), 0.0f);
     EXPECT_EQ(demo_time_seconds({2, 250000000}), 2.25f);
+}
+
+// --- The smooth clock -------------------------------------------------------------------------
+
+constexpr std::uint64_t kMs = 1000000;  // in nanoseconds
+
+TEST(SmoothClock, AddsTheWallTimeSinceTheBurstWithinItsRules) {
+    const SteadyTime t0 = SteadyTime{} + std::chrono::seconds(100);
+    const auto at = [&](double ms) {
+        return t0 + std::chrono::nanoseconds(std::llround(ms * 1e6));
+    };
+    const auto stamp = [&](std::uint64_t sound, std::uint64_t end_ns, std::uint64_t advance_ns,
+                           double handed_over_ms, std::uint64_t delay_ns = 0) {
+        return BurstStamp{sound, end_ns, advance_ns, delay_ns, at(handed_over_ms)};
+    };
+    struct Read {
+        BurstStamp stamp;
+        double at_ms;
+        std::uint64_t expected_ns;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Read> reads;  // in order, by one reader
+    };
+    const BurstStamp playing = stamp(1, 110 * kMs, 10 * kMs, 0);
+    const Case cases[] = {
+        {"before any burst", {{BurstStamp{}, 5, 0}}},
+        {"between bursts: the burst's start plus the wall time since",
+         {{playing, 0, 100 * kMs}, {playing, 2.5, 102500000}, {playing, 9.999, 109999000}}},
+        {"capped at what the burst played", {{playing, 10, 110 * kMs}, {playing, 500, 110 * kMs}}},
+        {"the next burst continues where the last one ended",
+         {{playing, 10.7, 110 * kMs},
+          {stamp(1, 120 * kMs, 10 * kMs, 10.7), 10.7, 110 * kMs},
+          {stamp(1, 120 * kMs, 10 * kMs, 10.7), 15.7, 115 * kMs}}},
+        {"paused: a burst that does not move stays put",
+         {{stamp(1, 110 * kMs, 0, 0), 0, 110 * kMs}, {stamp(1, 110 * kMs, 0, 0), 50, 110 * kMs}}},
+        {"paused within a burst: moves only as far as it played",
+         {{stamp(1, 103 * kMs, 3 * kMs, 0), 2, 102 * kMs},
+          {stamp(1, 103 * kMs, 3 * kMs, 0), 9, 103 * kMs}}},
+        {"the end of the music: frozen at the last position",
+         {{stamp(1, 228000 * kMs, 2 * kMs, 0), 5, 228000 * kMs},
+          {stamp(1, 228000 * kMs, 0, 10.7), 10.7, 228000 * kMs},
+          {stamp(1, 228000 * kMs, 0, 10.7), 900, 228000 * kMs}}},
+        {"the music's start: back to zero after the lead-in, moving once the music plays",
+         {{stamp(0, 100 * kMs, 10 * kMs, 0), 10, 100 * kMs},
+          {stamp(1, 6700000, 6700000, 10.7, 4 * kMs), 10.7, 0},
+          {stamp(1, 6700000, 6700000, 10.7, 4 * kMs), 12.7, 0},
+          {stamp(1, 6700000, 6700000, 10.7, 4 * kMs), 16.7, 2 * kMs},
+          {stamp(1, 6700000, 6700000, 10.7, 4 * kMs), 40, 6700000}}},
+        {"never backwards for one reader, even when a burst comes early",
+         {{playing, 10, 110 * kMs},
+          {stamp(1, 118 * kMs, 10 * kMs, 9), 9.5, 110 * kMs},
+          {stamp(1, 118 * kMs, 10 * kMs, 9), 12, 111 * kMs}}},
+        {"a reader a hair behind the audio thread sees the burst's start",
+         {{playing, -1, 100 * kMs}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmoothClock clock;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "read " << i);
+            EXPECT_EQ(to_nanoseconds(clock.read(c.reads[i].stamp, at(c.reads[i].at_ms))),
+                      c.reads[i].expected_ns);
+        }
+    }
+}
+
+// The player's stamps, with the device taking each burst on time: reads at a steady 60 Hz see the
+// music's time to the microsecond, through the lead-in, the music's start and its end.
+TEST(MusicPlayer, SmoothPositionFollowsTheMusicBetweenBursts) {
+    Mixer mixer(kOutput);
+    MusicPlayer player(mixer);
+    player.append(converted(make_lead_in_silence(), kOutput));
+    player.append(std::make_unique<ConstantSound>(kOutput, 48000, 0.25f));  // 1 s of music
+    const SteadyTime t0 = SteadyTime{} + std::chrono::seconds(1000);
+    // Burst k sounds from frame 512 k on; the music from frame 4800 (0.1 s) to 52800 (1.1 s).
+    const auto burst_time = [&](std::uint64_t k) {
+        return t0 + std::chrono::nanoseconds(k * kCallbackFrames * 1000000000ULL / 48000);
+    };
+    std::vector<float> buffer(kOutput.samples(kCallbackFrames));
+    std::uint64_t next_burst = 0;
+    for (std::uint64_t j = 0; j <= 90; ++j) {
+        const SteadyTime now = t0 + std::chrono::nanoseconds(j * 1000000000ULL / 60);
+        while (burst_time(next_burst) <= now) {
+            mixer.render(buffer.data(), kCallbackFrames, burst_time(next_burst++));
+        }
+        const double since = std::chrono::duration<double>(now - t0).count();
+        SCOPED_TRACE(testing::Message() << "read at " << since << " s");
+        const double smooth = seconds(player.smooth_position(now));
+        if (since < 0.096) {
+            EXPECT_NEAR(smooth, since, 1e-6) << "the lead-in";
+        } else if (since < 1.094) {
+            // From the burst in which the music starts, its clock: zero until its first frame.
+            EXPECT_NEAR(smooth, std::max(0.0, since - 0.1), 1e-6) << "the music";
+        } else {
+            EXPECT_EQ(smooth, seconds(player.position())) << "frozen at the end";
+        }
+    }
 }
 
 // --- Player and mixer, without SDL ------------------------------------------------------------
@@ -279,6 +384,67 @@ TEST(MusicPlayer, PositionAdvancesInStepsOfAtMostFiveMillisecondsOfAudio) {
             EXPECT_GE(step, 0.0);
             EXPECT_LE(step, 0.005 + 1e-9);
         }
+    }
+}
+
+// After N device callbacks the clock reads exactly the music time they played: the output's
+// frames at the output's rate, less the lead-in's 100 ms, whatever the two rates are.
+TEST(MusicPlayer, PositionAfterNCallbacksIsTheExactMusicTime) {
+    struct Case {
+        int output_rate;
+        int music_rate;
+        std::size_t callback_frames;
+        std::uint64_t callbacks;
+    };
+    const Case cases[] = {
+        {48000, 44100, 512, 100},
+        {48000, 44100, 512, 1500},  // 16 s
+        {44100, 48000, 441, 333},
+        {22050, 44100, 1024, 50},
+        {48000, 48000, 480, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.music_rate << " Hz music on a " << c.output_rate
+                                        << " Hz output, " << c.callbacks << " callbacks");
+        const AudioFormat output{c.output_rate, 2};
+        Mixer mixer(output);
+        MusicPlayer player(mixer);
+        player.append(converted(make_lead_in_silence(), output));
+        player.append(converted(std::make_unique<SineSound>(AudioFormat{c.music_rate, 2},
+                                                            20 * c.music_rate, 440.0),
+                                output));
+        for (std::uint64_t i = 0; i < c.callbacks; ++i) render(mixer, c.callback_frames);
+
+        const std::uint64_t played_ns = c.callbacks * c.callback_frames * 1000000000 /
+                                        static_cast<std::uint64_t>(c.output_rate);
+        EXPECT_EQ(player.position(), from_nanoseconds(played_ns - 100000000));
+    }
+}
+
+// At the end of the music the clock stands within one update step of the music's true length,
+// its sample count at its own rate: a conversion that ran fast would end it early (by 6 ms here
+// at SDL2's 0.05 %).
+TEST(MusicPlayer, ClockEndsAtTheMusicsTrueLength) {
+    struct Case {
+        int output_rate;
+        int music_rate;
+    };
+    const Case cases[] = {{48000, 44100}, {44100, 48000}, {48000, 24000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.music_rate << " Hz music on a " << c.output_rate
+                                        << " Hz output");
+        const AudioFormat output{c.output_rate, 2};
+        const std::size_t music_frames = 12 * static_cast<std::size_t>(c.music_rate) + 17;
+        Mixer mixer(output);
+        MusicPlayer player(mixer);
+        player.append(converted(
+            std::make_unique<SineSound>(AudioFormat{c.music_rate, 2}, music_frames, 440.0), output));
+        const auto callbacks = 13 * static_cast<std::size_t>(c.output_rate) / kCallbackFrames;
+        for (std::size_t i = 0; i < callbacks; ++i) render(mixer, kCallbackFrames);
+
+        const double length = static_cast<double>(music_frames) / c.music_rate;
+        EXPECT_LT(seconds(player.position()), length);
+        EXPECT_GE(seconds(player.position()), length - 0.005 - 1.0 / c.output_rate);
     }
 }
 
@@ -413,7 +579,7 @@ TEST(SoundDecoder, RejectsBytesThatAreNotSoundWithAReason) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"a JPEG", read_file(kDataDir / "music/not_audio.jpg")},
+        {"a JPEG", fixture_bytes(kDataDir / "music/not_audio.jpg")},
         {"random bytes", noise},
         {"nothing", {}},
     };
@@ -425,9 +591,16 @@ TEST(SoundDecoder, RejectsBytesThatAreNotSoundWithAReason) {
     }
 }
 
+// Converting must not change the music's duration or pitch: the clock counts converted frames,
+// so a conversion that yields 0.05 % too few frames (as SDL2's stream did, 44.1 to 48 kHz) makes
+// the music run fast and the clock fall behind by 114 ms over a 228 s track.
+constexpr double kPitchTolerance = 1e-4;  // 0.01 %
+
 TEST(ConvertedSound, ResamplesAndMixesChannelsKeepingPitchLengthAndLevel) {
     const AudioFormat targets[] = {{48000, 2}, {44100, 2}, {22050, 1}};
     for (const ToneFixture& tone : kTones) {
+        const auto source_frames = static_cast<std::int64_t>(
+            read_all(*decoded(tone.file)).size() / static_cast<std::size_t>(tone.format.channels));
         for (const AudioFormat target : targets) {
             SCOPED_TRACE(testing::Message() << tone.file << " to " << target.sample_rate << " Hz, "
                                             << target.channels << " ch");
@@ -435,15 +608,50 @@ TEST(ConvertedSound, ResamplesAndMixesChannelsKeepingPitchLengthAndLevel) {
             ASSERT_TRUE(sound);
             EXPECT_EQ(sound->format(), target);
             const std::vector<float> samples = read_all(*sound);
-            const double length =
-                static_cast<double>(samples.size()) / target.channels / target.sample_rate;
-            EXPECT_NEAR(length, tone.seconds, 0.03);
+            const auto frames = static_cast<std::int64_t>(samples.size()) / target.channels;
+            EXPECT_LE(std::abs(frames - exact_frames(source_frames, tone.format.sample_rate,
+                                                     target.sample_rate)),
+                      1);
             for (int c = 0; c < target.channels; ++c) {
                 const std::vector<float> one = channel(samples, target.channels, c);
                 EXPECT_NEAR(tone_frequency(one, target.sample_rate), tone.frequency,
-                            tone.frequency * 0.01);
+                            tone.frequency * kPitchTolerance);
                 EXPECT_NEAR(rms(one), kHalfScaleSineRms, 0.03);
             }
+        }
+    }
+}
+
+TEST(ConvertedSound, KeepsTheSourceDurationToTheFrameAndThePitchExactly) {
+    struct Case {
+        AudioFormat from;
+        std::size_t frames;
+        AudioFormat to;
+        double frequency;
+    };
+    const Case cases[] = {
+        {{44100, 2}, 220500, {48000, 2}, 1000.0},  // the soundtrack's conversion, 5 s
+        {{44100, 2}, 220501, {48000, 2}, 1000.0},  // a length that does not divide evenly
+        {{48000, 2}, 240000, {44100, 2}, 997.0},
+        {{44100, 1}, 220500, {48000, 2}, 440.0},
+        {{32000, 2}, 96001, {48000, 2}, 1234.5},
+        {{44100, 2}, 4410, {48000, 2}, 1000.0},   // as long as the lead-in
+        {{44100, 2}, 1, {48000, 2}, 1000.0},
+        {{48000, 2}, 240000, {48000, 2}, 1000.0},  // no conversion at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.from.sample_rate
+                                        << " Hz to " << c.to.sample_rate << " Hz");
+        std::unique_ptr<Sound> sound =
+            converted(std::make_unique<SineSound>(c.from, c.frames, c.frequency), c.to);
+        const std::vector<float> samples = read_all(*sound);
+        const auto frames = static_cast<std::int64_t>(samples.size()) / c.to.channels;
+        const std::int64_t expected =
+            exact_frames(static_cast<std::int64_t>(c.frames), c.from.sample_rate, c.to.sample_rate);
+        EXPECT_LE(std::abs(frames - expected), 1) << frames << " frames, expected " << expected;
+        if (c.frames >= 48000) {
+            EXPECT_NEAR(tone_frequency(channel(samples, c.to.channels, 0), c.to.sample_rate),
+                        c.frequency, c.frequency * kPitchTolerance);
         }
     }
 }

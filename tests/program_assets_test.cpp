@@ -1,17 +1,18 @@
-// The real program on a loose asset folder (--assets) whose scene or music is broken: it must
-// stop with the exact message and an abnormal exit, before the audio output opens (for a scene
-// failure) and before any GPU work, so the window is never shown.
+// The real program on a loose asset folder (--assets) whose scene, music or fonts are broken: it
+// must stop with the exact message and an abnormal exit, before the audio output opens (for a
+// scene failure) and before any GPU work (for a scene or music failure), so the window is never
+// shown.
 #include <sys/signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "main/scene.h"
+#include "main/scene/scene.h"
 #include "support/run_process.h"
+#include "support/test_files.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -54,6 +55,23 @@ bool mentions(const std::string& log, const std::string& what) {
     return log.find(what) != std::string::npos;
 }
 
+// A copy of the demo's asset folder to break, under `folder`/assets.
+void copy_demo_assets(const fs::path& folder) {
+    fs::create_directories(folder / "assets");
+    fs::copy(kSourceAssets, folder / "assets", fs::copy_options::recursive);
+}
+
+ProcessResult run_on_folder(const XvfbDisplay& xvfb, const fs::path& folder,
+                            std::vector<std::string> extra_args = {}) {
+    ProcessOptions options;
+    options.env["DISPLAY"] = xvfb.name();
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    options.env["LUMOX_LOG"] = "info";
+    std::vector<std::string> args = {"--assets", folder.string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    return run_process(std::string(LUMOX_BINARY_DIR) + "/lumox", args, options);
+}
+
 TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
     const std::string broken = "music: assets/dark.mp3\npost_processing: []\ntext_overlays: []\n"
                                "phases:\n  intro: {}\n";
@@ -71,20 +89,13 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
     ASSERT_TRUE(xvfb.running());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(testing::TempDir()) / ("lumox_assets_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "assets");
-        fs::copy(kSourceAssets, dir / "assets", fs::copy_options::recursive);
+        const TempFolder folder;
+        const fs::path& dir = folder.path();
+        copy_demo_assets(dir);
         fs::remove(dir / "assets/scene.yml");
-        if (c.scene) std::ofstream(dir / "assets/scene.yml") << *c.scene;
+        if (c.scene) write_text_file(dir / "assets/scene.yml", *c.scene);
 
-        ProcessOptions options;
-        options.env["DISPLAY"] = xvfb.name();
-        options.env["SDL_AUDIODRIVER"] = "dummy";
-        options.env["LUMOX_LOG"] = "info";
-        const ProcessResult result =
-            run_process(std::string(LUMOX_BINARY_DIR) + "/lumox", {"--assets", dir.string()}, options);
-        fs::remove_all(dir);
+        const ProcessResult result = run_on_folder(xvfb, dir);
 
         EXPECT_EQ(result.signal, SIGABRT) << result.err;
         const std::vector<std::string> lines = lines_of(result.err);
@@ -98,6 +109,55 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
         EXPECT_EQ(mentions(result.err, "Audio output opened"), c.audio_opened) << result.err;
         EXPECT_FALSE(mentions(result.err, "GPU adapter")) << result.err;
         EXPECT_EQ(result.out, "Resolution is set to: 1080p\n");
+    }
+}
+
+// The fonts are read at the end of set-up, after the GPU work: the program still stops with the
+// font's own message, and it reads both files before parsing either, so a missing second font is
+// the report even when the first one is damaged.
+TEST(ProgramWithLooseAssets, StopsOnAMissingOrDamagedFont) {
+    struct FontCase {
+        std::string name;
+        std::vector<std::string> missing;  // under assets/
+        std::vector<std::string> damaged;
+        std::string message;  // the last line on standard error, or its beginning (`prefix`)
+        bool prefix = false;
+    };
+    const std::vector<FontCase> cases = {
+        {"square missing", {"square.otf"}, {}, "Font file assets/square.otf not found"},
+        {"square damaged, pixelary missing", {"pixelary.ttf"}, {"square.otf"},
+         "Font file assets/pixelary.ttf not found"},
+        {"square damaged", {}, {"square.otf"}, "Font file assets/square.otf is not a valid font: ",
+         true},
+        {"pixelary damaged", {}, {"pixelary.ttf"},
+         "Font file assets/pixelary.ttf is not a valid font: ", true},
+    };
+
+    const XvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.running());
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        const fs::path& dir = folder.path();
+        copy_demo_assets(dir);
+        for (const std::string& name : c.missing) fs::remove(dir / "assets" / name);
+        for (const std::string& name : c.damaged) {
+            write_text_file(dir / "assets" / name, "not a font, though long enough to look at");
+        }
+
+        // A small picture: the set-up before the fonts is not what this is about.
+        const ProcessResult result = run_on_folder(xvfb, dir, {"--res", "90"});
+
+        EXPECT_EQ(result.signal, SIGABRT) << result.err;
+        const std::vector<std::string> lines = lines_of(result.err);
+        ASSERT_FALSE(lines.empty());
+        if (c.prefix) {
+            EXPECT_EQ(lines.back().rfind(c.message, 0), 0u) << lines.back();
+            EXPECT_GT(lines.back().size(), c.message.size()) << "the reason is given";
+        } else {
+            EXPECT_EQ(lines.back(), c.message);
+        }
+        EXPECT_FALSE(mentions(result.err, "First frame presented")) << result.err;
     }
 }
 

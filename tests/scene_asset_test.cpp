@@ -3,14 +3,14 @@
 // length comes from the soundtrack's generator, which writes the section times down.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "main/asset_store.h"
-#include "main/scene.h"
+#include "main/store/asset_store.h"
+#include "main/scene/scene.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ constexpr const char* kShaderPrefix = "assets/shaders/";
 constexpr const char* kTexturePrefix = "assets/textures/";
 
 float track_seconds() {
-    std::ifstream in(std::string(LUMOX_SOURCE_DIR) + "/tools/content/make_music.py");
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    const std::string text = contents.str();
+    const std::string text =
+        fixture_text(std::filesystem::path(LUMOX_SOURCE_DIR) / "tools/content/make_music.py");
     std::smatch match;
     if (!std::regex_search(text, match, std::regex(R"(\nTRACK_SECONDS = ([0-9.]+))"))) return 0.0f;
     return std::stof(match[1].str());

@@ -2,7 +2,6 @@
 // every kind of error, the f32 syntax, and load_scene's two fatal messages.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,9 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "main/asset_store.h"
-#include "main/scene.h"
-#include "main/yaml_scalar.h"
+#include "main/store/asset_store.h"
+#include "main/scene/scene.h"
+#include "main/scene/yaml_scalar.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -589,20 +589,12 @@ TEST(Scene, BytesThatAreNotTextGiveAnErrorOrAScene) {
 
 class LoadScene : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("lumox_scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(root_ / "assets");
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     void write_scene(std::string_view text) const {
-        std::ofstream(root_ / "assets" / "scene.yml", std::ios::binary) << text;
+        write_text_file(root_.path() / "assets" / "scene.yml", text);
     }
-    AssetStore store() const { return AssetStore::from_directory(root_); }
+    AssetStore store() const { return AssetStore::from_directory(root_.path()); }
 
-    std::filesystem::path root_;
+    TempFolder root_;
 };
 
 TEST_F(LoadScene, ReturnsTheParsedScene) {

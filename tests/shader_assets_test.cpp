@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "main/asset_store.h"
+#include "engine/gpu/headless_gpu.h"
+#include "main/store/asset_store.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
+#include "support/test_targets.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ PictureStats measure(const std::vector<uint8_t>& bgra) {
 
 // A small colourful stand-in for the JPEG textures: diagonal colour bands over a gradient, with
 // dark gaps, so warps, blockers and refractions all have something to work on.
-std::vector<uint8_t> test_picture(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> rgba;
+RgbaImage test_picture(uint32_t width, uint32_t height) {
+    RgbaImage picture{width, height, {}};
+    std::vector<uint8_t>& rgba = picture.pixels;
     rgba.reserve(std::size_t{width} * height * 4);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -65,7 +67,7 @@ std::vector<uint8_t> test_picture(uint32_t width, uint32_t height) {
             rgba.insert(rgba.end(), {r, g, b, 255});
         }
     }
-    return rgba;
+    return picture;
 }
 
 class ShaderAssets : public ::testing::Test {
@@ -77,13 +79,10 @@ protected:
         const auto vertex = store_->read_text("assets/offscreen.wgsl");
         ASSERT_TRUE(vertex.has_value());
         rig_ = std::make_unique<PassRig>(*gpu_, *vertex);
-        const auto picture = test_picture(128, 64);
-        picture_ = rig_->upload_image(128, 64, picture);
-        picture_view_ = default_view(picture_.get());
+        // The rig keeps its own reference to the view.
+        rig_->add_input("picture", rig_->upload_image(test_picture(128, 64), "picture").get());
     }
     static void TearDownTestSuite() {
-        picture_view_ = {};
-        picture_ = {};
         rig_.reset();
         gpu_.reset();
         store_.reset();
@@ -100,21 +99,19 @@ protected:
     };
     static Target make_target() {
         Target target;
-        target.texture = gpu_->create_texture(kWidth, kHeight, kRigTargetFormat);
+        target.texture = create_test_target(*gpu_, kWidth, kHeight, kRigTargetFormat);
         target.view = default_view(target.texture.get());
         return target;
     }
 
-    static PhaseUniformBlock uniforms_at(float time, float effect1) {
-        return PhaseUniformBlock{static_cast<float>(kWidth), static_cast<float>(kHeight), time,
-                                 effect1};
+    static PhaseUniforms uniforms_at(float time, float effect1) {
+        return PhaseUniforms{{static_cast<float>(kWidth), static_cast<float>(kHeight)}, time,
+                             effect1};
     }
 
     static inline std::unique_ptr<AssetStore> store_;
     static inline std::unique_ptr<HeadlessGpu> gpu_;
     static inline std::unique_ptr<PassRig> rig_;
-    static inline GpuTexture picture_;
-    static inline GpuTextureView picture_view_;
 };
 
 const char* const kPassShaders[] = {
@@ -154,7 +151,7 @@ TEST_F(ShaderAssets, OffscreenTriangleCoversEveryPixel) {
 // should look like at a few seconds into a phase.
 struct RenderCase {
     const char* shader;
-    int pictures;         // channels 0..pictures-1 get the test picture; the rest stay unbound
+    int pictures;         // channels 0..pictures-1 name the test picture; the rest are unused
     double min_mean;      // the frame is not blank (0..255 scale)
     double max_mean;      // nor washed out
     double min_spread;    // and it has structure, not one flat colour
@@ -179,8 +176,7 @@ TEST_F(ShaderAssets, EveryPassShaderRendersAPlausibleFrame) {
         const RigPipeline built = rig_->build_pass(
             shader_text(std::string("assets/shaders/") + c.shader), c.shader);
         ASSERT_EQ(built.error, "");
-        std::array<WGPUTextureView, kRigChannels> inputs{};
-        for (int k = 0; k < c.pictures; ++k) inputs[static_cast<std::size_t>(k)] = picture_view_.get();
+        const std::vector<std::string> inputs(static_cast<std::size_t>(c.pictures), "picture");
         for (const float time : {0.0f, 5.3f}) {
             SCOPED_TRACE(::testing::Message() << "time " << time);
             Target target = make_target();
@@ -219,18 +215,20 @@ TEST_F(ShaderAssets, FeedbackChainsSettleInsteadOfBurningOut) {
         ASSERT_EQ(second.error, "");
         Target a = make_target();
         Target b = make_target();
+        rig_->add_input("a", a.view.get());
+        rig_->add_input("b", b.view.get());
         // mirelo_env takes the picture first and the trail second; rain the other way round.
         const bool trail_first = std::string(chain.first) == "rain.wgsl";
         for (int frame = 0; frame < 90; ++frame) {
             const float time = 2.0f + static_cast<float>(frame) / 30.0f;
-            std::array<WGPUTextureView, kRigChannels> in_first{};
-            in_first[0] = trail_first ? b.view.get() : picture_view_.get();
-            in_first[1] = trail_first ? picture_view_.get() : b.view.get();
+            const std::vector<std::string> in_first =
+                trail_first ? std::vector<std::string>{"b", "picture"}
+                            : std::vector<std::string>{"picture", "b"};
             ASSERT_EQ(rig_->draw_pass(first.pipeline.get(), a.view.get(),
                                       uniforms_at(time, 0.8f), in_first, 1.0f),
                       "");
             ASSERT_EQ(rig_->draw_pass(second.pipeline.get(), b.view.get(),
-                                      uniforms_at(time, 0.8f), {a.view.get()}, 1.0f),
+                                      uniforms_at(time, 0.8f), std::vector<std::string>{"a"}, 1.0f),
                       "");
         }
         const PictureStats stats = measure(gpu_->read_texture(b.texture.get()));
@@ -253,18 +251,11 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
         pattern[i + 2] = static_cast<uint8_t>((px * 7) % 256);
         pattern[i + 3] = 255;
     }
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = source.texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = kWidth * 4;
-    layout.rowsPerImage = kHeight;
-    const WGPUExtent3D size{kWidth, kHeight, 1};
-    wgpuQueueWriteTexture(gpu_->queue(), &destination, pattern.data(), pattern.size(), &layout,
-                          &size);
+    gpu_->write_texture(source.texture.get(), pattern);
 
     Target plain = make_target();
     ASSERT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), plain.view.get(),
-                              CopyUniformBlock{1.0f, 1.0f, 12.5f, 0.0f, 0.0f, 0.0f}),
+                              CopyUniforms{{1.0f, 1.0f}, 12.5f, 0.0f, 0.0f, 0.0f}),
               "");
     const auto copied = gpu_->read_texture(plain.texture.get());
     ASSERT_EQ(copied.size(), pattern.size());
@@ -276,7 +267,7 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
 
     Target styled = make_target();
     ASSERT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), styled.view.get(),
-                              CopyUniformBlock{1.0f, 1.0f, 12.5f, 1.0f, 1.0f, 0.0f}),
+                              CopyUniforms{{1.0f, 1.0f}, 12.5f, 1.0f, 1.0f, 0.0f}),
               "");
     const PictureStats plain_stats = measure(copied);
     const PictureStats styled_stats = measure(gpu_->read_texture(styled.texture.get()));

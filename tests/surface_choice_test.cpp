@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/surface_choice.h"
-#include "engine/texture_format_name.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/texture_format_name.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ TEST(RenderWidth, IsHeightTimes21Over9TruncatedWithoutOverflow) {
         SCOPED_TRACE(c.height);
         EXPECT_EQ(render_width_for(c.height), c.width);
     }
+    EXPECT_EQ(exact_render_width(4294967295u), 10021590355u);
 }
 
 TEST(SurfaceFormat, FirstSrgbFormatElseFirstFormatElseNothing) {
@@ -153,6 +154,26 @@ TEST(RenderSizeCheck, RejectsEitherSideAboveTheLimitWithARemedy) {
     // check must not rely on that.
     EXPECT_NE(render_size_error(100, 8193, 8192), std::nullopt);
     EXPECT_EQ(render_size_error(16384, 7021, 16384), std::nullopt);
+}
+
+// The message names the width the height really asks for, not its 32-bit remainder.
+TEST(RenderSizeCheck, NamesTheTrueWidthForEveryHeight) {
+    struct Case {
+        uint32_t height;
+        const char* size;
+    };
+    const std::vector<Case> cases = {
+        {3512, "8194 x 3512"},
+        {204522253, "477218590 x 204522253"},     // the 32-bit product would wrap here
+        {1840700270, "4294967296 x 1840700270"},  // the width alone passes 32 bits
+        {4294967295u, "10021590355 x 4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const auto message = render_size_error(exact_render_width(c.height), c.height, 8192);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->substr(0, message->find(" exceeds")), std::string("Render size ") + c.size);
+    }
 }
 
 TEST(SurfaceTextureStatus, EachStatusHasItsRecovery) {

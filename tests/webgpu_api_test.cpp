@@ -2,9 +2,10 @@
 // back where the struct layouts say they should, and callbacks receive their user pointers.
 #include <gtest/gtest.h>
 
-#include "engine/gpu_device.h"
-#include "engine/webgpu_string.h"
-#include "support/headless_gpu.h"
+#include "engine/gpu/gpu_future.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/webgpu_string.h"
+#include "support/test_targets.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST(WebgpuApi, QueueWorkDoneCallbackReceivesBothUserPointers) {
 
 TEST(WebgpuApi, TextureDescriptorFieldsReachTheTexture) {
     HeadlessGpu gpu;
-    GpuTexture texture = gpu.create_texture(
-        37, 11, WGPUTextureFormat_BGRA8UnormSrgb,
+    GpuTexture texture = create_test_target(
+        gpu, 37, 11, WGPUTextureFormat_BGRA8UnormSrgb,
         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
     EXPECT_EQ(wgpuTextureGetWidth(texture.get()), 37u);
     EXPECT_EQ(wgpuTextureGetHeight(texture.get()), 11u);
@@ -110,18 +111,11 @@ TEST(WebgpuApi, ReadbackReturnsTightRowsOfTheUploadedTexels) {
     HeadlessGpu gpu;
     constexpr uint32_t kWidth = 3;
     constexpr uint32_t kHeight = 2;
-    GpuTexture texture = gpu.create_texture(kWidth, kHeight, WGPUTextureFormat_RGBA8Unorm);
+    GpuTexture texture = create_test_target(gpu, kWidth, kHeight, WGPUTextureFormat_RGBA8Unorm);
     std::vector<uint8_t> texels(kWidth * kHeight * 4);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7 + 1);
 
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = kWidth * 4;
-    layout.rowsPerImage = kHeight;
-    const WGPUExtent3D size{kWidth, kHeight, 1};
-    wgpuQueueWriteTexture(gpu.queue(), &destination, texels.data(), texels.size(), &layout, &size);
-
+    gpu.write_texture(texture.get(), texels);
     EXPECT_EQ(gpu.read_texture(texture.get()), texels);
 }
 

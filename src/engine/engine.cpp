@@ -1,35 +1,100 @@
 #include "engine/engine.h"
 
+#include <chrono>
+#include <type_traits>
 #include <utility>
 
 #include <spdlog/spdlog.h>
 
-#include "engine/frame_clear.h"
-#include "main/asset_store.h"
+#include "engine/gpu/surface_texture.h"
+#include "main/store/asset_store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs `make` and adds its wall time to `ms`. The result is returned as the prvalue `make`
+// yields, so it also works for members that cannot be moved (the GPU context, the renderer).
+template <class Make>
+std::invoke_result_t<Make> timed(double& ms, Make&& make) {
+    struct Stopwatch {
+        double& ms;
+        Clock::time_point start = Clock::now();
+        ~Stopwatch() { ms += ms_since(start); }
+    } stopwatch{ms};
+    return make();
+}
+
+void log_startup(const StartupTimings& t) {
+    spdlog::info(
+        "Start-up: scene {:.1f} ms, music {:.1f} ms, device {:.1f} ms, textures {:.1f} ms, "
+        "pipelines {:.1f} ms, text {:.1f} ms, warm-up {:.1f} ms, total {:.1f} ms",
+        t.scene_ms, t.music_ms, t.device_ms, t.renderer.textures_ms, t.renderer.pipelines_ms,
+        t.renderer.text_ms, t.renderer.warm_up_ms + t.warm_up_wait_ms, t.total_ms);
+}
+
+}  // namespace
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
                                        const AssetStore& assets, std::uint32_t render_height) {
-    SceneConfig scene = load_scene(assets);
-    Soundtrack soundtrack = load_music(assets, scene.music);
-    std::unique_ptr<Engine> engine(
-        new Engine(std::move(soundtrack), std::move(scene), std::move(window), render_height));
-    // Before any render-sized target exists, so an oversized --res gets a clear report.
-    engine->gpu.check_render_size();
+    const auto start = Clock::now();
+    StartupTimings timings;
+    // 1. The scene.
+    SceneConfig scene = timed(timings.scene_ms, [&] { return load_scene(assets); });
+    // 2. The audio output and the paused player.
+    Soundtrack soundtrack =
+        timed(timings.music_ms, [&] { return load_music(assets, scene.music); });
+    // 3 to 15: the GPU context, then the renderer (see the constructor).
+    std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
+                                              std::move(window), render_height, assets, timings));
+    // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
+    const auto wait_start = Clock::now();
+    engine->gpu.wait_for_queue_idle();
+    timings.warm_up_wait_ms = ms_since(wait_start);
+    // 16: everything not kept was released with the constructors' locals.
+    timings.total_ms = ms_since(start);
+    log_startup(timings);
     return engine;
 }
 
 Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<SDL_Window> window,
-               std::uint32_t render_height)
+               std::uint32_t render_height, const AssetStore& assets, StartupTimings& timings)
     : audio_output(std::move(soundtrack.audio_output)),
       music_player(std::move(soundtrack.music_player)),
       scene(std::move(scene_config)),
-      gpu(std::move(window), render_height) {}
+      gpu(timed(timings.device_ms,
+                [&] { return GpuContext(std::move(window), render_height); })),
+      renderer(gpu.device(), gpu.queue(), gpu.surface_config().format, gpu.render_width(),
+               gpu.render_height(), assets, scene, &timings.renderer) {}
 
 void Engine::render() {
-    // The clock is read every frame; until phases are drawn, every frame is the black one.
-    [[maybe_unused]] const float demo_time = demo_time_seconds(music_player.position());
-    const bool presented = render_clear_frame(gpu);
-    if (presented && !first_frame_presented_) {
+    const auto frame_start = Clock::now();
+    // The continuous form of the music clock: the burst-stepped position would repeat a time
+    // over several frames and then jump.
+    const float demo_time = demo_time_seconds(music_player.smooth_position());
+
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
+    const FramePlan plan = renderer.encode_offscreen(encoder.get(), demo_time);
+    phase_frame_timer_.frame_started(
+        frame_start, plan.active ? std::optional(plan.active->index) : std::nullopt);
+    const WGPUSurfaceConfiguration& config = gpu.surface_config();
+    renderer.write_copy_uniforms(plan, config.width, config.height);
+
+    // Only now, with the offscreen work recorded, is the window's texture taken.
+    auto frame = acquire_surface_texture(gpu);
+    if (!frame) return;
+    renderer.encode_final_pass(encoder.get(), plan, frame->view.get());
+
+    const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(gpu.queue(), 1, &raw);
+    present_surface_texture(gpu, std::move(*frame));
+
+    if (!first_frame_presented_) {
         first_frame_presented_ = true;
         spdlog::info("First frame presented");
     }

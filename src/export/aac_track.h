@@ -16,7 +16,7 @@
 
 #include "export/encoder_output.h"
 #include "export/ffmpeg_handles.h"
-#include "main/audio_format.h"
+#include "main/music/audio_format.h"
 
 class AacTrack {
 public:

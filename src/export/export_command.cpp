@@ -11,7 +11,7 @@
 #include "export/interrupt_guard.h"
 #include "export/png_sequence_writer.h"
 #include "export/video_file_writer.h"
-#include "main/scene.h"
+#include "main/scene/scene.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "export/export_request.h"
 #include "export/frame_source.h"
-#include "main/sound.h"
+#include "main/music/sound.h"
 
 struct SceneConfig;
 

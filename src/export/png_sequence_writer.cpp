@@ -8,6 +8,8 @@
 #include <sndfile.h>
 #include <stb_image_write.h>
 
+#include "export/whole_file.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -16,29 +18,6 @@ void append_bytes(void* context, void* data, int size) {
     auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out.insert(out.end(), bytes, bytes + size);
-}
-
-// Writes `bytes` to `path` through "<path>.part", so the name only ever holds a whole file.
-void write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path partial = path.string() + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        throw ExportError(fmt::format("Cannot write '{}': {}", partial.string(),
-                                      std::generic_category().message(errno)));
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (!written || !closed) {
-        std::filesystem::remove(partial, error);
-        throw ExportError(fmt::format("Cannot write '{}': {}", partial.string(),
-                                      std::generic_category().message(saved_errno)));
-    }
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        throw ExportError(fmt::format("Cannot rename '{}': {}", partial.string(), error.message()));
-    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/sound.h"
+#include "main/music/sound.h"
 
 class SoundtrackReader {
 public:

@@ -3,11 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "main/app.h"
-#include "main/asset_store.h"
-#include "main/command_line.h"
-#include "main/event_loop.h"
-#include "main/logger.h"
+#include "main/shell/app.h"
+#include "main/store/asset_store.h"
+#include "main/shell/command_line.h"
+#include "main/shell/event_loop.h"
+#include "main/base/logger.h"
+#ifdef LUMOX_WITH_EXPORT
+#include "export/contact_sheet.h"
+#include "export/export_demo.h"
+#endif
 
 namespace {
 
@@ -36,12 +40,27 @@ int main(int argc, char** argv) {
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
     if (command_line.failed) return 2;
-    if (command_line.export_request) {
-        // The export needs the offscreen renderer to draw its frames; until it is joined here,
-        // refuse rather than open the live demo the user did not ask for.
+    if (command_line.contact_sheet) {
+#ifdef LUMOX_WITH_EXPORT
+        return write_contact_sheet(*command_line.contact_sheet, command_line.render_height,
+                                   make_asset_store(command_line));
+#else
         write_line({ConsoleLine::Stream::err,
-                    "Error: '--export' is not available in this build (no offscreen renderer)."});
+                    "Error: '--contact-sheet' is not available in this build (built without "
+                    "FFmpeg)."});
         return 2;
+#endif
+    }
+    if (command_line.export_request) {
+#ifdef LUMOX_WITH_EXPORT
+        return export_demo(*command_line.export_request, command_line.render_height,
+                           make_asset_store(command_line));
+#else
+        // Refuse rather than open the live demo the user did not ask for.
+        write_line({ConsoleLine::Stream::err,
+                    "Error: '--export' is not available in this build (built without FFmpeg)."});
+        return 2;
+#endif
     }
     write_line({ConsoleLine::Stream::out,
                 "Resolution is set to: " + std::to_string(command_line.render_height) + "p"});

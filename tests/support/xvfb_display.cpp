@@ -16,7 +16,7 @@ constexpr int kStartTimeoutMs = 10000;
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string write_fd = std::to_string(fds[1]);
@@ -37,7 +37,7 @@ XvfbDisplay::XvfbDisplay() {
             dup2(null_fd, STDOUT_FILENO);
             dup2(null_fd, STDERR_FILENO);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", write_fd.c_str(), "-screen", "0", "640x480x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", write_fd.c_str(), "-screen", "0", screen,
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

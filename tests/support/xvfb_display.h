@@ -8,9 +8,13 @@
 
 #include <sys/types.h>
 
+// Screens as Xvfb spells them: width x height x depth.
+inline constexpr const char* kSmallScreen = "640x480x24";
+inline constexpr const char* kFullHdScreen = "1920x1080x24";
+
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    explicit XvfbDisplay(const char* screen = kSmallScreen);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +18,8 @@
 #include <fmt/format.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/fatal.h"
+#include "main/base/fatal.h"
+#include "main/base/file_bytes.h"
 
 namespace {
 
@@ -62,19 +62,6 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        fatal(fmt::format("asset_packer: cannot open {}", path.string()));
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream),
-                                    std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        fatal(fmt::format("asset_packer: cannot read {}", path.string()));
-    }
-    return bytes;
-}
-
 // Through a temporary and a rename, so an interrupted build never leaves a half-written blob
 // that looks newer than its source.
 void write_file_whole(const std::filesystem::path& path, std::string_view bytes) {
@@ -99,10 +86,13 @@ void write_file_whole(const std::filesystem::path& path, std::string_view bytes)
 
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
-    const std::vector<std::uint8_t> file = read_file(options.input);
-    const std::vector<std::uint8_t> blob = pack_asset(file, options.key);
+    const std::optional<std::vector<std::uint8_t>> file = read_file_bytes(options.input);
+    if (!file) {
+        fatal(fmt::format("asset_packer: cannot read {}", options.input.string()));
+    }
+    const std::vector<std::uint8_t> blob = pack_asset(*file, options.key);
 
-    if (unpack_blob(blob, options.key) != file) {
+    if (unpack_blob(blob, options.key) != *file) {
         fatal(fmt::format("asset_packer: {} does not unpack to its own bytes", options.input.string()));
     }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/asset_blob.h"
+#include "main/store/asset_blob.h"
 
 // The stored form of `file`. Throws std::bad_alloc when memory runs out.
 std::vector<std::uint8_t> pack_asset(std::span<const std::uint8_t> file, const AssetKey& key);

@@ -7,39 +7,36 @@
 // Inputs are binary PPM files (make one with: convert texture.jpg -depth 8 texture.ppm); an
 // input named "feedback" is the shader's own previous frame (two targets, swapped each frame),
 // which is how a feedback chain of passes behaves in the demo. With --frames N the shader runs N
-// frames ending at --time, 1/F seconds apart. Targets are limited to the test size (270 lines).
+// frames ending at --time, 1/F seconds apart. Pictures are limited to 270 lines.
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/gpu/headless_gpu.h"
+#include "main/base/file_bytes.h"
 #include "pass_rig.h"
-#include "support/headless_gpu.h"
 
 namespace {
 
-struct Image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgba;
-};
+// The software rasteriser of a machine without a GPU makes larger pictures slow to author with.
+constexpr uint32_t kMaxPreviewLines = 270;
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::optional<std::string> read_text_file(const std::string& path) {
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Binary PPM (P6, maxval 255) to RGBA with opaque alpha.
-std::optional<Image> read_ppm(const std::string& path) {
+std::optional<RgbaImage> read_ppm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     unsigned width = 0, height = 0, maxval = 0;
@@ -51,10 +48,10 @@ std::optional<Image> read_ppm(const std::string& path) {
     if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) {
         return std::nullopt;
     }
-    Image image{width, height, {}};
-    image.rgba.reserve(std::size_t{width} * height * 4);
+    RgbaImage image{width, height, {}};
+    image.pixels.reserve(std::size_t{width} * height * 4);
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        image.rgba.insert(image.rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+        image.pixels.insert(image.pixels.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
     }
     return image;
 }
@@ -83,7 +80,7 @@ int main(int argc, char** argv) {
     float time = 4.0f, effect1 = 0.0f, fps = 30.0f;
     int frames = 1;
     std::string vertex_path = std::string(LUMOX_SOURCE_DIR) + "/assets/offscreen.wgsl";
-    std::array<std::string, kRigChannels> input_specs;
+    std::array<std::string, kInputChannels> input_specs;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const std::string value = argv[i + 1];
@@ -101,15 +98,19 @@ int main(int argc, char** argv) {
             vertex_path = value;
         } else if (flag == "--input" && value.size() > 2 && value[1] == '=') {
             const int k = value[0] - '0';
-            if (k < 0 || k >= static_cast<int>(kRigChannels)) return usage();
+            if (k < 0 || k >= static_cast<int>(kInputChannels)) return usage();
             input_specs[static_cast<std::size_t>(k)] = value.substr(2);
         } else {
             return usage();
         }
     }
 
-    const auto shader = read_file(shader_path);
-    const auto vertex = read_file(vertex_path);
+    if (height > kMaxPreviewLines) {
+        std::cerr << "shader_preview renders at most " << kMaxPreviewLines << " lines\n";
+        return usage();
+    }
+    const auto shader = read_text_file(shader_path);
+    const auto vertex = read_text_file(vertex_path);
     if (!shader || !vertex) {
         std::cerr << "cannot read " << (shader ? vertex_path : shader_path) << "\n";
         return 1;
@@ -123,24 +124,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<GpuTexture> images;
-    std::vector<GpuTextureView> image_views;
-    std::array<WGPUTextureView, kRigChannels> inputs{};
-    std::array<bool, kRigChannels> feedback{};
-    for (std::size_t k = 0; k < kRigChannels; ++k) {
+    // Channels are bound by name, as a scene binds them: "image<k>" for a picture, the other
+    // target's name for feedback, and a name that matches nothing (the dummy texture) for a
+    // channel left out below the last one given.
+    std::size_t channel_count = 0;
+    for (std::size_t k = 0; k < kInputChannels; ++k) {
+        if (!input_specs[k].empty()) channel_count = k + 1;
+    }
+    std::vector<std::string> inputs(channel_count, "unused");
+    std::array<bool, kInputChannels> feedback{};
+    for (std::size_t k = 0; k < channel_count; ++k) {
         if (input_specs[k].empty()) continue;
         if (input_specs[k] == "feedback") {
             feedback[k] = true;
             continue;
         }
-        const auto image = read_ppm(input_specs[k]);
+        auto image = read_ppm(input_specs[k]);
         if (!image) {
             std::cerr << "cannot read binary PPM " << input_specs[k] << "\n";
             return 1;
         }
-        images.push_back(rig.upload_image(image->width, image->height, image->rgba));
-        image_views.push_back(default_view(images.back().get()));
-        inputs[k] = image_views.back().get();
+        inputs[k] = "image" + std::to_string(k);
+        rig.add_input(inputs[k], rig.upload_image(std::move(*image), inputs[k]).get());
     }
 
     std::array<GpuTexture, 2> targets = {
@@ -148,24 +153,26 @@ int main(int argc, char** argv) {
         gpu.create_texture(width, height, kRigTargetFormat)};
     std::array<GpuTextureView, 2> views = {default_view(targets[0].get()),
                                            default_view(targets[1].get())};
-    int current = 0;
+    const std::array<std::string, 2> target_names = {"target0", "target1"};
+    rig.add_input(target_names[0], views[0].get());
+    rig.add_input(target_names[1], views[1].get());
+    std::size_t current = 0;
     for (int frame = 0; frame < frames; ++frame) {
         const float t = time - static_cast<float>(frames - 1 - frame) / fps;
-        for (std::size_t k = 0; k < kRigChannels; ++k) {
-            if (feedback[k]) inputs[k] = views[static_cast<std::size_t>(1 - current)].get();
+        for (std::size_t k = 0; k < channel_count; ++k) {
+            if (feedback[k]) inputs[k] = target_names[1 - current];
         }
-        const PhaseUniformBlock uniforms{static_cast<float>(width), static_cast<float>(height), t,
-                                         effect1};
-        const std::string error = rig.draw_pass(
-            pass.pipeline.get(), views[static_cast<std::size_t>(current)].get(), uniforms, inputs,
-            1.0f);
+        const PhaseUniforms uniforms{{static_cast<float>(width), static_cast<float>(height)}, t,
+                                     effect1};
+        const std::string error =
+            rig.draw_pass(pass.pipeline.get(), views[current].get(), uniforms, inputs, 1.0f);
         if (!error.empty()) {
             std::cerr << error << "\n";
             return 1;
         }
         if (frame + 1 < frames) current = 1 - current;
     }
-    const auto texels = gpu.read_texture(targets[static_cast<std::size_t>(current)].get());
+    const auto texels = gpu.read_texture(targets[current].get());
     if (!write_ppm(out_path, width, height, bgra_to_rgb(texels))) {
         std::cerr << "cannot write " << out_path << "\n";
         return 1;

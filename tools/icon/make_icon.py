@@ -5,7 +5,7 @@
 
 Outputs (committed; the build never runs this script):
   resources/windows/lumox.ico       six images, 16/32/48/64 as 24-bit BMP, 128/256 as PNG
-  src/main/window_icon_pixels.inc   the 64 px image as RGB bytes, the window icon on Linux
+  src/main/shell/window_icon_pixels.inc   the 64 px image as RGB bytes, the window icon on Linux
 """
 import io
 import struct
@@ -102,7 +102,7 @@ def write_pixels(img: Image.Image, path: Path) -> None:
 def main() -> None:
     images = {size: draw(size) for size in SIZES}
     write_ico(images, ROOT / "resources/windows/lumox.ico")
-    write_pixels(images[64], ROOT / "src/main/window_icon_pixels.inc")
+    write_pixels(images[64], ROOT / "src/main/shell/window_icon_pixels.inc")
     images[256].save("/tmp/lumox_icon_256.png")
 
 

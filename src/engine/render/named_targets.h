@@ -11,6 +11,6 @@
 #include <map>
 #include <string>
 
-#include "engine/gpu_handle.h"
+#include "engine/gpu/gpu_handle.h"
 
 using NamedTargets = std::map<std::string, GpuTextureView, std::less<>>;

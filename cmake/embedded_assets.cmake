@@ -1,0 +1,107 @@
+# The compiled-in assets: one packing step per asset file and the packed blobs placed in the
+# program's read-only data. Defines lumox_embedded_assets (an object library of the blobs) and
+# LUMOX_EMBEDDED_ASSETS_SOURCE (the generated insert_embedded_assets, which lists them for the
+# AssetStore). Needs the asset_packer target.
+#
+# One setting, LUMOX_ASSET_KEY, feeds both sides: the packer gets it on its command line, the
+# reader as a compile definition checked at compile time.
+include_guard(GLOBAL)
+
+# The order in which start-up inserts them (it has no effect on reading).
+set(LUMOX_ASSET_NAMES
+    assets/square.otf
+    assets/dark.mp3
+    assets/offscreen.wgsl
+    assets/shaders/black.wgsl
+    assets/shaders/synapse.wgsl
+    assets/shaders/mirelo_env.wgsl
+    assets/shaders/sunray.wgsl
+    assets/shaders/end.wgsl
+    assets/shaders/cubez.wgsl
+    assets/shaders/effect.frag.wgsl
+    assets/shaders/strange.wgsl
+    assets/shaders/mirelo.wgsl
+    assets/shaders/rain.wgsl
+    assets/blitter.wgsl
+    assets/scene.yml
+    assets/textures/qvx2-tex.jpg
+    assets/textures/mirelo.jpg
+    assets/textures/abstract.jpg
+    assets/textures/qvx.jpg
+    assets/textures/qvx1-tex.jpg
+    assets/pixelary.ttf)
+
+string(LENGTH "${LUMOX_ASSET_KEY}" _lumox_key_length)
+if(NOT _lumox_key_length EQUAL 60 OR NOT LUMOX_ASSET_KEY MATCHES "^[0-9a-fA-F]+$")
+  message(FATAL_ERROR "LUMOX_ASSET_KEY must be exactly 60 hex digits (30 bytes), got \"${LUMOX_ASSET_KEY}\"")
+endif()
+
+# incbin: an assembler file per asset pulls the packed file in with .incbin; the blob never
+# passes through the C++ front end, so even the 3.6 MB soundtrack costs milliseconds to build.
+# cpp: the packer writes each blob as a C++ byte array instead; much slower to compile, but it
+# needs nothing beyond a C++ compiler, which is what MSVC (no GNU assembler syntax) gets.
+if(MSVC)
+  set(_lumox_embedding_default cpp)
+else()
+  set(_lumox_embedding_default incbin)
+endif()
+set(LUMOX_ASSET_EMBEDDING "${_lumox_embedding_default}" CACHE STRING
+    "How packed assets enter the program: incbin (assembler .incbin) or cpp (C++ byte arrays)")
+set_property(CACHE LUMOX_ASSET_EMBEDDING PROPERTY STRINGS incbin cpp)
+if(NOT LUMOX_ASSET_EMBEDDING MATCHES "^(incbin|cpp)$")
+  message(FATAL_ERROR "LUMOX_ASSET_EMBEDDING must be incbin or cpp, got \"${LUMOX_ASSET_EMBEDDING}\"")
+endif()
+if(LUMOX_ASSET_EMBEDDING STREQUAL "incbin")
+  enable_language(ASM)
+endif()
+
+# configure_file writes only when the text changed, so a re-configure rebuilds nothing.
+set(_lumox_gen "${CMAKE_BINARY_DIR}/generated/assets")
+set(_lumox_blob_sources "")
+set(LUMOX_ASSET_DECLARATIONS "")
+set(LUMOX_ASSET_INSERTS "")
+set(_lumox_index 0)
+foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
+  math(EXPR _lumox_index "${_lumox_index} + 1")
+  set(_input "${CMAKE_SOURCE_DIR}/${LUMOX_ASSET_NAME}")
+  string(REGEX REPLACE "[^A-Za-z0-9_.-]" "_" _stem "${LUMOX_ASSET_NAME}")
+  set(LUMOX_ASSET_SYMBOL "lumox_asset_${_lumox_index}")
+
+  # One step per asset, so editing one file repacks only that file.
+  if(LUMOX_ASSET_EMBEDDING STREQUAL "incbin")
+    set(LUMOX_ASSET_BLOB "${_lumox_gen}/${_stem}.bin")
+    add_custom_command(OUTPUT "${LUMOX_ASSET_BLOB}"
+        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" "${_input}" "${LUMOX_ASSET_BLOB}"
+        DEPENDS "${_input}" asset_packer
+        COMMENT "Packing ${LUMOX_ASSET_NAME}"
+        VERBATIM)
+    set(_asm "${_lumox_gen}/${_stem}.S")
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/embedded_asset.S.in" "${_asm}" @ONLY)
+    # The assembler's dependency scan cannot see an .incbin file.
+    set_source_files_properties("${_asm}" PROPERTIES OBJECT_DEPENDS "${LUMOX_ASSET_BLOB}")
+    list(APPEND _lumox_blob_sources "${LUMOX_ASSET_BLOB}" "${_asm}")
+  else()
+    set(_cpp "${_lumox_gen}/${_stem}.cpp")
+    add_custom_command(OUTPUT "${_cpp}"
+        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" --cpp "${LUMOX_ASSET_SYMBOL}"
+                "${LUMOX_ASSET_SYMBOL}_size" "${_input}" "${_cpp}"
+        DEPENDS "${_input}" asset_packer
+        COMMENT "Packing ${LUMOX_ASSET_NAME}"
+        VERBATIM)
+    list(APPEND _lumox_blob_sources "${_cpp}")
+  endif()
+
+  string(APPEND LUMOX_ASSET_DECLARATIONS
+         "extern const std::uint8_t ${LUMOX_ASSET_SYMBOL}[];\n"
+         "extern const std::uint64_t ${LUMOX_ASSET_SYMBOL}_size;\n")
+  string(APPEND LUMOX_ASSET_INSERTS
+         "    store.insert(\"${LUMOX_ASSET_NAME}\", "
+         "{${LUMOX_ASSET_SYMBOL}, static_cast<std::size_t>(${LUMOX_ASSET_SYMBOL}_size)});\n")
+endforeach()
+
+set(LUMOX_EMBEDDED_ASSETS_SOURCE "${_lumox_gen}/embedded_assets.cpp")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/embedded_assets.cpp.in" "${LUMOX_EMBEDDED_ASSETS_SOURCE}"
+               @ONLY)
+
+# Kept apart from lumox_core so our C++ warning flags never reach the assembler.
+add_library(lumox_embedded_assets OBJECT ${_lumox_blob_sources})

@@ -1,0 +1,102 @@
+#include "engine/gpu/gpu_context.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "engine/gpu/gpu_device.h"
+#include "engine/gpu/gpu_future.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/texture_format_name.h"
+#include "engine/gpu/window_surface.h"
+#include "main/base/fatal.h"
+
+namespace {
+
+// The window's client area in physical pixels (not the scaled logical size on high-DPI screens).
+SurfaceSize window_size_in_pixels(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+#else
+    SDL_GetWindowSize(window, &width, &height);
+#endif
+    return clamp_surface_size(static_cast<uint32_t>(std::max(width, 0)),
+                              static_cast<uint32_t>(std::max(height, 0)));
+}
+
+}  // namespace
+
+GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height)
+    : window_(std::move(window)),
+      render_height_(render_height),
+      render_width_(render_width_for(render_height)) {
+    if (!window_) fatal("Cannot create the GPU context without a window");
+
+    instance_log_ = std::make_unique<InstanceLog>();
+    instance_ = create_gpu_instance(instance_log_.get());
+    surface_ = create_window_surface(instance_.get(), window_.get(), *instance_log_);
+    // Kept only while building: the device holds on to whatever it needs of it.
+    GpuAdapter adapter = request_gpu_adapter(instance_.get(), surface_.get());
+    device_ = request_gpu_device(instance_.get(), adapter.get());
+    queue_ = GpuQueue{wgpuDeviceGetQueue(device_.get())};
+
+    const SurfaceSize size = window_size_in_pixels(window_.get());
+
+    const SurfaceCapabilities capabilities(surface_.get(), adapter.get(), *instance_log_);
+    const auto format = choose_surface_format(capabilities.formats());
+    if (!format) fatal("The window surface offers no texture formats for the GPU adapter");
+    const auto alpha_mode = choose_alpha_mode(capabilities.alpha_modes());
+    if (!alpha_mode) fatal("The window surface offers no alpha modes for the GPU adapter");
+
+    // This Dawn's configuration has no frame-latency field; it keeps its own swapchain depth.
+    surface_config_.device = device_.get();
+    surface_config_.format = *format;
+    surface_config_.usage = WGPUTextureUsage_RenderAttachment;
+    surface_config_.width = size.width;
+    surface_config_.height = size.height;
+    surface_config_.viewFormatCount = 0;
+    surface_config_.viewFormats = nullptr;
+    surface_config_.alphaMode = *alpha_mode;
+    surface_config_.presentMode = WGPUPresentMode_Fifo;
+    reconfigure();
+}
+
+GpuContext::~GpuContext() {
+    wgpuSurfaceUnconfigure(surface_.get());
+    surface_.reset();
+}
+
+void GpuContext::resize(uint32_t width, uint32_t height) {
+    const SurfaceSize size = clamp_surface_size(width, height);
+    surface_config_.width = size.width;
+    surface_config_.height = size.height;
+    reconfigure();
+}
+
+void GpuContext::reconfigure() {
+    // A refused configuration arrives at the device's uncaptured-error handler, which is fatal.
+    wgpuSurfaceConfigure(surface_.get(), &surface_config_);
+}
+
+void GpuContext::check_render_size() const {
+    check_render_size_fits(device_.get(), exact_render_width(render_height_), render_height_);
+}
+
+void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
+
+void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
+
+void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height) {
+    WGPULimits limits{};
+    if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
+        fatal("Cannot read the GPU device's limits");
+    }
+    if (const auto error = render_size_error(width, height, limits.maxTextureDimension2D)) {
+        fatal(*error);
+    }
+}

@@ -1,0 +1,76 @@
+// The GPU context of the renderer: the offscreen picture's size, the device and queue, and the
+// window's presentation surface with its configuration. Built once, first of the GPU stages; the
+// surface format chosen here is the one colour format of every render target.
+//
+// Ownership: holds a shared reference to the window so the window outlives the surface, and owns
+// the instance, surface, device and queue. The surface is unconfigured and released first, while
+// the device still exists (Dawn destroys a device with its last external reference, and a
+// configured surface released after that crashes in the swapchain); the rest goes in reverse
+// order of creation. The adapter is released at the end of construction. The instance is kept,
+// unlike the adapter, because wgpuInstanceProcessEvents is how Dawn delivers device-lost
+// callbacks and retires finished per-frame work; process_events() pumps it once per presented
+// frame.
+//
+// Does not create render targets or pipelines. Every failure is fatal. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/gpu/gpu_handle.h"
+
+struct SDL_Window;
+class InstanceLog;
+
+class GpuContext {
+public:
+    // The picture is render_width_for(render_height) x render_height. Fatal if any GPU step fails.
+    GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height);
+
+    ~GpuContext();
+
+    GpuContext(const GpuContext&) = delete;
+    GpuContext& operator=(const GpuContext&) = delete;
+
+    uint32_t render_width() const { return render_width_; }
+    uint32_t render_height() const { return render_height_; }
+    WGPUInstance instance() const { return instance_.get(); }
+    WGPUSurface surface() const { return surface_.get(); }
+    WGPUDevice device() const { return device_.get(); }
+    WGPUQueue queue() const { return queue_.get(); }
+    // The configuration last applied to the surface.
+    const WGPUSurfaceConfiguration& surface_config() const { return surface_config_; }
+
+    // A new window size in physical pixels: each side is raised to at least 1 and the surface is
+    // configured again, keeping format, present mode, alpha mode and usage.
+    void resize(uint32_t width, uint32_t height);
+
+    // Applies the current configuration again (after an outdated or suboptimal surface).
+    void reconfigure();
+
+    // Fatal, with a remedy, when the render size exceeds the device's largest 2D texture. Call it
+    // before creating the first render-sized target.
+    void check_render_size() const;
+
+    // Blocks until the GPU has finished everything submitted so far.
+    void wait_for_queue_idle();
+
+    // Lets Dawn run due callbacks (device lost) and clean up finished work.
+    void process_events();
+
+private:
+    std::shared_ptr<SDL_Window> window_;
+    uint32_t render_height_;
+    uint32_t render_width_;
+    // Outlives the instance, which logs into it.
+    std::unique_ptr<InstanceLog> instance_log_;
+    GpuInstance instance_;
+    GpuSurface surface_;
+    GpuDevice device_;
+    GpuQueue queue_;
+    WGPUSurfaceConfiguration surface_config_{};
+};
+
+// Fatal with the render-size message when `width` x `height` exceeds the device's limit; the
+// width as computed in 64 bits, so the message tells the true size.
+void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height);

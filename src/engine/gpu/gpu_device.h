@@ -1,0 +1,54 @@
+// The steps of opening a WebGPU device that the demo and the headless test harness share:
+// instance, adapter, and device with our error, device-lost and logging callbacks. Every failure is fatal with a message that names the step and carries Dawn's
+// own text.
+//
+// Callbacks installed on the device:
+// - uncaptured errors abort through fatal(): without a handler Dawn drops validation errors
+//   silently, and a demo that renders garbage after a broken set-up helps nobody;
+// - device loss is logged (an expected "destroyed" at shutdown only at debug level);
+// - Dawn's own log lines go to spdlog at the matching level.
+// None of them keeps a pointer to our objects, so they stay safe however late Dawn calls them.
+//
+// Main thread only (the futures are waited on in the calling thread).
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "engine/gpu/gpu_handle.h"
+
+// The instance's own log. Errors that no callback of their own reports (a refused surface
+// descriptor, a failed capability query) are only logged by the instance; kept here, the fatal
+// message of the step that failed can quote them. Every line also goes to spdlog, as the
+// device's do. Must outlive the instance it is given to; Dawn may call it from any thread.
+// Where Dawn's instance options cannot be passed (kHaveDawnInstanceDescriptor, see
+// webgpu_api.h) it stays empty and Dawn prints its lines to stderr itself.
+class InstanceLog {
+public:
+    // The errors logged since the last call, one per line; empty when there were none.
+    std::string take_errors();
+    void add(WGPULoggingType type, std::string_view message);
+
+private:
+    std::mutex mutex_;
+    std::string errors_;
+};
+
+// An instance with the default flags and timed waits enabled, so set-up can block on a future.
+// With a log, the instance's log lines go to it (else Dawn prints them to stderr itself).
+GpuInstance create_gpu_instance(InstanceLog* log = nullptr);
+
+// An adapter at the Core feature level with no power preference and no fallback adapter; when
+// `compatible_surface` is given, only adapters that can present to it qualify.
+GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_surface);
+
+// A device with no label, no optional features and the WebGPU default limits (requiredLimits
+// NULL; the adapter's larger limits are deliberately not requested), with the callbacks above.
+GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter);
+
+// A fatal message: `what` failed, then Dawn's text after a colon when it gave any.
+std::string with_reason(std::string_view what, const std::string& message);
+
+// "validation", "out-of-memory", ...: for messages.
+std::string_view error_type_name(WGPUErrorType type);

@@ -1,0 +1,31 @@
+#include "engine/render/pipeline_warmup.h"
+
+#include "engine/render/pass_encoding.h"
+
+namespace {
+
+// Large enough for the rasteriser's whole-tile path as well as its edge path (64 x 64 tiles on
+// llvmpipe), small enough to cost nothing.
+constexpr std::uint32_t kScratchSize = 64;
+
+}  // namespace
+
+void warm_up_pipelines(const WarmUpDraws& draws) {
+    const RenderTarget scratch = create_render_target(draws.device, kScratchSize, kScratchSize,
+                                                      draws.format, "Warm-up Target");
+    const GpuBindGroup uniform_bind_group =
+        create_uniform_bind_group(draws.device, draws.uniform_layout, draws.uniform_buffer);
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(draws.device, nullptr)};
+    for (const Phase& phase : draws.phases) {
+        for (const Pass& pass : phase.passes) {
+            encode_phase_pass(encoder.get(), scratch.view.get(), "Warm-up Pass",
+                              pass.pipeline.get(), uniform_bind_group.get(),
+                              pass.bind_group.get(), 1.0f);
+        }
+    }
+    encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,
+                     draws.copy_bind_group);
+    const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(draws.queue, 1, &raw);
+}

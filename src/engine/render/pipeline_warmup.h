@@ -1,0 +1,26 @@
+// Drawing every pipeline once during set-up. Drivers that compile shader code at the first draw
+// rather than at pipeline creation (lavapipe takes 40 to 100 ms per pipeline) would otherwise
+// stall the first frame of every phase. Each pipeline draws with its real bind groups (the
+// sampled formats and sampler states are part of what such a driver compiles for) into a small
+// scratch target of the same colour format, never into the real targets, whose contents must
+// start untouched. One command buffer is submitted; the caller may wait for the queue to have the
+// compilation finished before the first frame.
+// Borrows everything; main thread only.
+#pragma once
+
+#include <span>
+
+#include "engine/render/phases.h"
+
+struct WarmUpDraws {
+    WGPUDevice device = nullptr;
+    WGPUQueue queue = nullptr;
+    WGPUTextureFormat format = WGPUTextureFormat_Undefined;
+    std::span<const Phase> phases;
+    WGPUBindGroupLayout uniform_layout = nullptr;
+    WGPUBuffer uniform_buffer = nullptr;
+    WGPURenderPipeline copy_pipeline = nullptr;
+    WGPUBindGroup copy_bind_group = nullptr;
+};
+
+void warm_up_pipelines(const WarmUpDraws& draws);

@@ -1,0 +1,19 @@
+#include "engine/render/render_pass.h"
+
+#include "engine/gpu/webgpu_string.h"
+
+GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                        std::string_view label) {
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = target;
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
+
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+    return GpuRenderPassEncoder{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+}

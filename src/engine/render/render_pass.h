@@ -1,0 +1,15 @@
+// How every pass of the demo starts: a render pass whose one colour attachment is cleared to
+// opaque black and stored. Passes differ only in what they record between begin and end.
+//
+// Borrows the encoder and the target view; the returned owner releases the pass encoder, which
+// the caller must end first. Main thread only.
+#pragma once
+
+#include <string_view>
+
+#include "engine/gpu/gpu_handle.h"
+
+// Begins a render pass labelled `label` whose one attachment, `target`, is cleared to opaque
+// black (0, 0, 0, 1) and stored. The caller records into it and ends it.
+GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                        std::string_view label);

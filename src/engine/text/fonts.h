@@ -1,0 +1,21 @@
+// The overlay fonts of the demo, read from the asset store in their fixed order: index 0 is
+// "assets/square.otf", index 1 "assets/pixelary.ttf". Text sections name a font by that index.
+//
+// Both files are read before either is parsed, so a missing second font is reported even when
+// the first one's data is damaged. Every failure is fatal. Main thread, once, at set-up.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "engine/text/font.h"
+
+class AssetStore;
+
+inline constexpr std::array<std::string_view, 2> kFontAssetNames = {"assets/square.otf",
+                                                                    "assets/pixelary.ttf"};
+
+// [square, pixelary]. Stops with "Font file <name> not found" for an absent file and with
+// "Font file <name> is not a valid font: <why>" for data that does not parse.
+std::vector<Font> load_fonts(const AssetStore& assets);

@@ -1,0 +1,82 @@
+#include "engine/text/text_overlays.h"
+
+#include "engine/gpu/webgpu_string.h"
+
+namespace {
+
+constexpr float kReferenceLines = 1080.0f;
+constexpr float kShadowOffsetPx = 1.5f;
+constexpr float kShadowOpacity = 0.7f;
+constexpr std::size_t kOverlayFont = 0;
+
+// The overlay's opacity at t (inside its window): the fade-in wins while it lasts, then the
+// fade-out. A fade of zero or negative length never applies, so nothing divides by it.
+float faded_opacity(const TextOverlayDef& overlay, float t) {
+    const float since_start = t - overlay.start;
+    const float opacity = overlay.color[3];
+    if (overlay.fade_in > 0.0f && overlay.fade_in > since_start) {
+        return opacity * (since_start / overlay.fade_in);
+    }
+    const float window = overlay.end - overlay.start;
+    if (overlay.fade_out > 0.0f && since_start > window - overlay.fade_out) {
+        return opacity * ((window - since_start) / overlay.fade_out);
+    }
+    return opacity;
+}
+
+}  // namespace
+
+std::vector<TextSection> build_overlay_sections(std::span<const TextOverlayDef> overlays,
+                                                std::uint32_t render_width,
+                                                std::uint32_t render_height, float t) {
+    std::vector<TextSection> sections;
+    const float width = static_cast<float>(render_width);
+    const float height = static_cast<float>(render_height);
+    const float k = height / kReferenceLines;
+    for (const TextOverlayDef& overlay : overlays) {
+        if (t < overlay.start || t > overlay.end) continue;
+        const float a = faded_opacity(overlay, t);
+        const float s = overlay.size * k;
+
+        TextSection shadow;
+        shadow.text = overlay.text;
+        shadow.scale_px = s;
+        shadow.font_index = kOverlayFont;
+        shadow.color = {0.0f, 0.0f, 0.0f, a * kShadowOpacity};
+        shadow.depth = 0.0f;
+        shadow.x_px = width * overlay.x + kShadowOffsetPx;
+        shadow.y_px = height * overlay.y + kShadowOffsetPx;
+        sections.push_back(shadow);
+
+        TextSection text = shadow;
+        text.color = {overlay.color[0], overlay.color[1], overlay.color[2], a};
+        text.x_px = width * overlay.x;
+        text.y_px = height * overlay.y;
+        sections.push_back(text);
+    }
+    return sections;
+}
+
+void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
+                        WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
+                        WGPUTextureView main_target_view, std::uint32_t render_width,
+                        std::uint32_t render_height, float t) {
+    const std::vector<TextSection> sections =
+        build_overlay_sections(overlays, render_width, render_height, t);
+    if (sections.empty()) return;
+    text_renderer.queue(device, queue, sections);
+
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = main_target_view;
+    // A 2D view: slice 0 would name a 3D texture's first slice.
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    attachment.loadOp = WGPULoadOp_Load;
+    attachment.storeOp = WGPUStoreOp_Store;
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.label = wgpu_string("Text Pass");
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+    text_renderer.draw(pass.get());
+    wgpuRenderPassEncoderEnd(pass.get());
+}

@@ -1,8 +1,0 @@
-// The one way the program gives up: a message naming what failed goes to standard error and the
-// process terminates at once, abnormally, without releasing anything (no destructors run).
-// Used for every failure that leaves the demo unable to run; callable from any thread.
-#pragma once
-
-#include <string_view>
-
-[[noreturn]] void fatal(std::string_view what);

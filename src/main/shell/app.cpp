@@ -1,0 +1,46 @@
+#include "main/shell/app.h"
+
+#include <cstdio>
+#include <type_traits>
+
+#include "main/shell/window.h"
+
+App::App(AssetStore assets, std::uint32_t render_height)
+    : assets_(std::move(assets)), render_height_(render_height) {}
+
+LoopRequests App::on_ready() {
+    std::shared_ptr<SDL_Window> window = create_demo_window();
+    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_height_);
+    // Music first, then the window: the clock is the music, so it starts when the picture shows.
+    engine->start_music();
+    SDL_ShowWindow(window.get());
+    window_ = std::move(window);
+    engine_ = std::move(engine);
+    // The system's first paint request; every redraw after it asks for the next.
+    return {.redraw = window_.get()};
+}
+
+LoopRequests App::on_window_event(const WindowEvent& event) {
+    return std::visit(
+        [&](const auto& e) -> LoopRequests {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, CloseRequested>) {
+                return {.exit = true};
+            } else if constexpr (std::is_same_v<E, KeyboardInput>) {
+                if (e.pressed && e.key == PhysicalKey::escape) return {.exit = true};
+                if (e.pressed && e.key == PhysicalKey::s) {
+                    std::fputs("'s' key pressed\n", stdout);
+                    std::fflush(stdout);
+                }
+                return {};
+            } else if constexpr (std::is_same_v<E, Resized>) {
+                engine_->resize(e.width_px, e.height_px);
+                return {};
+            } else {
+                static_assert(std::is_same_v<E, RedrawRequested>);
+                engine_->render();
+                return {.redraw = window_.get()};
+            }
+        },
+        event);
+}

@@ -1,0 +1,48 @@
+// Command-line parsing: pure, no I/O. The caller prints the returned lines in order and acts on
+// the result, so every message and edge case can be tested without starting the program.
+//
+// `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
+// leading "+"); a rejected value is itself examined as the next argument. `--help` prints only
+// the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
+// in the README, not in the usage line): serve loose asset files from <dir> instead of the
+// compiled-in ones; a missing folder, or an option where the folder should be, is an error and
+// that next argument is examined as an option. `--export <target>` with `--fps`, `--from`,
+// `--to` and `--crf` asks for a video or PNG export instead of the window; a bad export option
+// sets `failed`, since starting a long export with a setting the user did not mean helps
+// nobody. `--contact-sheet <file.png>` asks for one still of every phase instead (not together
+// with `--export`). Everything else is ignored without a message.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export_request.h"
+
+inline constexpr std::uint32_t kDefaultRenderHeight = 1080;
+inline constexpr std::string_view kUsageLine = "Usage: program [--res <number>] e.g. 1080";
+
+struct ConsoleLine {
+    enum class Stream { out, err };
+    Stream stream;
+    std::string text;  // without the line break
+};
+
+struct CommandLine {
+    std::uint32_t render_height = kDefaultRenderHeight;
+    std::optional<std::string> assets_dir;
+    bool help = false;                  // the process should end with status 0 after the lines
+    std::optional<ExportRequest> export_request;
+    std::optional<std::string> contact_sheet;  // a .png file to write the phase stills to
+    bool failed = false;                // the process should end with status 2 after the lines
+    std::vector<ConsoleLine> messages;  // in the order they must be written
+};
+
+// `args` excludes the program path.
+CommandLine parse_command_line(std::span<const std::string_view> args);
+
+// Parses an unsigned 32-bit decimal of 1 or more: an optional single "+", then digits only.
+std::optional<std::uint32_t> parse_render_height(std::string_view text);
