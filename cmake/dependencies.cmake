@@ -4,7 +4,6 @@ find_package(SDL2 REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(yaml-cpp REQUIRED)
-# FreeType, libjpeg-turbo and stb_image are for the text and image-texture code on its way.
 find_package(Freetype REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
@@ -13,12 +12,12 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
-
 # Video export is the one feature built on FFmpeg, which the Windows build does not carry
 # (tools/build-windows.sh): there the option is off and FFmpeg is not looked for.
 include(CMakeDependentOption)
 cmake_dependent_option(LUMOX_VIDEO_EXPORT "Build the video export (needs FFmpeg)" ON "NOT WIN32" OFF)
 if(LUMOX_VIDEO_EXPORT)
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
                     libavformat libavcodec libavutil libswscale libswresample)
 endif()

@@ -177,3 +177,131 @@ TEST(CommandLine, StartTakesSecondsOfZeroOrMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, ExportOptionsAreCheckedTogether) {
+    const std::string kind_error =
+        "Error: '--export' expects a file ending in .mp4 or .mkv, or a folder ending in '/'.";
+    const std::string fps_error = "Error: '--fps' expects a whole number from 1 to 240.";
+    const std::string crf_error = "Error: '--crf' expects a whole number from 0 to 51.";
+    struct ExportCase {
+        std::vector<std::string_view> args;
+        std::string err;  // every error line, each ending in a line break; empty: accepted
+        std::optional<ExportKind> kind;
+    };
+    const std::vector<ExportCase> table = {
+        {{"--export", "demo.mp4"}, "", ExportKind::mp4},
+        {{"--export", "out/DEMO.MKV"}, "", ExportKind::mkv},
+        {{"--export", "frames/"}, "", ExportKind::png_sequence},
+        {{"--export", "a.mp4", "--fps", "240", "--from", "1.5", "--to", "3", "--crf", "0"}, "",
+         ExportKind::mp4},
+        {{"--to", ".5", "--export", "a.mkv", "--fps", "1"}, "", ExportKind::mkv},  // any order
+        {{"--export"}, "Error: '--export' flag provided but no value found.\n", std::nullopt},
+        {{"--export", "demo.avi"}, kind_error + "\n", std::nullopt},
+        {{"--export", "demo"}, kind_error + "\n", std::nullopt},
+        {{"--export", "out/.mp4"}, kind_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--fps", "0"}, fps_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--fps", "241"}, fps_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--fps", "+60"}, fps_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--fps", "29.97"}, fps_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--crf", "52"}, crf_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--crf", "-1"}, crf_error + "\n", std::nullopt},
+        {{"--export", "a.mp4", "--from", "3", "--to", "1"},
+         "Error: '--from' must be before '--to'.\n", std::nullopt},
+        {{"--export", "a.mp4", "--from", "2", "--to", "2"},
+         "Error: '--from' must be before '--to'.\n", std::nullopt},
+        {{"--export", "a.mp4", "--from", "-1"},
+         "Error: '--from' expects a time in seconds, 0 or more.\n", std::nullopt},
+        {{"--export", "a.mp4", "--to", "1e3"},
+         "Error: '--to' expects a time in seconds, 0 or more.\n", std::nullopt},
+        {{"--export", "a.mp4", "--to", "."},
+         "Error: '--to' expects a time in seconds, 0 or more.\n", std::nullopt},
+        {{"--export", "a.mp4", "--fps"}, "Error: '--fps' flag provided but no value found.\n",
+         std::nullopt},
+        {{"--fps", "30"},
+         "Error: '--fps', '--from', '--to' and '--crf' only apply with '--export'.\n",
+         std::nullopt},
+        // Every problem is reported, not only the first.
+        {{"--export", "x.avi", "--fps", "0"}, fps_error + "\n" + kind_error + "\n", std::nullopt},
+    };
+    for (const ExportCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(parsed.failed, !c.err.empty());
+        EXPECT_EQ(parsed.export_request.has_value(), c.kind.has_value());
+        if (parsed.export_request && c.kind) {
+            EXPECT_EQ(parsed.export_request->kind, *c.kind);
+        }
+    }
+}
+
+TEST(CommandLine, ExportValuesReachTheRequest) {
+    const std::vector<std::string_view> args = {"--export", "v.mkv", "--fps", "24", "--from",
+                                                "1.25", "--crf", "23"};
+    const CommandLine parsed = parse_command_line(args);
+    ASSERT_TRUE(parsed.export_request);
+    const ExportRequest& r = *parsed.export_request;
+    EXPECT_EQ(r.target, "v.mkv");
+    EXPECT_EQ(r.fps, 24u);
+    EXPECT_EQ(r.from_seconds, 1.25);
+    EXPECT_EQ(r.to_seconds, std::nullopt);
+    EXPECT_EQ(r.crf, 23);
+    EXPECT_EQ(parse_command_line(std::vector<std::string_view>{"--export", "a.mp4"})
+                  .export_request->fps,
+              60u);
+}
+
+TEST(CommandLine, ContactSheetTakesOnePngFileAndNotAnExport) {
+    const std::string not_png = "Error: '--contact-sheet' expects a file ending in .png.\n";
+    struct SheetCase {
+        std::vector<std::string_view> args;
+        std::string err;
+        std::optional<std::string> sheet;
+    };
+    const std::vector<SheetCase> table = {
+        {{"--contact-sheet", "docs/sheet.png"}, "", "docs/sheet.png"},
+        {{"--res", "270", "--contact-sheet", "S.PNG"}, "", "S.PNG"},
+        {{"--contact-sheet", "sheet.jpg"}, not_png, std::nullopt},
+        {{"--contact-sheet", ".png"}, not_png, std::nullopt},
+        {{"--contact-sheet"}, "Error: '--contact-sheet' flag provided but no value found.\n",
+         std::nullopt},
+        {{"--contact-sheet", "a.png", "--export", "a.mp4"},
+         "Error: '--contact-sheet' and '--export' cannot be used together.\n", "a.png"},
+    };
+    for (const SheetCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        std::string err;
+        for (const ConsoleLine& line : parsed.messages) {
+            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+        }
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(parsed.failed, !c.err.empty());
+        EXPECT_EQ(parsed.contact_sheet, c.sheet);
+    }
+}
+
+TEST(CommandLine, ProgramStopsOnABadExportOptionBeforeAnyWork) {
+    const std::string program = std::string(LUMOX_BINARY_DIR) + "/lumox";
+    ProcessOptions options;
+    options.env["DISPLAY"] = std::nullopt;
+    options.env["WAYLAND_DISPLAY"] = std::nullopt;
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--export", "x.avi"},
+          std::vector<std::string>{"--export", "x.mp4", "--fps", "0"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ProcessResult result = run_process(program, args, options);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");  // no resolution line: nothing started
+        EXPECT_NE(result.err.find("Error: "), std::string::npos);
+    }
+}
+
+}  // namespace

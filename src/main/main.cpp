@@ -15,6 +15,10 @@
 #include "main/shell/event_loop.h"
 #include "main/store/asset_directory.h"
 #include "main/store/asset_store.h"
+#ifdef LUMOX_VIDEO_EXPORT
+#include "export/contact_sheet.h"
+#include "export/export_demo.h"
+#endif
 
 namespace {
 
@@ -49,13 +53,36 @@ int main(int argc, char** argv) {
     const CommandLine command_line = parse_command_line(args);
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
+    if (command_line.failed) return 2;
+    if (command_line.contact_sheet) {
+#ifdef LUMOX_VIDEO_EXPORT
+        return write_contact_sheet(*command_line.contact_sheet, command_line.render_height,
+                                   make_asset_store(command_line));
+#else
+        write_line({ConsoleLine::Stream::err,
+                    "Error: '--contact-sheet' is not available in this build (built without "
+                    "FFmpeg)."});
+        return 2;
+#endif
+    }
+    if (command_line.export_request) {
+#ifdef LUMOX_VIDEO_EXPORT
+        return export_demo(*command_line.export_request, command_line.render_height,
+                           make_asset_store(command_line));
+#else
+        // Refuse rather than open the live demo the user did not ask for.
+        write_line({ConsoleLine::Stream::err,
+                    "Error: '--export' is not available in this build (built without FFmpeg)."});
+        return 2;
+#endif
+    }
     write_line({ConsoleLine::Stream::out,
                 "Resolution is set to: " + std::to_string(command_line.render_height) + "p"});
 
     {
         EventLoop loop;
         std::optional<std::filesystem::path> authoring_root;
-        if (command_line.assets_dir) authoring_root = *command_line.assets_dir;
+        if (command_line.assets_dir) authoring_root = path_from_utf8(*command_line.assets_dir);
         App app(make_asset_store(command_line), command_line.render_height,
                 command_line.start_seconds, std::move(authoring_root));
         loop.run(app);

@@ -1,5 +1,6 @@
 #include "main/shell/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -12,6 +13,106 @@ constexpr std::string_view kStartInvalid =
     "Error: '--start' expects a number of seconds (0 or more, e.g. 12.5).";
 constexpr double kLatestStart = 1e6;
 constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.";
+
+constexpr std::string_view kExportKindUnknown =
+    "Error: '--export' expects a file ending in .mp4 or .mkv, or a folder ending in '/'.";
+constexpr std::string_view kFpsInvalid = "Error: '--fps' expects a whole number from 1 to 240.";
+constexpr std::string_view kCrfInvalid = "Error: '--crf' expects a whole number from 0 to 51.";
+constexpr std::string_view kRangeReversed = "Error: '--from' must be before '--to'.";
+constexpr std::string_view kExportOnly =
+    "Error: '--fps', '--from', '--to' and '--crf' only apply with '--export'.";
+
+// Export options are gathered while reading and checked together at the end, since --from and
+// --to may come in either order.
+struct ExportArgs {
+    std::optional<std::string> target;
+    ExportRequest request;
+    bool export_only_option = false;  // one of the options that mean nothing without --export
+};
+
+bool is_export_option(std::string_view arg) {
+    return arg == "--export" || arg == "--fps" || arg == "--from" || arg == "--to" ||
+           arg == "--crf";
+}
+
+// Digits only, 0 to `max`.
+std::optional<std::uint32_t> parse_whole_number(std::string_view text, std::uint32_t max) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+// Reads one export option and its value into `args`; returns the error line, if any. The value
+// is consumed even when rejected: the program stops on any export error, so there is nothing to
+// gain from examining it again.
+std::optional<std::string> read_export_option(std::string_view option, std::string_view value,
+                                              ExportArgs& args) {
+    const auto seconds_error = [&] {
+        return "Error: '" + std::string(option) + "' expects a time in seconds, 0 or more.";
+    };
+    if (option == "--export") {
+        args.target = std::string(value);
+        return std::nullopt;
+    }
+    args.export_only_option = true;
+    if (option == "--fps") {
+        const auto fps = parse_whole_number(value, kMaxExportFps);
+        if (!fps || *fps == 0) return std::string(kFpsInvalid);
+        args.request.fps = *fps;
+    } else if (option == "--crf") {
+        const auto crf = parse_whole_number(value, static_cast<std::uint32_t>(kMaxExportCrf));
+        if (!crf) return std::string(kCrfInvalid);
+        args.request.crf = static_cast<int>(*crf);
+    } else if (option == "--from") {
+        args.request.from_seconds = parse_export_seconds(value);
+        if (!args.request.from_seconds) return seconds_error();
+    } else {
+        args.request.to_seconds = parse_export_seconds(value);
+        if (!args.request.to_seconds) return seconds_error();
+    }
+    return std::nullopt;
+}
+
+// The checks that need every export option: the target's kind, the range, options without a
+// target.
+void finish_export_request(ExportArgs& args, CommandLine& result) {
+    auto error = [&](std::string_view text) {
+        result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
+        result.failed = true;
+    };
+    if (!args.target) {
+        if (args.export_only_option) error(kExportOnly);
+        return;
+    }
+    const std::optional<ExportKind> kind = export_kind(*args.target);
+    if (!kind) error(kExportKindUnknown);
+    const ExportRequest& r = args.request;
+    if (r.from_seconds && r.to_seconds && !(*r.from_seconds < *r.to_seconds)) {
+        error(kRangeReversed);
+    }
+    if (result.failed) return;
+    args.request.target = *args.target;
+    args.request.kind = *kind;
+    result.export_request = args.request;
+}
+constexpr std::string_view kContactSheetMissing =
+    "Error: '--contact-sheet' flag provided but no value found.";
+constexpr std::string_view kContactSheetNotPng =
+    "Error: '--contact-sheet' expects a file ending in .png.";
+constexpr std::string_view kContactSheetWithExport =
+    "Error: '--contact-sheet' and '--export' cannot be used together.";
+
+bool ends_with_png(std::string_view path) {
+    if (path.size() <= 4) return false;
+    std::string ending(path.substr(path.size() - 4));
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".png";
+}
 
 // Every option of this program starts so; a folder that does can be given as ./--name.
 bool looks_like_option(std::string_view arg) { return arg.starts_with("--"); }
@@ -59,6 +160,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     auto error = [&](std::string_view text) {
         result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
     };
+    ExportArgs export_args;
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string_view arg = args[i];
@@ -100,9 +202,40 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 result.assets_dir = std::string(args[i + 1]);
                 i += 2;
             }
+        } else if (is_export_option(arg)) {
+            if (i + 1 >= args.size()) {
+                error("Error: '" + std::string(arg) + "' flag provided but no value found.");
+                result.failed = true;
+                i += 1;
+            } else {
+                if (auto problem = read_export_option(arg, args[i + 1], export_args)) {
+                    error(*problem);
+                    result.failed = true;
+                }
+                i += 2;
+            }
+        } else if (arg == "--contact-sheet") {
+            if (i + 1 >= args.size()) {
+                error(kContactSheetMissing);
+                result.failed = true;
+                i += 1;
+            } else {
+                if (!ends_with_png(args[i + 1])) {
+                    error(kContactSheetNotPng);
+                    result.failed = true;
+                } else {
+                    result.contact_sheet = std::string(args[i + 1]);
+                }
+                i += 2;
+            }
         } else {
             i += 1;
         }
+    }
+    finish_export_request(export_args, result);
+    if (result.contact_sheet && result.export_request) {
+        error(kContactSheetWithExport);
+        result.failed = true;
     }
     return result;
 }

@@ -8,7 +8,11 @@
 // compiled-in ones; a missing folder, or an option where the folder should be, is an error and
 // that next argument is examined as an option. `--start <seconds>` starts the music, and so the
 // clock, that far in (a decimal of 0 or more, fractions allowed); a rejected value is examined
-// as the next argument, like --res's. Everything else is ignored without a message.
+// as the next argument, like --res's. `--export <target>` with `--fps`, `--from`,
+// `--to` and `--crf` asks for a video or PNG export instead of the window; a bad export option
+// sets `failed`, since starting a long export with a setting the user did not mean helps
+// nobody. `--contact-sheet <file.png>` asks for one still of every phase instead (not together
+// with `--export`). Everything else is ignored without a message.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "export/export_request.h"
 
 inline constexpr std::uint32_t kDefaultRenderHeight = 1080;
 inline constexpr std::string_view kUsageLine = "Usage: program [--res <number>] e.g. 1080";
@@ -32,6 +38,9 @@ struct CommandLine {
     std::optional<std::string> assets_dir;
     double start_seconds = 0.0;
     bool help = false;                  // the process should end with status 0 after the lines
+    std::optional<ExportRequest> export_request;
+    std::optional<std::string> contact_sheet;  // a .png file to write the phase stills to
+    bool failed = false;                // the process should end with status 2 after the lines
     std::vector<ConsoleLine> messages;  // in the order they must be written
 };
 

@@ -1,0 +1,109 @@
+#include "export/export_command.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "export/export_pipeline.h"
+#include "export/interrupt_guard.h"
+#include "export/png_sequence_writer.h"
+#include "export/video_file_writer.h"
+#include "main/scene/scene.h"
+
+namespace {
+
+void print_line(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+std::unique_ptr<FrameSink> make_sink(const ExportRequest& request, FrameFormat format,
+                                     std::int64_t first_frame, Sound& music) {
+    if (request.kind == ExportKind::png_sequence) {
+        return std::make_unique<PngSequenceWriter>(request.target, format, request.fps,
+                                                   first_frame, music);
+    }
+    VideoFileWriter::Settings settings;
+    settings.target = request.target;
+    settings.kind = request.kind;
+    settings.format = format;
+    settings.fps = request.fps;
+    settings.crf = request.crf;
+    settings.first_frame = first_frame;
+    return std::make_unique<VideoFileWriter>(settings, music);
+}
+
+std::string time_split(const ExportRun& run) {
+    const StageSeconds& s = run.seconds;
+    const double fps = run.wall_seconds > 0.0
+                           ? static_cast<double>(run.frames_written) / run.wall_seconds
+                           : 0.0;
+    return fmt::format(
+        "Time split: render {:.2f} s, read-back {:.2f} s | convert {:.2f} s, encode {:.2f} s "
+        "(on the encoding thread) | waited for the encoder {:.2f} s | wall {:.2f} s, {:.1f} fps",
+        s.render, s.read_back, s.convert, s.encode, run.waiting_for_encoder_seconds,
+        run.wall_seconds, fps);
+}
+
+}  // namespace
+
+ExportConsole ExportConsole::standard() {
+    return ExportConsole{stdout, stderr, isatty(fileno(stderr)) == 1};
+}
+
+double demo_end_seconds(const SceneConfig& scene) {
+    double end = 0.0;
+    for (const PhaseDef& phase : scene.phases) {
+        end = std::max(end, static_cast<double>(phase.start) + static_cast<double>(phase.duration));
+    }
+    return end;
+}
+
+int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
+               double demo_end_seconds, const ExportConsole& console) {
+    const double from = request.from_seconds.value_or(0.0);
+    const double to = request.to_seconds.value_or(demo_end_seconds);
+    const FrameRange range = frame_range(from, to, request.fps);
+    if (range.count() <= 0) {
+        print_line(console.err, fmt::format("Error: the export range {} s to {} s holds no frame "
+                                            "at {} fps.", from, to, request.fps));
+        return kExportEmptyRange;
+    }
+    const FrameFormat format = source.format();
+
+    try {
+        std::unique_ptr<FrameSink> sink = make_sink(request, format, range.first, music);
+        print_line(console.out,
+                   fmt::format("Exporting {} frames ({} to {} s, {}x{}, {} fps) to '{}'",
+                               range.count(), from, to, format.width, format.height, request.fps,
+                               request.target));
+
+        const InterruptGuard interrupt;
+        ExportProgress progress(console.err, console.terminal, range.count());
+        const ExportRun run = run_export_pipeline(source, *sink, range, request.fps,
+                                                  interrupt.requested(), &progress);
+        if (run.frames_written == 0) {
+            print_line(console.err, "Export stopped before the first frame: nothing was written.");
+            return kExportInterrupted;
+        }
+        sink->finish();
+        print_line(console.out, time_split(run));
+        if (run.stopped_early) {
+            print_line(console.err,
+                       fmt::format("Export stopped early (Ctrl+C): '{}' holds the first {} of {} "
+                                   "frames, finished and playable.",
+                                   request.target, run.frames_written, range.count()));
+            return kExportInterrupted;
+        }
+        print_line(console.out, fmt::format("Exported {} frames to '{}'", run.frames_written,
+                                            request.target));
+        return 0;
+    } catch (const std::exception& e) {
+        print_line(console.err, fmt::format("Error: {}", e.what()));
+        return kExportFailed;
+    }
+}

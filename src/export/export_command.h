@@ -1,0 +1,42 @@
+// `--export` from start to end, once the frame source and the music exist: checks the range,
+// opens the writer the target asks for, runs the frame loop with progress and Ctrl+C handling,
+// finishes the output and reports. Every problem is a line on standard error and an exit status,
+// and nothing is left under the target's name unless the output is complete:
+//
+//   0    the whole range was written
+//   1    the export failed (a path that cannot be written, an encoder error); nothing claimed
+//   2    the range holds no frame
+//   130  stopped by Ctrl+C: the frames written so far form a finished, playable file (for a
+//        video) or complete PNGs and a matching soundtrack.wav (for a folder); the usual status
+//        of a program ended by SIGINT, so scripts see that the export is not whole
+//
+// Runs on the thread that owns the source.
+#pragma once
+
+#include <cstdio>
+
+#include "export/export_request.h"
+#include "export/frame_source.h"
+#include "main/music/sound.h"
+
+struct SceneConfig;
+
+inline constexpr int kExportFailed = 1;
+inline constexpr int kExportEmptyRange = 2;
+inline constexpr int kExportInterrupted = 130;
+
+struct ExportConsole {
+    std::FILE* out = stdout;  // what was written, the time split
+    std::FILE* err = stderr;  // progress and errors
+    bool terminal = false;    // err is a terminal: redraw progress in place
+
+    // The process's own streams, progress in place when standard error is a terminal.
+    static ExportConsole standard();
+};
+
+// `music` is read from its start; `demo_end_seconds` is where an export without --to stops.
+int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
+               double demo_end_seconds, const ExportConsole& console);
+
+// The end of the scene's last phase: the length of the demo worth watching.
+double demo_end_seconds(const SceneConfig& scene);

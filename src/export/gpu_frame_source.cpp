@@ -1,0 +1,92 @@
+#include "export/gpu_frame_source.h"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/gpu/gpu_context.h"
+#include "engine/gpu/gpu_future.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/surface_choice.h"
+#include "engine/gpu/webgpu_string.h"
+#include "engine/render/renderer.h"
+#include "main/base/fatal.h"
+
+namespace {
+
+// Texture-to-buffer copies need rows on this boundary.
+constexpr std::uint32_t kCopyRowAlignment = 256;
+
+}  // namespace
+
+GpuFrameSource::GpuFrameSource(std::uint32_t render_height, const AssetStore& assets,
+                               const SceneConfig& scene)
+    : gpu_(std::make_unique<HeadlessGpu>()) {
+    const std::uint32_t render_width = render_width_for(render_height);
+    // Before anything is built at that size, so an impossible height is one clear message.
+    check_render_size_fits(gpu_->device(), exact_render_width(render_height), render_height);
+    renderer_ = std::make_unique<Renderer>(gpu_->device(), gpu_->queue(), kFormat, render_width,
+                                           render_height, assets, scene);
+    format_ = FrameFormat{render_width, render_height, PixelOrder::bgra};
+    const auto row_bytes = static_cast<std::uint32_t>(format_.row_bytes());
+    padded_row_bytes_ = (row_bytes + kCopyRowAlignment - 1) / kCopyRowAlignment * kCopyRowAlignment;
+
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = slots_[static_cast<std::size_t>(i)];
+        slot.target = gpu_->create_texture(
+            render_width, render_height, kFormat,
+            WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc,
+            fmt::format("Export Target {}", i));
+        slot.view = GpuTextureView{wgpuTextureCreateView(slot.target.get(), nullptr)};
+        const std::string label = fmt::format("Export Readback {}", i);
+        WGPUBufferDescriptor buffer{};
+        buffer.label = wgpu_string(label);
+        buffer.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+        buffer.size = std::uint64_t{padded_row_bytes_} * render_height;
+        slot.readback = GpuBuffer{wgpuDeviceCreateBuffer(gpu_->device(), &buffer)};
+    }
+}
+
+GpuFrameSource::~GpuFrameSource() {
+    // The renderer's objects go before the device that made them.
+    renderer_.reset();
+}
+
+void GpuFrameSource::render(int slot_index, double demo_seconds) {
+    Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
+    GpuCommandEncoder encoder = gpu_->create_encoder("Export Frame Encoder");
+    renderer_->encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
+                            format_.width, format_.height);
+    WGPUTexelCopyTextureInfo source{};
+    source.texture = slot.target.get();
+    WGPUTexelCopyBufferInfo destination{};
+    destination.buffer = slot.readback.get();
+    destination.layout.bytesPerRow = padded_row_bytes_;
+    destination.layout.rowsPerImage = format_.height;
+    const WGPUExtent3D size{format_.width, format_.height, 1};
+    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &size);
+    gpu_->submit(std::move(encoder));
+}
+
+void GpuFrameSource::read_back(int slot_index, std::span<std::uint8_t> out) {
+    Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
+    const std::size_t buffer_bytes = std::size_t{padded_row_bytes_} * format_.height;
+    const auto [status, message] = wait_for_callback<WGPUBufferMapCallbackInfo>(
+        gpu_->instance(), "an export readback buffer",
+        [&](const WGPUBufferMapCallbackInfo& callback) {
+            return wgpuBufferMapAsync(slot.readback.get(), WGPUMapMode_Read, 0, buffer_bytes,
+                                      callback);
+        });
+    if (status != WGPUMapAsyncStatus_Success) {
+        fatal(fmt::format("Mapping an export readback buffer failed: {}", message));
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(
+        wgpuBufferGetConstMappedRange(slot.readback.get(), 0, buffer_bytes));
+    if (bytes == nullptr) fatal("An export readback buffer has no mapped range");
+    const std::size_t row_bytes = format_.row_bytes();
+    for (std::uint32_t y = 0; y < format_.height; ++y) {
+        std::memcpy(out.data() + std::size_t{y} * row_bytes,
+                    bytes + std::size_t{y} * padded_row_bytes_, row_bytes);
+    }
+    wgpuBufferUnmap(slot.readback.get());
+}

@@ -1,0 +1,52 @@
+// The demo's real frames for export: a windowless device, the Renderer at the render size and two
+// offscreen targets, each with its own readback buffer. render() records the whole frame and the
+// copy into the slot's buffer and submits without waiting; read_back() maps that buffer. So the
+// GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
+//
+// Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold is
+// fatal in the constructor, before any output file exists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/gpu/gpu_handle.h"
+#include "export/frame_source.h"
+
+class AssetStore;
+class HeadlessGpu;
+class Renderer;
+struct SceneConfig;
+
+class GpuFrameSource final : public FrameSource {
+public:
+    GpuFrameSource(std::uint32_t render_height, const AssetStore& assets,
+                   const SceneConfig& scene);
+    ~GpuFrameSource() override;
+
+    FrameFormat format() const override { return format_; }
+    void render(int slot, double demo_seconds) override;
+    void read_back(int slot, std::span<std::uint8_t> out) override;
+
+    HeadlessGpu& gpu() { return *gpu_; }
+    Renderer& renderer() { return *renderer_; }
+
+    // The colour format of the targets (the sRGB one a window prefers, so the bytes read back
+    // are what the window shows).
+    static constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
+
+private:
+    struct Slot {
+        GpuTexture target;
+        GpuTextureView view;
+        GpuBuffer readback;
+    };
+
+    std::unique_ptr<HeadlessGpu> gpu_;
+    std::unique_ptr<Renderer> renderer_;
+    FrameFormat format_;
+    std::uint32_t padded_row_bytes_ = 0;
+    std::array<Slot, kSlots> slots_;
+};

@@ -1,0 +1,115 @@
+#include "export/png_sequence_writer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <sndfile.h>
+#include <stb_image_write.h>
+
+#include "export/whole_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void append_bytes(void* context, void* data, int size) {
+    auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+PngSequenceWriter::PngSequenceWriter(std::filesystem::path folder, FrameFormat format,
+                                     std::uint32_t fps, std::int64_t first_frame, Sound& music)
+    : folder_(std::move(folder)),
+      format_(format),
+      soundtrack_(music, first_frame, fps),
+      sound_partial_(folder_ / (std::string(kSoundtrackName) + ".part")) {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error || !std::filesystem::is_directory(folder_, error)) {
+        throw ExportError(fmt::format("Cannot make the folder '{}': {}", folder_.string(),
+                                      error ? error.message() : "a file has that name"));
+    }
+    SF_INFO info{};
+    info.samplerate = soundtrack_.format().sample_rate;
+    info.channels = soundtrack_.format().channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound_ = sf_open(sound_partial_.c_str(), SFM_WRITE, &info);
+    if (sound_ == nullptr) {
+        throw ExportError(fmt::format("Cannot write '{}': {}", sound_partial_.string(),
+                                      sf_strerror(nullptr)));
+    }
+    rgba_.resize(format.frame_bytes());
+}
+
+PngSequenceWriter::~PngSequenceWriter() {
+    if (finished_) return;
+    close_sound();
+    std::error_code ignored;
+    std::filesystem::remove(sound_partial_, ignored);
+}
+
+std::string PngSequenceWriter::frame_name(std::int64_t frame) {
+    return fmt::format("frame_{:06d}.png", frame);
+}
+
+void PngSequenceWriter::close_sound() {
+    if (sound_ != nullptr) sf_close(sound_);
+    sound_ = nullptr;
+}
+
+void PngSequenceWriter::write(std::int64_t frame, std::span<const std::uint8_t> pixels,
+                              StageSeconds& seconds) {
+    const Clock::time_point start = Clock::now();
+    const std::uint8_t* rgba = pixels.data();
+    if (format_.order == PixelOrder::bgra) {
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            rgba_[i] = pixels[i + 2];
+            rgba_[i + 1] = pixels[i + 1];
+            rgba_[i + 2] = pixels[i];
+            rgba_[i + 3] = pixels[i + 3];
+        }
+        rgba = rgba_.data();
+    }
+    const Clock::time_point converted = Clock::now();
+    seconds.convert += std::chrono::duration<double>(converted - start).count();
+
+    png_.clear();
+    if (stbi_write_png_to_func(&append_bytes, &png_, static_cast<int>(format_.width),
+                               static_cast<int>(format_.height), 4, rgba,
+                               static_cast<int>(format_.row_bytes())) == 0) {
+        throw ExportError(fmt::format("Compressing frame {} as PNG failed", frame));
+    }
+    write_whole_file(folder_ / frame_name(frame), png_);
+
+    soundtrack_.read_frame(frame, samples_);
+    const auto count = static_cast<sf_count_t>(samples_.size() /
+                                               static_cast<std::size_t>(soundtrack_.format().channels));
+    if (sf_writef_float(sound_, samples_.data(), count) != count) {
+        throw ExportError(fmt::format("Cannot write '{}': {}", sound_partial_.string(),
+                                      sf_strerror(sound_)));
+    }
+    seconds.encode += std::chrono::duration<double>(Clock::now() - converted).count();
+}
+
+void PngSequenceWriter::finish() {
+    // sf_close writes the final chunk sizes; its status is the only report of a failed flush.
+    const int status = sf_close(sound_);
+    sound_ = nullptr;
+    const std::filesystem::path target = folder_ / kSoundtrackName;
+    if (status != 0) {
+        throw ExportError(fmt::format("Cannot finish '{}': {}", sound_partial_.string(),
+                                      sf_error_number(status)));
+    }
+    std::error_code error;
+    std::filesystem::rename(sound_partial_, target, error);
+    if (error) {
+        throw ExportError(fmt::format("Cannot rename '{}': {}", sound_partial_.string(),
+                                      error.message()));
+    }
+    finished_ = true;
+}
