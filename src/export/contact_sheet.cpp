@@ -9,7 +9,7 @@
 #include <stb_image_write.h>
 
 #include "engine/gpu/headless_gpu.h"
-#include "engine/gpu/webgpu_string.h"
+#include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
 #include "export/frame_sink.h"
 #include "export/gpu_frame_source.h"
@@ -47,16 +47,8 @@ void draw_label(HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target,
     renderer.text_renderer->queue(gpu.device(), gpu.queue(), sections);
 
     GpuCommandEncoder encoder = gpu.create_encoder("Contact Sheet Label Encoder");
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target;
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Load;
-    attachment.storeOp = WGPUStoreOp_Store;
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string("Contact Sheet Label Pass");
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+    GpuRenderPassEncoder pass =
+        begin_loaded_pass(encoder.get(), target, "Contact Sheet Label Pass");
     renderer.text_renderer->draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
     gpu.submit(std::move(encoder));

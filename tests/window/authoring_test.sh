@@ -180,8 +180,10 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   before="$(last_time)"
   check "Right prints a status line" key Right
   after="$(last_time)"
+  # The lines show hundredths, and the pause before took hold at the audio thread's next burst
+  # (up to 10.7 ms after its line was printed): hence 1 s give or take 0.03.
   check "Right seeks one second on ($before -> $after)" \
-    awk -v a="$before" -v b="$after" 'BEGIN { d = b - a; exit !(d > 0.98 && d < 1.02) }'
+    awk -v a="$before" -v b="$after" 'BEGIN { d = b - a; exit !(d > 0.97 && d < 1.03) }'
   sleep 0.5
   shot "$work/p3.xwd"
   check "the picture follows the seek" \

@@ -2,12 +2,14 @@
 
 #include "engine/gpu/webgpu_string.h"
 
-GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label) {
+namespace {
+
+GpuRenderPassEncoder begin_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                std::string_view label, WGPULoadOp load_op) {
     WGPURenderPassColorAttachment attachment{};
     attachment.view = target;
     attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.loadOp = load_op;
     attachment.storeOp = WGPUStoreOp_Store;
     attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
 
@@ -16,4 +18,16 @@ GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureV
     descriptor.colorAttachmentCount = 1;
     descriptor.colorAttachments = &attachment;
     return GpuRenderPassEncoder{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+}
+
+}  // namespace
+
+GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                        std::string_view label) {
+    return begin_pass(encoder, target, label, WGPULoadOp_Clear);
+}
+
+GpuRenderPassEncoder begin_loaded_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                       std::string_view label) {
+    return begin_pass(encoder, target, label, WGPULoadOp_Load);
 }

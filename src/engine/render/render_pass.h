@@ -1,5 +1,6 @@
 // How every pass of the demo starts: a render pass whose one colour attachment is cleared to
-// opaque black and stored. Passes differ only in what they record between begin and end.
+// opaque black and stored, or, for drawing over a picture (text), loaded and stored. Passes
+// differ only in what they record between begin and end.
 //
 // Borrows the encoder and the target view; the returned owner releases the pass encoder, which
 // the caller must end first. Main thread only.
@@ -13,3 +14,7 @@
 // black (0, 0, 0, 1) and stored. The caller records into it and ends it.
 GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
                                         std::string_view label);
+
+// The same with the target's contents kept (load op "load"), for drawing over a finished picture.
+GpuRenderPassEncoder begin_loaded_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                                       std::string_view label);

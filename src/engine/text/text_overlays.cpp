@@ -1,6 +1,6 @@
 #include "engine/text/text_overlays.h"
 
-#include "engine/gpu/webgpu_string.h"
+#include "engine/render/render_pass.h"
 
 namespace {
 
@@ -66,17 +66,7 @@ void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlay
     if (sections.empty()) return;
     text_renderer.queue(device, queue, sections);
 
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = main_target_view;
-    // A 2D view: slice 0 would name a 3D texture's first slice.
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Load;
-    attachment.storeOp = WGPUStoreOp_Store;
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string("Text Pass");
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+    GpuRenderPassEncoder pass = begin_loaded_pass(encoder, main_target_view, "Text Pass");
     text_renderer.draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
 }
