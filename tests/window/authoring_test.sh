@@ -10,23 +10,7 @@
 set -u
 lumox="$1"
 assets="$2"
-work="$(mktemp -d)"
-failures=0
-passes=0
-
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() {  # check <description> <command...>
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); echo "ok: $what"
-  else failures=$((failures + 1)); echo "FAILED: $what"; fi
-}
-
-[ -n "${DISPLAY:-}" ] || { echo "FAILED: no display (run it under with_xvfb)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh"
 
 demo="$work/demo"
 mkdir -p "$demo"
