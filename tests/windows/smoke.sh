@@ -51,6 +51,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 fi
+# Wine's own background programs (services, device drivers, the desktop) start with the first
+# program a wineserver runs and inherit its standard error, so a crash of one of them would show
+# up as the demo's output. Start them here with their output discarded, and keep the server (and
+# them) up until the clean-up kills it.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1
 
 same_text() {  # same_text <linux file> <windows file>: equal once Windows' CRs are dropped
   tr -d '\r' <"$2" >"$2.lf"
