@@ -11,7 +11,11 @@
 //   device burst at a time, the baseline) and of the smooth position, and how far each step
 //   strays from the wall time between the reads; once with the bursts and reads on an exact
 //   timetable (the clock's own behaviour), once live on SDL's dummy driver (this machine's
-//   scheduling included).
+//   scheduling included);
+// - the time load_music takes with a start 60 s into the track and with seeking (authoring
+//   mode), against the default in the same run and against reading the whole track into memory
+//   first (how a later start used to be made); and what one seek of the streamed music costs on
+//   the audio thread, against the length of a 512-frame burst.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,8 +24,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -378,6 +384,78 @@ void live_smoothness_figures() {
     print_steps("smooth position", smooth);
 }
 
+// Wall time of one call, in seconds.
+double once_seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void start_figures(const std::vector<std::uint8_t>& mp3) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
+    const auto load = [&](MusicOptions options) {
+        return best_seconds([&] { Soundtrack soundtrack = load_music(assets, kMusicAsset, options); });
+    };
+    const PlaybackPosition minute{60, 0};
+    const double plain = load({});
+    const double later = load({.start = minute});
+    const double seekable = load({.start = {}, .seekable = true});
+    const double both = load({.start = minute, .seekable = true});
+    const AudioFormat output{kOutputRate, 2};
+    const double whole = best_seconds([&] {
+        std::unique_ptr<Sound> music = ConvertedSound::create(open_decoder(mp3), output).sound;
+        BufferedSound::read_whole(*music)->seek_to(60 * kOutputRate);
+    }, 1);
+    fmt::print("load_music (audio device included), best of 3:\n");
+    const auto line = [&](const char* what, double seconds) {
+        fmt::print("  {:<52} {:8.1f} ms  {:6.2f}x the default\n", what, seconds * 1e3,
+                   seconds / plain);
+    };
+    line("default, no start (baseline)", plain);
+    line("--start 60 (streaming seek)", later);
+    line("--assets (seeking while playing)", seekable);
+    line("--assets --start 60", both);
+    line("whole track decoded into memory, then 60 s (before)", whole);
+    fmt::print("  --start 60 takes {:.3f}x the time of the whole-track read it replaces\n",
+               later / whole);
+
+    // Seeks as the authoring keys make them, on the music prepared as load_music prepares it.
+    const auto seek_times = [&](bool prepared) {
+        std::unique_ptr<Sound> music = ConvertedSound::create(open_decoder(mp3), output).sound;
+        double first = 0.0;
+        if (prepared) {
+            first = once_seconds([&] { music->seek_to(std::numeric_limits<std::uint64_t>::max()); });
+        }
+        std::vector<double> times;
+        std::uint64_t at = 0;
+        std::vector<float> burst(output.samples(512));
+        for (int i = 0; i < 200; ++i) {
+            // Alternating 1 s and 10 s steps back and forth across the track, as the keys do.
+            const std::uint64_t step = (i % 4 < 2 ? 1 : 10) * std::uint64_t{kOutputRate};
+            at = i % 3 == 2 && at > step ? at - step : at + step;
+            at %= std::uint64_t{220} * kOutputRate;
+            times.push_back(once_seconds([&] { music->seek_to(at); }));
+            music->read(burst.data(), 512);
+        }
+        std::sort(times.begin(), times.end());
+        return std::make_tuple(first, times[times.size() / 2], times.back());
+    };
+    const double burst_ms = 512 * 1e3 / kOutputRate;
+    const auto [scan, median, worst] = seek_times(true);
+    const auto cold = seek_times(false);
+    const double cold_median = std::get<1>(cold);
+    const double cold_worst = std::get<2>(cold);
+    fmt::print("one seek of the streamed music on the audio thread, 200 seeks of 1 s and 10 s "
+               "(a 512-frame burst lasts {:.1f} ms):\n", burst_ms);
+    fmt::print("  prepared as load_music does (its scan to the end took {:.1f} ms): median {:.3f} "
+               "ms, worst {:.3f} ms = {:.3f}x a burst\n",
+               scan * 1e3, median * 1e3, worst * 1e3, worst * 1e3 / burst_ms);
+    fmt::print("  unprepared (each first visit scans): median {:.3f} ms, worst {:.3f} ms = {:.3f}x "
+               "a burst\n",
+               cold_median * 1e3, cold_worst * 1e3, cold_worst * 1e3 / burst_ms);
+}
+
 }  // namespace
 
 int main() {
@@ -391,5 +469,6 @@ int main() {
     drift_figures(*mp3);
     steady_smoothness_figures(*mp3);
     live_smoothness_figures();
+    start_figures(*mp3);
     return 0;
 }
