@@ -30,8 +30,8 @@ std::unique_ptr<Sound> make_lead_in_silence();
 
 // Where the music starts, and whether it must be able to seek while it plays. The music streams
 // from its decoder either way; seeking while playing costs a scan of the compressed file's frame
-// headers at load (about a tenth of a second for the soundtrack), a later start a seek to it, and
-// the default nothing.
+// headers at load (a few milliseconds for the soundtrack), a later start a seek to it, and the
+// default nothing.
 struct MusicOptions {
     PlaybackPosition start;
     bool seekable = false;

@@ -16,9 +16,10 @@ constexpr int kMaxChannels = 8;
 // A windowed-sinc filter whose passband reaches about 90 % of the lower Nyquist frequency: no
 // audible loss for music, and cheap enough to run on the audio thread.
 constexpr int kQuality = SRC_SINC_MEDIUM_QUALITY;
-// Source frames the resampler is fed before a seek's target, at rates going up: its filter
-// reaches about 180 input frames either side of an output frame, so from here on the output is
-// that of a straight read. Going down the filter widens by the ratio.
+// Source frames the resampler is fed before a seek's target, at rates going up. Its filter
+// reaches a few dozen input frames either side of an output frame (under 64 for 24000, 44100 and
+// 48000 Hz to each other), so from the target on the output is bit for bit that of a straight
+// read. Going down, the filter widens by the ratio.
 constexpr double kSettleFrames = 256.0;
 // Targets are capped here (about 250 days at 48 kHz) so the frame arithmetic cannot overflow.
 constexpr std::uint64_t kFarthestFrame = std::uint64_t{1} << 40;

@@ -4,8 +4,8 @@
 //
 // Seeking is exact to the sample where libsndfile can seek the format (MP3 through libmpg123
 // included). An MP3 has no table of where its frames lie: the first seek far into it reads every
-// frame header on the way (tens of milliseconds per minute of music) and later seeks use the
-// index that built, so a player that will seek while playing seeks to the end once first.
+// frame header on the way (milliseconds for a whole track) and later seeks use the index that
+// built, so a player that will seek while playing seeks to the end once first.
 //
 // Owns the compressed bytes for its whole life (libsndfile reads them through callbacks that
 // point back into this object, which is why it is neither copied nor moved: it lives behind
