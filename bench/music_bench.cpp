@@ -22,12 +22,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -385,6 +385,12 @@ void live_smoothness_figures() {
 }
 
 // Wall time of one call, in seconds.
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double once_seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
@@ -395,7 +401,7 @@ void start_figures(const std::vector<std::uint8_t>& mp3) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
     const auto load = [&](MusicOptions options) {
-        return best_seconds([&] { Soundtrack soundtrack = load_music(assets, kMusicAsset, options); });
+        return best_seconds([&] { Soundtrack played = load_music(assets, kMusicAsset, options); });
     };
     const PlaybackPosition minute{60, 0};
     const double plain = load({});
@@ -420,14 +426,21 @@ void start_figures(const std::vector<std::uint8_t>& mp3) {
     fmt::print("  --start 60 takes {:.3f}x the time of the whole-track read it replaces\n",
                later / whole);
 
-    // Seeks as the authoring keys make them, on the music prepared as load_music prepares it.
+    // Seeks as the authoring keys make them, on the music prepared as load_music prepares it
+    // or not. The wall time includes this machine's scheduling; the thread's CPU time is the
+    // work itself.
+    struct SeekTimes {
+        double scan = 0.0;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
     const auto seek_times = [&](bool prepared) {
         std::unique_ptr<Sound> music = ConvertedSound::create(open_decoder(mp3), output).sound;
-        double first = 0.0;
+        SeekTimes times;
         if (prepared) {
-            first = once_seconds([&] { music->seek_to(std::numeric_limits<std::uint64_t>::max()); });
+            const std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
+            times.scan = once_seconds([&] { music->seek_to(end); });
         }
-        std::vector<double> times;
         std::uint64_t at = 0;
         std::vector<float> burst(output.samples(512));
         for (int i = 0; i < 200; ++i) {
@@ -435,25 +448,36 @@ void start_figures(const std::vector<std::uint8_t>& mp3) {
             const std::uint64_t step = (i % 4 < 2 ? 1 : 10) * std::uint64_t{kOutputRate};
             at = i % 3 == 2 && at > step ? at - step : at + step;
             at %= std::uint64_t{220} * kOutputRate;
-            times.push_back(once_seconds([&] { music->seek_to(at); }));
+            const double cpu_before = thread_cpu_seconds();
+            times.wall.push_back(once_seconds([&] { music->seek_to(at); }));
+            times.cpu.push_back(thread_cpu_seconds() - cpu_before);
             music->read(burst.data(), 512);
         }
-        std::sort(times.begin(), times.end());
-        return std::make_tuple(first, times[times.size() / 2], times.back());
+        std::sort(times.wall.begin(), times.wall.end());
+        std::sort(times.cpu.begin(), times.cpu.end());
+        return times;
     };
     const double burst_ms = 512 * 1e3 / kOutputRate;
-    const auto [scan, median, worst] = seek_times(true);
-    const auto cold = seek_times(false);
-    const double cold_median = std::get<1>(cold);
-    const double cold_worst = std::get<2>(cold);
+    const auto spread = [&](const char* what, const std::vector<double>& sorted) {
+        const auto ms = [&](double fraction) {
+            const double last = static_cast<double>(sorted.size() - 1);
+            return sorted[static_cast<std::size_t>(fraction * last)] * 1e3;
+        };
+        fmt::print("    {:<10} median {:6.3f} ms ({:.3f}x a burst), 90 % {:6.3f} ms, "
+                   "worst {:6.3f} ms ({:.3f}x a burst)\n",
+                   what, ms(0.5), ms(0.5) / burst_ms, ms(0.9), ms(1.0), ms(1.0) / burst_ms);
+    };
     fmt::print("one seek of the streamed music on the audio thread, 200 seeks of 1 s and 10 s "
                "(a 512-frame burst lasts {:.1f} ms):\n", burst_ms);
-    fmt::print("  prepared as load_music does (its scan to the end took {:.1f} ms): median {:.3f} "
-               "ms, worst {:.3f} ms = {:.3f}x a burst\n",
-               scan * 1e3, median * 1e3, worst * 1e3, worst * 1e3 / burst_ms);
-    fmt::print("  unprepared (each first visit scans): median {:.3f} ms, worst {:.3f} ms = {:.3f}x "
-               "a burst\n",
-               cold_median * 1e3, cold_worst * 1e3, cold_worst * 1e3 / burst_ms);
+    const SeekTimes prepared = seek_times(true);
+    fmt::print("  prepared as load_music does (its scan to the end took {:.1f} ms):\n",
+               prepared.scan * 1e3);
+    spread("wall time", prepared.wall);
+    spread("CPU time", prepared.cpu);
+    const SeekTimes cold = seek_times(false);
+    fmt::print("  unprepared (each first visit scans):\n");
+    spread("wall time", cold.wall);
+    spread("CPU time", cold.cpu);
 }
 
 }  // namespace

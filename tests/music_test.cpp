@@ -874,8 +874,8 @@ TEST(ConvertedSound, SeekingLandsOnTheFramesAStraightReadGivesThere) {
         const std::vector<float> straight = read_all(*converted(c.source(), c.target));
         const std::size_t length = straight.size() / c.target.samples(1);
         for (const Seek& s : seeks) {
-            const auto target =
-                static_cast<std::uint64_t>(std::llround(s.at * static_cast<double>(length))) + s.plus;
+            const auto target = s.plus + static_cast<std::uint64_t>(
+                                             std::llround(s.at * static_cast<double>(length)));
             SCOPED_TRACE(testing::Message() << c.what << ": to frame " << target << " of "
                                             << length << " after reading " << s.read_first);
             std::unique_ptr<Sound> sound = converted(c.source(), c.target);
@@ -889,9 +889,10 @@ TEST(ConvertedSound, SeekingLandsOnTheFramesAStraightReadGivesThere) {
             EXPECT_EQ(sound->finished(), expected == length);
             const std::vector<float> after = read_all(*sound);
             ASSERT_EQ(after.size(), straight.size() - c.target.samples(expected)) << "length";
+            const std::size_t from = c.target.samples(expected);
             float worst = 0.0f;
             for (std::size_t i = 0; i < after.size(); ++i) {
-                worst = std::max(worst, std::abs(after[i] - straight[c.target.samples(expected) + i]));
+                worst = std::max(worst, std::abs(after[i] - straight[from + i]));
             }
             EXPECT_LE(worst, kSeekTolerance);
         }
