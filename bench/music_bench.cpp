@@ -11,15 +11,21 @@
 //   device burst at a time, the baseline) and of the smooth position, and how far each step
 //   strays from the wall time between the reads; once with the bursts and reads on an exact
 //   timetable (the clock's own behaviour), once live on SDL's dummy driver (this machine's
-//   scheduling included).
+//   scheduling included);
+// - the time load_music takes with a start 60 s into the track and with seeking (authoring
+//   mode), against the default in the same run and against reading the whole track into memory
+//   first (how a later start used to be made); and what one seek of the streamed music costs on
+//   the audio thread, against the length of a 512-frame burst.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -378,6 +384,102 @@ void live_smoothness_figures() {
     print_steps("smooth position", smooth);
 }
 
+// Wall time of one call, in seconds.
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double once_seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void start_figures(const std::vector<std::uint8_t>& mp3) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const AssetStore assets = AssetStore::from_directory(LUMOX_SOURCE_DIR);
+    const auto load = [&](MusicOptions options) {
+        return best_seconds([&] { Soundtrack played = load_music(assets, kMusicAsset, options); });
+    };
+    const PlaybackPosition minute{60, 0};
+    const double plain = load({});
+    const double later = load({.start = minute});
+    const double seekable = load({.start = {}, .seekable = true});
+    const double both = load({.start = minute, .seekable = true});
+    const AudioFormat output{kOutputRate, 2};
+    const double whole = best_seconds([&] {
+        std::unique_ptr<Sound> music = ConvertedSound::create(open_decoder(mp3), output).sound;
+        BufferedSound::read_whole(*music)->seek_to(60 * kOutputRate);
+    }, 1);
+    fmt::print("load_music (audio device included), best of 3:\n");
+    const auto line = [&](const char* what, double seconds) {
+        fmt::print("  {:<52} {:8.1f} ms  {:6.2f}x the default\n", what, seconds * 1e3,
+                   seconds / plain);
+    };
+    line("default, no start (baseline)", plain);
+    line("--start 60 (streaming seek)", later);
+    line("--assets (seeking while playing)", seekable);
+    line("--assets --start 60", both);
+    line("whole track decoded into memory, then 60 s (before)", whole);
+    fmt::print("  --start 60 takes {:.3f}x the time of the whole-track read it replaces\n",
+               later / whole);
+
+    // Seeks as the authoring keys make them, on the music prepared as load_music prepares it
+    // or not. The wall time includes this machine's scheduling; the thread's CPU time is the
+    // work itself.
+    struct SeekTimes {
+        double scan = 0.0;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
+    const auto seek_times = [&](bool prepared) {
+        std::unique_ptr<Sound> music = ConvertedSound::create(open_decoder(mp3), output).sound;
+        SeekTimes times;
+        if (prepared) {
+            const std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
+            times.scan = once_seconds([&] { music->seek_to(end); });
+        }
+        std::uint64_t at = 0;
+        std::vector<float> burst(output.samples(512));
+        for (int i = 0; i < 200; ++i) {
+            // Alternating 1 s and 10 s steps back and forth across the track, as the keys do.
+            const std::uint64_t step = (i % 4 < 2 ? 1 : 10) * std::uint64_t{kOutputRate};
+            at = i % 3 == 2 && at > step ? at - step : at + step;
+            at %= std::uint64_t{220} * kOutputRate;
+            const double cpu_before = thread_cpu_seconds();
+            times.wall.push_back(once_seconds([&] { music->seek_to(at); }));
+            times.cpu.push_back(thread_cpu_seconds() - cpu_before);
+            music->read(burst.data(), 512);
+        }
+        std::sort(times.wall.begin(), times.wall.end());
+        std::sort(times.cpu.begin(), times.cpu.end());
+        return times;
+    };
+    const double burst_ms = 512 * 1e3 / kOutputRate;
+    const auto spread = [&](const char* what, const std::vector<double>& sorted) {
+        const auto ms = [&](double fraction) {
+            const double last = static_cast<double>(sorted.size() - 1);
+            return sorted[static_cast<std::size_t>(fraction * last)] * 1e3;
+        };
+        fmt::print("    {:<10} median {:6.3f} ms ({:.3f}x a burst), 90 % {:6.3f} ms, "
+                   "worst {:6.3f} ms ({:.3f}x a burst)\n",
+                   what, ms(0.5), ms(0.5) / burst_ms, ms(0.9), ms(1.0), ms(1.0) / burst_ms);
+    };
+    fmt::print("one seek of the streamed music on the audio thread, 200 seeks of 1 s and 10 s "
+               "(a 512-frame burst lasts {:.1f} ms):\n", burst_ms);
+    const SeekTimes prepared = seek_times(true);
+    fmt::print("  prepared as load_music does (its scan to the end took {:.1f} ms):\n",
+               prepared.scan * 1e3);
+    spread("wall time", prepared.wall);
+    spread("CPU time", prepared.cpu);
+    const SeekTimes cold = seek_times(false);
+    fmt::print("  unprepared (each first visit scans):\n");
+    spread("wall time", cold.wall);
+    spread("CPU time", cold.cpu);
+}
+
 }  // namespace
 
 int main() {
@@ -391,5 +493,6 @@ int main() {
     drift_figures(*mp3);
     steady_smoothness_figures(*mp3);
     live_smoothness_figures();
+    start_figures(*mp3);
     return 0;
 }

@@ -833,6 +833,153 @@ TEST(ConvertedSound, KnowsItIsFinishedRightAfterItsLastFrame) {
     }
 }
 
+// Seeking a stream restarts its decoder and resampler near the target instead of reading up to
+// it: what comes out must be what a straight read gives at that frame, the length must stay
+// exact, and the target beyond the end must leave the sound finished there. Samples are compared
+// within kSeekTolerance: the resampler's phase, summed over a long straight read, may differ in
+// the last bits from the one it restarts with.
+constexpr float kSeekTolerance = 1e-5f;
+
+TEST(ConvertedSound, SeekingLandsOnTheFramesAStraightReadGivesThere) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Sound>()> source;
+        AudioFormat target;
+    };
+    const Case cases[] = {
+        {"MP3 24000 Hz stereo to 48000 Hz", [] { return decoded("tone_440hz.mp3"); }, kOutput},
+        {"MP3 24000 Hz stereo to 44100 Hz", [] { return decoded("tone_440hz.mp3"); },
+         {44100, 2}},
+        {"WAV 8000 Hz mono to 44100 Hz stereo", [] { return decoded("tone_1000hz.wav"); },
+         {44100, 2}},
+        {"44100 Hz sine to 48000 Hz", [] {
+             return std::make_unique<SineSound>(AudioFormat{44100, 2}, 88200, 1000.0);
+         }, kOutput},
+        {"48000 Hz sine to 44100 Hz", [] {
+             return std::make_unique<SineSound>(AudioFormat{48000, 2}, 96000, 997.0);
+         }, {44100, 2}},
+        {"no conversion", [] { return std::make_unique<SineSound>(kOutput, 48000, 440.0); },
+         kOutput},
+    };
+    struct Seek {
+        std::size_t read_first;  // frames read before the seek
+        double at;               // target, as a share of the converted length (>= 1: beyond)
+        std::uint64_t plus;      // and so many frames more, off any round figure
+    };
+    const Seek seeks[] = {
+        {0, 0.5, 1}, {0, 0.0, 37}, {5000, 0.2, 7}, {5000, 0.0, 0},
+        {0, 0.999, 0}, {0, 1.0, 0}, {700, 3.0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> straight = read_all(*converted(c.source(), c.target));
+        const std::size_t length = straight.size() / c.target.samples(1);
+        for (const Seek& s : seeks) {
+            const auto target = s.plus + static_cast<std::uint64_t>(
+                                             std::llround(s.at * static_cast<double>(length)));
+            SCOPED_TRACE(testing::Message() << c.what << ": to frame " << target << " of "
+                                            << length << " after reading " << s.read_first);
+            std::unique_ptr<Sound> sound = converted(c.source(), c.target);
+            std::vector<float> first(c.target.samples(s.read_first));
+            sound->read(first.data(), s.read_first);
+
+            const std::optional<std::uint64_t> reached = sound->seek_to(target);
+            ASSERT_TRUE(reached);
+            const std::uint64_t expected = std::min<std::uint64_t>(target, length);
+            EXPECT_EQ(*reached, expected);
+            EXPECT_EQ(sound->finished(), expected == length);
+            const std::vector<float> after = read_all(*sound);
+            ASSERT_EQ(after.size(), straight.size() - c.target.samples(expected)) << "length";
+            const std::size_t from = c.target.samples(expected);
+            float worst = 0.0f;
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                worst = std::max(worst, std::abs(after[i] - straight[from + i]));
+            }
+            EXPECT_LE(worst, kSeekTolerance);
+        }
+    }
+}
+
+// The decoder's own seek: to the sample (the MP3 at 24000 Hz is the harder case: its frames are
+// coded with reference to those before them), in any order, and no further than the end.
+TEST(SoundDecoder, SeeksToTheSampleAndBeyondTheEndToTheEnd) {
+    const std::vector<float> straight = read_all(*decoded("tone_440hz.mp3"));
+    const std::uint64_t length = straight.size() / 2;
+    std::unique_ptr<Sound> sound = decoded("tone_440hz.mp3");
+    for (const std::uint64_t target : {length + 500, std::uint64_t{7001}, std::uint64_t{0},
+                                       length - 3, std::uint64_t{123}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << target << " of " << length);
+        const std::optional<std::uint64_t> reached = sound->seek_to(target);
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(*reached, std::min(target, length));
+        const std::vector<float> after = read_all(*sound);
+        EXPECT_TRUE(sound->finished());
+        ASSERT_EQ(after.size(), straight.size() - 2 * *reached);
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            worst = std::max(worst, std::abs(after[i] - straight[2 * *reached + i]));
+        }
+        // The synthesis filter restarts a frame or two early, which rounds the last bit or two
+        // differently; a sample off would differ by about 0.06 here.
+        EXPECT_LE(worst, 1e-6f);
+    }
+}
+
+// The music as load_music streams it (the MP3 fixture decoded and converted on the audio
+// thread), seeked through the player: the burst after a seek plays what a straight read gives
+// at the target, the clock is the target to the frame, and the end and pausing behave as with
+// a sound held in memory.
+TEST(MusicPlayer, SeeksTheStreamedMusicToTheFrame) {
+    const auto music = [] { return converted(decoded("tone_440hz.mp3"), kOutput); };
+    const std::vector<float> straight = read_all(*music());
+    const std::uint64_t length = straight.size() / 2;
+    struct SeekCase {
+        const char* what;
+        std::size_t played_first;  // callbacks before the seek
+        bool paused;
+        std::uint64_t target;      // frames
+    };
+    const SeekCase table[] = {
+        {"forward while playing", 4, false, 15001},
+        {"backward while playing", 40, false, 2000},
+        {"while paused", 4, true, 12345},
+        {"across the end", 4, false, length + 9000},
+        {"across the end while paused", 4, true, length + 9000},
+        {"back in after the end", 80, false, 6000},
+    };
+    for (const SeekCase& c : table) {
+        SCOPED_TRACE(c.what);
+        Mixer mixer(kOutput);
+        MusicPlayer player(mixer);
+        player.append(converted(make_lead_in_silence(), kOutput));
+        player.append(music());
+        for (std::size_t i = 0; i < c.played_first; ++i) render(mixer, kCallbackFrames);
+        if (c.paused) {
+            player.pause();
+            render(mixer, kCallbackFrames);  // the fade out
+        }
+
+        player.seek(at_frame(c.target));
+        const std::vector<float> out = render(mixer, kCallbackFrames);
+        EXPECT_EQ(player.is_paused(), c.paused);
+        const std::uint64_t expected = std::min(c.target, length);
+        if (!c.paused && expected < length) {
+            const std::size_t audible = std::min<std::size_t>(kCallbackFrames, length - expected);
+            float worst = 0.0f;
+            for (std::size_t i = 0; i < 2 * audible; ++i) {
+                worst = std::max(worst, std::abs(out[i] - straight[2 * expected + i]));
+            }
+            EXPECT_LE(worst, kSeekTolerance);
+            EXPECT_EQ(frames_of(player.position(), 48000),
+                      static_cast<std::int64_t>(expected + kCallbackFrames));
+        } else {
+            EXPECT_TRUE(all_zero(out));
+            EXPECT_EQ(player.position(), at_frame(expected));
+            for (int i = 0; i < 5; ++i) render(mixer, kCallbackFrames);
+            EXPECT_EQ(player.position(), at_frame(expected)) << "stays";
+        }
+    }
+}
+
 TEST(LeadInSilence, IsExactly4410FramesOfStereoSilenceAt44100Hz) {
     std::unique_ptr<Sound> silence = make_lead_in_silence();
     EXPECT_EQ(silence->format(), (AudioFormat{44100, 2}));
@@ -882,6 +1029,52 @@ TEST_F(DummyDriver, LoadedMusicWaitsPausedThenFollowsTheWallClock) {
     const double expected = (0.1 - seconds(waiting)) + kMusicMark;
     EXPECT_GT(elapsed, expected - 0.05);
     EXPECT_LT(elapsed, expected + 1.0);
+}
+
+// A later start, alone or with seeking, streams the music from the start position: the player
+// waits paused there, and with seeking it moves on request while paused and after play.
+TEST_F(DummyDriver, LoadedMusicStartsLaterAndSeeksWhileStreaming) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    struct Case {
+        const char* what;
+        MusicOptions options;
+        double seek_to;  // seconds, or < 0 for no seek
+    };
+    const Case cases[] = {
+        {"a later start", {.start = {0, 250000000}}, -1.0},
+        {"seeking from the start", {.start = {}, .seekable = true}, 0.3},
+        {"seeking after a later start", {.start = {0, 250000000}, .seekable = true}, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Soundtrack soundtrack = load_music(assets, "music/tone_440hz.mp3", c.options);
+        MusicPlayer& player = soundtrack.music_player;
+        const int rate = soundtrack.audio_output.format().sample_rate;
+        // Within one step of 5 ms: the fade of a pause that comes with the seek plays one step
+        // from the target.
+        const auto near = [&](double want) {
+            return std::abs(seconds(player.position()) - want) <= 0.005 + 1e-6;
+        };
+        EXPECT_TRUE(player.is_paused());
+        const double start = seconds(c.options.start);
+        if (start > 0.0) {
+            EXPECT_TRUE(wait_for([&] { return near(start); }, std::chrono::seconds(2)))
+                << seconds(player.position()) << " s";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(near(start)) << "paused, it stays";
+        }
+        if (c.seek_to >= 0.0) {
+            player.seek(from_nanoseconds(static_cast<std::uint64_t>(c.seek_to * 1e9)));
+            EXPECT_TRUE(wait_for([&] { return near(c.seek_to); }, std::chrono::seconds(2)))
+                << seconds(player.position()) << " s";
+            EXPECT_TRUE(player.is_paused());
+        }
+        const double from = seconds(player.position());
+        player.play();
+        EXPECT_TRUE(wait_for([&] { return seconds(player.position()) > from + 0.05; },
+                             std::chrono::seconds(5)))
+            << "plays on from " << from << " s at " << rate << " Hz";
+    }
 }
 
 TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {

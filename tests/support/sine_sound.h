@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
 #include "main/music/sound.h"
 
@@ -26,6 +27,10 @@ public:
         return n;
     }
     bool finished() const override { return next_ == frames_; }
+    std::optional<std::uint64_t> seek_to(std::uint64_t frame) override {
+        next_ = std::min(frame, frames_);
+        return next_;
+    }
 
 private:
     AudioFormat format_;

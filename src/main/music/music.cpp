@@ -1,5 +1,7 @@
 #include "main/music/music.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "main/store/asset_store.h"
@@ -19,6 +21,21 @@ std::unique_ptr<Sound> for_output(std::unique_ptr<Sound> sound, AudioFormat outp
     ConvertedSound::Made made = ConvertedSound::create(std::move(sound), output);
     if (!made.sound) fatal(fmt::format("Failed to convert {}: {}", what, made.error));
     return std::move(made.sound);
+}
+
+// Moves the music to `frame` here on the main thread, before the audio thread can read it, so
+// the player's seek to the start finds it there already and only drops the lead-in. With
+// `will_seek`, it first goes to the end once: a first seek far into an MP3 reads its frame
+// headers all the way there, which must not happen on the audio thread while playing. A stream
+// its decoder cannot seek is held decoded instead.
+std::unique_ptr<Sound> positioned(std::unique_ptr<Sound> music, std::uint64_t frame,
+                                  bool will_seek) {
+    const bool can_seek =
+        !will_seek || music->seek_to(std::numeric_limits<std::uint64_t>::max()).has_value();
+    if (can_seek && music->seek_to(frame)) return music;
+    std::unique_ptr<Sound> whole = BufferedSound::read_whole(*music);
+    whole->seek_to(frame);
+    return whole;
 }
 
 }  // namespace
@@ -43,7 +60,10 @@ Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
     std::unique_ptr<Sound> music = for_output(std::move(opened.decoder), audio_output.format(),
                                               fmt::format("music {}", music_name));
     const bool started_later = options.start != PlaybackPosition{};
-    if (options.seekable || started_later) music = BufferedSound::read_whole(*music);
+    if (options.seekable || started_later) {
+        const auto rate = static_cast<std::uint32_t>(audio_output.format().sample_rate);
+        music = positioned(std::move(music), nearest_frame(options.start, rate), options.seekable);
+    }
     music_player.append(std::move(music));
     music_player.pause();
     if (started_later) music_player.seek(options.start);

@@ -28,8 +28,10 @@ struct Soundtrack {
 // The silence the music is queued behind: 100 ms at 44100 Hz, 2 channels (4410 frames).
 std::unique_ptr<Sound> make_lead_in_silence();
 
-// Where the music starts, and whether it must be able to seek while it plays. Either one holds
-// the whole decoded music in memory (a decoder only runs forwards); the default costs nothing.
+// Where the music starts, and whether it must be able to seek while it plays. The music streams
+// from its decoder either way; seeking while playing costs a scan of the compressed file's frame
+// headers at load (a few milliseconds for the soundtrack), a later start a seek to it, and the
+// default nothing.
 struct MusicOptions {
     PlaybackPosition start;
     bool seekable = false;
@@ -38,7 +40,6 @@ struct MusicOptions {
 // Opens the output, queues the lead-in silence and the music asset `music_name` (its format
 // found from its bytes, converted to the output's) and returns with the player paused. Every
 // failure is fatal: no output device, "Music file not found", or bytes that do not decode.
-// With a start or seeking, the music is held decoded and the player starts at `start` (the
-// lead-in dropped).
+// With a start, the player starts at `start` (the lead-in dropped).
 Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
                       const MusicOptions& options = {});

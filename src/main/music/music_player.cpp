@@ -205,12 +205,9 @@ void MusicPlayer::play() { core_->set_paused(false); }
 bool MusicPlayer::is_paused() const { return core_->paused(); }
 
 void MusicPlayer::seek(PlaybackPosition target) {
-    // The nearest frame: frame k plays at k / rate, so this is exact to within half a frame.
-    const auto rate = static_cast<std::uint64_t>(output_.sample_rate);
-    const std::uint64_t frames = target.seconds * rate +
-                                 (static_cast<std::uint64_t>(target.nanoseconds) * rate + 500000000) /
-                                     1000000000;
-    seek_target_ns_ = to_nanoseconds(position_after_frames(frames, static_cast<std::uint32_t>(rate)));
+    const auto rate = static_cast<std::uint32_t>(output_.sample_rate);
+    const std::uint64_t frames = nearest_frame(target, rate);
+    seek_target_ns_ = to_nanoseconds(position_after_frames(frames, rate));
     seek_generation_ = core_->request_seek(frames);
 }
 

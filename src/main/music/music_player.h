@@ -130,7 +130,8 @@ public:
     // dropped), keeping paused or playing as it was. A target beyond the end stops at the end,
     // where the position freezes as after normal play. Applied by the audio thread at its next
     // burst, exact to the frame; smooth_position reports the target from now on. Does nothing
-    // for a sound that cannot seek (read straight from its decoder).
+    // for a sound that cannot seek. The sound's seek runs on the audio thread, so it must be
+    // short (a decoded stream is prepared for it: see load_music).
     void seek(PlaybackPosition target);
 
     // Elapsed playing time of the sound at the head of the queue; it keeps its last value once

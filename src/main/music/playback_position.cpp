@@ -16,3 +16,9 @@ PlaybackPosition position_after_frames(std::uint64_t frames, std::uint32_t sampl
         .nanoseconds = static_cast<std::uint32_t>(remainder * kNanosPerSecond / sample_rate),
     };
 }
+
+std::uint64_t nearest_frame(PlaybackPosition position, std::uint32_t sample_rate) {
+    const std::uint64_t rate = sample_rate;
+    return position.seconds * rate +
+           (static_cast<std::uint64_t>(position.nanoseconds) * rate + 500000000) / 1000000000;
+}

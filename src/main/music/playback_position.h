@@ -19,3 +19,7 @@ float demo_time_seconds(PlaybackPosition position);
 // The time `frames` sample frames take at `sample_rate` (> 0), exact to the nanosecond below.
 // Integer arithmetic throughout, so a long playback never drifts.
 PlaybackPosition position_after_frames(std::uint64_t frames, std::uint32_t sample_rate);
+
+// The frame nearest to `position` at `sample_rate` (> 0): frame k plays at k / rate, so this is
+// exact to within half a frame. Where a seek lands.
+std::uint64_t nearest_frame(PlaybackPosition position, std::uint32_t sample_rate);

@@ -1,5 +1,5 @@
 // A sound the player can queue: a finite source of interleaved float frames in its own format,
-// read from the start to the end exactly once. Also the silent sound of a given length.
+// read from the start to the end, unless it can seek. Also the silent sound of a given length.
 //
 // Sounds are handed to the player whole and from then on are read only on the audio thread
 // (one reader, no locking of their own).
@@ -49,8 +49,8 @@ private:
     std::uint64_t next_ = 0;
 };
 
-// A whole sound held in memory, so it can seek anywhere at once: what authoring mode and a
-// later start play, since a decoder or resampler can only run forwards.
+// A whole sound held in memory, so it can seek anywhere at once: what plays a later start or
+// seeking when the music's decoder cannot seek its stream.
 class BufferedSound final : public Sound {
 public:
     BufferedSound(AudioFormat format, std::vector<float> samples)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include <samplerate.h>
 
@@ -15,6 +16,13 @@ constexpr int kMaxChannels = 8;
 // A windowed-sinc filter whose passband reaches about 90 % of the lower Nyquist frequency: no
 // audible loss for music, and cheap enough to run on the audio thread.
 constexpr int kQuality = SRC_SINC_MEDIUM_QUALITY;
+// Source frames the resampler is fed before a seek's target, at rates going up. Its filter
+// reaches a few dozen input frames either side of an output frame (under 64 for 24000, 44100 and
+// 48000 Hz to each other), so from the target on the output is bit for bit that of a straight
+// read. Going down, the filter widens by the ratio.
+constexpr double kSettleFrames = 256.0;
+// Targets are capped here (about 250 days at 48 kHz) so the frame arithmetic cannot overflow.
+constexpr std::uint64_t kFarthestFrame = std::uint64_t{1} << 40;
 
 void map_channels(const float* in, int in_channels, float* out, int out_channels,
                   std::size_t frames) {
@@ -162,4 +170,42 @@ void ConvertedSound::settle_length() {
                         0.0f);
     }
     converted_frames_ = exact;
+}
+
+std::optional<std::uint64_t> ConvertedSound::seek_to(std::uint64_t frame) {
+    frame = std::min(frame, kFarthestFrame);
+    // Already there: the case of a sound positioned before it was queued.
+    if (frame == next_frame()) return frame;
+
+    const auto from = static_cast<std::uint64_t>(source_->format().sample_rate);
+    const auto to = static_cast<std::uint64_t>(target_.sample_rate);
+    // Every `period` source frames the two rates meet on a whole output frame.
+    const std::uint64_t period = from / std::gcd(from, to);
+    const std::uint64_t source_at = frame * from / to;
+    const auto settle = resampler_ == nullptr
+                            ? std::uint64_t{0}
+                            : static_cast<std::uint64_t>(
+                                  std::ceil(kSettleFrames / std::min(1.0, ratio_)));
+    const std::uint64_t start = source_at > settle ? (source_at - settle) / period * period : 0;
+
+    const std::optional<std::uint64_t> reached = source_->seek_to(start);
+    if (!reached) return std::nullopt;
+    if (resampler_ != nullptr) src_reset(resampler_);
+    pending_.clear();
+    source_frames_ = *reached;
+    if (*reached < start) {
+        // The source ends before the restart point: the target lies beyond the end.
+        source_done_ = true;
+        converted_frames_ = (*reached * to * 2 + from) / (2 * from);
+        return converted_frames_;
+    }
+    source_done_ = false;
+    converted_frames_ = start * to / from;  // exact: start is a whole number of periods
+
+    const std::uint64_t skip = frame - converted_frames_;
+    while (!source_done_ && pending_frames() <= skip) convert_block();
+    const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(skip, pending_frames()));
+    pending_.erase(pending_.begin(),
+                   pending_.begin() + static_cast<std::ptrdiff_t>(target_.samples(dropped)));
+    return next_frame();
 }

@@ -12,6 +12,12 @@
 // channels to one are averaged; otherwise the first channels map across and extra output
 // channels stay silent (the soundtrack is an MP3, which carries one or two).
 //
+// Seeking seeks the source and restarts the resampler a little before the target, on a source
+// frame that falls exactly on an output frame, then drops the output up to the target: the
+// frames that follow are those a straight read gives there (the filter has settled on real
+// samples by then), and output frame k still sounds at source time k / output_rate. The cost is
+// the source's seek plus converting a few hundred frames.
+//
 // Owns the wrapped sound and the resampler. Single reader (the audio thread once queued).
 #pragma once
 
@@ -42,11 +48,15 @@ public:
     AudioFormat format() const override { return target_; }
     std::size_t read(float* out, std::size_t frames) override;
     bool finished() const override;
+    // Nullopt, nothing moved, when the source cannot seek.
+    std::optional<std::uint64_t> seek_to(std::uint64_t frame) override;
 
 private:
     ConvertedSound(std::unique_ptr<Sound> source, AudioFormat target, SRC_STATE_tag* resampler);
 
     std::size_t pending_frames() const;
+    // The output frame the next read starts at.
+    std::uint64_t next_frame() const { return converted_frames_ - pending_frames(); }
     // Pulls one block from the source and appends its converted frames to pending_.
     void convert_block();
     void resample(const float* in, std::size_t frames, bool last);
@@ -61,7 +71,9 @@ private:
     std::vector<float> block_;    // one block of source frames
     std::vector<float> mapped_;   // the same block in the target's channel count
     std::vector<float> pending_;  // converted frames not yet read
-    std::uint64_t source_frames_ = 0;     // read from the source so far
-    std::uint64_t converted_frames_ = 0;  // appended to pending_ so far
+    // Where the source's read position is, and the output frame the end of pending_ reaches:
+    // both counted from the start of the sound, whatever seeks came between.
+    std::uint64_t source_frames_ = 0;
+    std::uint64_t converted_frames_ = 0;
     bool source_done_ = false;
 };

@@ -65,6 +65,8 @@ SoundDecoder::Opened SoundDecoder::open(std::vector<std::uint8_t> bytes) {
         return Opened{nullptr, "the sound has no channels or no sample rate"};
     }
     decoder->format_ = AudioFormat{info.samplerate, info.channels};
+    decoder->length_ = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    decoder->seekable_ = info.seekable != 0;
     return Opened{std::move(decoder), {}};
 }
 
@@ -80,4 +82,17 @@ std::size_t SoundDecoder::read(float* out, std::size_t frames) {
         }
     }
     return count;
+}
+
+std::optional<std::uint64_t> SoundDecoder::seek_to(std::uint64_t frame) {
+    if (!seekable_) return std::nullopt;
+    // libsndfile refuses a target past the length rather than stopping at the end.
+    const std::uint64_t target = std::min(frame, length_);
+    const sf_count_t reached = sf_seek(file_, static_cast<sf_count_t>(target), SEEK_SET);
+    if (reached < 0) {
+        spdlog::error("Sound seek to frame {} failed: {}", target, sf_strerror(file_));
+        return std::nullopt;
+    }
+    ended_ = false;
+    return static_cast<std::uint64_t>(reached);
 }

@@ -2,6 +2,11 @@
 // found from the bytes themselves. Opening reads only the container's headers, so data that is
 // not a sound fails there; the samples are decoded a block at a time as they are read.
 //
+// Seeking is exact to the sample where libsndfile can seek the format (MP3 through libmpg123
+// included). An MP3 has no table of where its frames lie: the first seek far into it reads every
+// frame header on the way (milliseconds for a whole track) and later seeks use the index that
+// built, so a player that will seek while playing seeks to the end once first.
+//
 // Owns the compressed bytes for its whole life (libsndfile reads them through callbacks that
 // point back into this object, which is why it is neither copied nor moved: it lives behind
 // a unique_ptr). Single reader, no locking: the audio thread once queued.
@@ -34,6 +39,8 @@ public:
     // True only after a read came back short: a decoder cannot tell its last frame in advance
     // (compressed lengths are estimates), so queue it behind a ConvertedSound, which reads ahead.
     bool finished() const override { return ended_; }
+    // Beyond the end goes to the end. Nullopt for a stream libsndfile cannot seek.
+    std::optional<std::uint64_t> seek_to(std::uint64_t frame) override;
 
 private:
     explicit SoundDecoder(std::vector<std::uint8_t> bytes);
@@ -42,6 +49,8 @@ private:
     std::int64_t offset_ = 0;  // libsndfile's read position within bytes_
     sf_private_tag* file_ = nullptr;
     AudioFormat format_;
+    std::uint64_t length_ = 0;  // frames, as the headers tell it
+    bool seekable_ = false;
     bool ended_ = false;
 
     friend struct SoundDecoderIo;
