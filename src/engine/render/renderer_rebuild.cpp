@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/gpu/gpu_error_scope.h"
 #include "engine/text/text_overlays.h"
 #include "main/base/content_error.h"
@@ -18,34 +20,47 @@ constexpr BuiltinShaderFile kBuiltinShaderFiles[] = {
     {"Copy Shader", "assets/blitter.wgsl"},
 };
 
-// True when `text` at `at` reads ":<digits>:<digits>".
-bool is_place(std::string_view text, std::size_t at) {
+// The length of ":<digits>:<digits>" at `at` in `text`, or 0 when there is none.
+std::size_t place_length(std::string_view text, std::size_t at) {
     const auto digits = [&](std::size_t& i) {
         const std::size_t first = i;
         while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
         return i > first;
     };
     std::size_t i = at;
-    if (i >= text.size() || text[i++] != ':' || !digits(i)) return false;
-    return i < text.size() && text[i++] == ':' && digits(i);
+    if (i >= text.size() || text[i++] != ':' || !digits(i)) return 0;
+    if (i >= text.size() || text[i++] != ':' || !digits(i)) return 0;
+    return i - at;
+}
+
+// Dawn quotes labels in its messages, sometimes twice (""VS"").
+bool mentions_module(std::string_view message, std::string_view label) {
+    const std::string quoted = fmt::format("ShaderModule \"{}\"", label);
+    const std::string descriptor = fmt::format("ShaderModuleDescriptor \"\"{}\"\"", label);
+    const std::string descriptor_once = fmt::format("ShaderModuleDescriptor \"{}\"", label);
+    return message.find(quoted) != std::string_view::npos ||
+           message.find(descriptor) != std::string_view::npos ||
+           message.find(descriptor_once) != std::string_view::npos;
 }
 
 }  // namespace
 
 std::string name_builtin_shader_files(std::string message) {
     for (const auto& [label, file] : kBuiltinShaderFiles) {
-        for (std::size_t at = message.find(label); at != std::string::npos;
-             at = message.find(label, at)) {
-            // Only where the label begins a word and a place follows it.
-            const bool starts_word =
-                at == 0 || !std::isalnum(static_cast<unsigned char>(message[at - 1]));
-            if (starts_word && is_place(message, at + label.size())) {
-                message.replace(at, label.size(), file);
-                at += file.size();
-            } else {
-                at += label.size();
-            }
+        if (!mentions_module(message, label)) continue;
+        // The compiler leaves the file name out: " :2:5 error: ...", at the start of a line or
+        // after a space.
+        bool named = false;
+        for (std::size_t at = message.find(':'); at != std::string::npos;
+             at = message.find(':', at + 1)) {
+            const bool alone = at == 0 || message[at - 1] == ' ' || message[at - 1] == '\n';
+            if (!alone || place_length(message, at) == 0) continue;
+            message.insert(at, file);
+            at += file.size();
+            named = true;
         }
+        if (!named) message = fmt::format("{}: {}", file, message);
+        return message;
     }
     return message;
 }

@@ -28,7 +28,9 @@ RebuiltRenderer rebuild_renderer(WGPUInstance instance, WGPUDevice device, WGPUQ
                                  const NamedTargets* kept_buffers = nullptr,
                                  const RendererReuse* reuse = nullptr);
 
-// Dawn names a WGSL error's place by the module's label ("VS:3:38"); the built-in passes' modules
-// keep their fixed labels, so their places are given the file the text came from
-// ("assets/offscreen.wgsl:3:38"). Other text is left as it is.
+// A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
+// "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").
+// The built-in passes' modules keep their fixed labels ("VS", "Copy Shader"), so a message about
+// one of them gets the file its text came from in its places ("assets/offscreen.wgsl:3:38 error"),
+// or in front when it has none. Any other message is returned as it is.
 std::string name_builtin_shader_files(std::string message);
