@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
 
     FileWatcher watcher(folder.path());
     // One reload as Engine::reload runs it, then the first frame; the frame's centre red.
-    const auto reload = [&](const std::vector<std::string>* changed) -> std::optional<std::uint8_t> {
+    const auto reload =
+        [&](const std::vector<std::string>* changed) -> std::optional<std::uint8_t> {
         SceneParseResult loaded = try_load_scene(assets);
         if (!loaded.scene) {
             std::fprintf(stderr, "%s\n", loaded.error.c_str());

@@ -7,8 +7,9 @@
 // Construction runs the renderer's share of the Engine's set-up in order: samplers, dummy texture,
 // named targets with the images, buffer targets, the two pass layouts, the phase uniform buffer,
 // the "VS" module, the phases, the main target, the copy path, the fonts and the text renderer
-// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that are not kept (samplers, dummy texture, texture layout, modules, pipeline
-// layouts, textures behind views) are released when it returns; what refers to them keeps them.
+// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that
+// are not kept (samplers, dummy texture, texture layout, modules, pipeline layouts, textures
+// behind views) are released when it returns; what refers to them keeps them.
 // Built for an authoring reload (RendererReuse), each step takes over what the previous renderer
 // made from unchanged files and builds only the rest, through the same functions; only what it
 // built itself gets a warm-up draw.

@@ -3,9 +3,9 @@
 // it is entered into the named-target table under the asset's file name ("mirelo.jpg").
 //
 // An asset that cannot be read or decoded is skipped without a word; a name with no file name in
-// it (ending in "..") throws ContentError. An entry already in the table under the same file name is
-// replaced. GPU failures (an image over the device's size limit) are fatal through the device's
-// error handling.
+// it (ending in "..") throws ContentError. An entry already in the table under the same file name
+// is replaced. GPU failures (an image over the device's size limit) are fatal through the
+// device's error handling (an authoring reload catches them in its error scopes).
 //
 // Called on the main thread while the Engine is built. Reading, decoding and filtering run on
 // worker threads when the machine has more than one core; every GPU call stays on the calling
