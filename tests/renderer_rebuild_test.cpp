@@ -234,6 +234,20 @@ TEST(RendererRebuild, TakesOverOnlyWhatTheChangedFilesDoNotTouch) {
                   before.phases[0].passes[1].bind_group.get());
     }
     assets.add_text("assets/shaders/green.wgsl", kGreen);
+
+    // A saved image that does not decode is refused rather than turned into the black dummy;
+    // one that did not change is not even read.
+    assets.add("assets/textures/a.png", std::vector<std::uint8_t>(64, 0x5a));
+    const std::vector<std::string> image_changed = {"assets/textures/a.png"};
+    const RendererReuse image_reuse{&before, image_changed};
+    const RebuiltRenderer refused = rebuild(gpu, assets, scene, &image_reuse);
+    EXPECT_EQ(refused.renderer, nullptr);
+    EXPECT_EQ(refused.error,
+              "Texture asset \"assets/textures/a.png\" is not an image that can be decoded");
+    const RendererReuse other_reuse{&before, {}};
+    const RebuiltRenderer unread = rebuild(gpu, assets, scene, &other_reuse);
+    ASSERT_NE(unread.renderer, nullptr) << unread.error;
+    EXPECT_EQ(unread.renderer->target_view("a.png"), before.target_view("a.png"));
 }
 
 TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {

@@ -90,12 +90,14 @@ private:
 
 namespace {
 
+bool was_changed(const ImageReuse* reuse, const std::string& asset) {
+    return reuse != nullptr &&
+           std::find(reuse->changed.begin(), reuse->changed.end(), asset) != reuse->changed.end();
+}
+
 // A reference of the earlier call's view for `asset`, or nothing when it must be loaded again.
 GpuTextureView reusable_view(const ImageReuse* reuse, const std::string& asset) {
-    if (reuse == nullptr || reuse->previous == nullptr) return {};
-    if (std::find(reuse->changed.begin(), reuse->changed.end(), asset) != reuse->changed.end()) {
-        return {};
-    }
+    if (reuse == nullptr || reuse->previous == nullptr || was_changed(reuse, asset)) return {};
     const auto found = reuse->previous->find(asset);
     if (found == reuse->previous->end()) return {};
     wgpuTextureViewAddRef(found->second.get());
@@ -116,8 +118,14 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
         named_targets.insert_or_assign(asset.file_name, std::move(view));
     };
     const auto install = [&](const TextureAsset& asset, const std::optional<MipChain>& chain) {
-        if (!chain) return;
-        enter(asset, upload_texture(device, queue, asset.file_name, *chain));
+        if (chain) {
+            enter(asset, upload_texture(device, queue, asset.file_name, *chain));
+        } else if (was_changed(reuse, asset.name) && store.read_bytes(asset.name)) {
+            // An author just saved this file: a picture that silently turned into the black
+            // dummy would hide the mistake, so the reload is refused instead.
+            throw ContentError(fmt::format(
+                "Texture asset \"{}\" is not an image that can be decoded", asset.name));
+        }
     };
 
     // Taken-over views go in at their place in the enumeration order, so a later asset with

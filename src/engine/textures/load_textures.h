@@ -34,7 +34,9 @@ struct ImageReuse {
 
 // `loaded`, when given, receives a reference to every image view entered, by asset name, for a
 // later call's ImageReuse. With `reuse`, an image in `reuse->previous` whose asset name is not in
-// `reuse->changed` is entered as it is; only the others are read and decoded.
+// `reuse->changed` is entered as it is; only the others are read and decoded, and one in
+// `reuse->changed` that is there but does not decode throws ContentError (the author's save
+// went wrong) instead of being skipped.
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
                    NamedTargets& named_targets, NamedTargets* loaded = nullptr,
                    const ImageReuse* reuse = nullptr);
