@@ -70,7 +70,8 @@ public:
     MusicPlayer music_player;
     SceneConfig scene;
     GpuContext gpu;
-    // Replaced whole by an authoring reload; never null.
+    // Replaced by an authoring reload (the new one shares what the changed files do not touch);
+    // never null.
     std::unique_ptr<Renderer> renderer;
 
 private:
