@@ -1,12 +1,16 @@
-// Authoring mode's reload against start-up, measured in the same run on lavapipe, offscreen:
+// Authoring mode's reloads against start-up, measured in the same run on lavapipe, offscreen:
 //   build    a full Engine build as the demo runs it without a window: the scene, the music
 //            (opened on SDL's dummy audio driver and decoded whole, as authoring mode keeps it),
 //            the device, the renderer and its warm-up draws finished;
-//   reload   from a shader file's change on disk to the first frame that shows it: the watcher
+//   shader   from a shader file's change on disk to the first frame that shows it: the watcher
 //            noticing (checked every millisecond here; the program checks every 150 ms, which
-//            adds up to that much), the scene read again, the whole renderer rebuilt inside the
-//            error scopes, one frame rendered and read back.
-// The reload is repeated with a different colour each time; medians are printed with the ratio.
+//            adds up to that much), the scene read again, the renderer rebuilt inside the error
+//            scopes taking over everything the change does not touch, its warm-up finished, one
+//            frame rendered and read back;
+//   scene    the same for an edit of scene.yml (one overlay's text);
+//   full     the R key's reload: the same with nothing taken over.
+// Each reload is repeated with a different content each time; medians are printed with their
+// ratio to the build.
 //
 //   reload_bench [repeats]     (default 5)
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +53,21 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+void replace_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path.string() + ".tmp") << text;
+    fs::rename(path.string() + ".tmp", path);
+}
+
 // The first phase's shader, replaced by one of a single colour.
 void write_shader(const fs::path& path, float red) {
-    std::ofstream out(path.string() + ".tmp");
-    out << "@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(" << red
-        << ", 0.3, 0.3, 1.0); }\n";
-    out.close();
-    fs::rename(path.string() + ".tmp", path);
+    replace_file(path, fmt::format("@fragment fn fs_main() -> @location(0) vec4<f32> {{ return "
+                                   "vec4<f32>({}, 0.3, 0.3, 1.0); }}\n",
+                                   red));
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::uint8_t centre_red(const HeadlessGpu& gpu, Renderer& renderer, WGPUTexture texture,
@@ -95,42 +109,82 @@ int main(int argc, char** argv) {
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
 
     FileWatcher watcher(folder.path());
-    std::vector<double> reload_ms;
-    std::vector<double> rebuild_ms;
-    for (int i = 0; i < repeats; ++i) {
-        const float red = i % 2 == 0 ? 0.9f : 0.1f;
-        const auto changed = Clock::now();
-        write_shader(shader, red);
-        while (watcher.changes().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto rebuild_start = Clock::now();
+    // One reload as Engine::reload runs it, then the first frame; the frame's centre red.
+    const auto reload =
+        [&](const std::vector<std::string>* changed) -> std::optional<std::uint8_t> {
         SceneParseResult loaded = try_load_scene(assets);
         if (!loaded.scene) {
             std::fprintf(stderr, "%s\n", loaded.error.c_str());
-            return 1;
+            return std::nullopt;
         }
+        const NamedTargets kept = renderer->buffer_targets(scene);
         scene = std::move(*loaded.scene);
-        RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(),
-                                                   kFormat, kWidth, kHeight, assets, scene);
+        RendererReuse reuse;
+        if (changed != nullptr) reuse = RendererReuse{renderer.get(), *changed};
+        RebuiltRenderer rebuilt =
+            rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), kFormat, kWidth, kHeight,
+                             assets, scene, &kept, changed != nullptr ? &reuse : nullptr);
         if (!rebuilt.renderer) {
             std::fprintf(stderr, "%s\n", rebuilt.error.c_str());
-            return 1;
+            return std::nullopt;
         }
         renderer = std::move(rebuilt.renderer);
-        rebuild_ms.push_back(ms_between(rebuild_start, Clock::now()));
-        const std::uint8_t seen = centre_red(gpu, *renderer, target.get(), view.get(), t);
-        reload_ms.push_back(ms_between(changed, Clock::now()));
-        if ((red > 0.5f) != (seen > 128)) {
-            std::fprintf(stderr, "the frame does not show the change (red %u)\n", seen);
-            return 1;
+        gpu.wait_idle();
+        return centre_red(gpu, *renderer, target.get(), view.get(), t);
+    };
+    // Waits for the watcher to report a change: its list.
+    const auto noticed = [&] {
+        std::vector<std::string> changed;
+        while ((changed = watcher.changes()).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return changed;
+    };
+
+    const fs::path scene_file = folder.path() / "assets/scene.yml";
+    const std::string scene_text = file_text(scene_file);
+    const std::string overlay = "\"thanks for watching\"";
+    if (scene_text.find(overlay) == std::string::npos) {
+        std::fprintf(stderr, "scene.yml has no overlay %s to edit\n", overlay.c_str());
+        return 1;
     }
 
-    const double reload = median(reload_ms);
-    std::printf("full Engine build (offscreen)          %8.1f ms  (baseline)\n", build_ms);
-    std::printf("shader change -> first frame showing it %8.1f ms  %.2fx of the build\n", reload,
-                reload / build_ms);
-    std::printf("  of which the renderer rebuild        %8.1f ms  %.2fx of the build\n",
-                median(rebuild_ms), median(rebuild_ms) / build_ms);
-    std::printf("(medians of %d reloads at %u x %u)\n", repeats, kWidth, kHeight);
+    std::vector<double> shader_ms;
+    std::vector<double> scene_ms;
+    std::vector<double> full_ms;
+    for (int i = 0; i < repeats; ++i) {
+        const float red = i % 2 == 0 ? 0.9f : 0.1f;
+        auto changed_at = Clock::now();
+        write_shader(shader, red);
+        std::vector<std::string> changed = noticed();
+        std::optional<std::uint8_t> seen = reload(&changed);
+        shader_ms.push_back(ms_between(changed_at, Clock::now()));
+        if (!seen || (red > 0.5f) != (*seen > 128)) {
+            std::fprintf(stderr, "the frame does not show the shader change\n");
+            return 1;
+        }
+
+        std::string edited = scene_text;
+        edited.replace(edited.find(overlay), overlay.size(),
+                       fmt::format("\"thanks for watching {}\"", i));
+        changed_at = Clock::now();
+        replace_file(scene_file, edited);
+        changed = noticed();
+        if (!reload(&changed)) return 1;
+        scene_ms.push_back(ms_between(changed_at, Clock::now()));
+
+        changed_at = Clock::now();
+        if (!reload(nullptr)) return 1;
+        full_ms.push_back(ms_between(changed_at, Clock::now()));
+    }
+
+    const auto line = [&](const char* what, double ms) {
+        std::printf("%-40s %8.1f ms  %.3fx of the build\n", what, ms, ms / build_ms);
+    };
+    std::printf("%-40s %8.1f ms  (baseline)\n", "full Engine build (offscreen)", build_ms);
+    line("shader change -> first frame showing it", median(shader_ms));
+    line("scene.yml change -> first frame", median(scene_ms));
+    line("R: everything rebuilt -> first frame", median(full_ms));
+    std::printf("(medians of %d reloads each at %u x %u)\n", repeats, kWidth, kHeight);
     return 0;
 }

@@ -3,6 +3,7 @@
 // second font is reported even when the first one is damaged.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/fonts.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
 namespace {
@@ -56,7 +58,7 @@ private:
     fs::path root_;
 };
 
-TEST_F(FontsTest, EachFailureStopsWithItsMessage) {
+TEST_F(FontsTest, EachFailureIsReportedWithItsMessage) {
     struct Case {
         const char* what;
         FontFile square, pixelary;
@@ -79,7 +81,12 @@ TEST_F(FontsTest, EachFailureStopsWithItsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const AssetStore store = store_with(c.square, c.pixelary);
-        EXPECT_DEATH(load_fonts(store), c.message);
+        try {
+            load_fonts(store);
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& error) {
+            EXPECT_TRUE(std::regex_match(error.what(), std::regex(c.message))) << error.what();
+        }
     }
 }
 

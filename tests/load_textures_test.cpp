@@ -20,6 +20,7 @@
 #include "engine/textures/load_textures.h"
 #include "engine/textures/mip_chain.h"
 #include "engine/gpu/webgpu_string.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 #include "engine/gpu/headless_gpu.h"
 
@@ -264,18 +265,18 @@ TEST_F(LoadTexturesTest, TwoImagesWithOneFileNameLeaveOneEntryHoldingEitherOfThe
     }
 }
 
-// Death tests re-run the test binary: Dawn's worker threads do not survive a plain fork.
-TEST(LoadTexturesDeathTest, ANameEndingInDotDotIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            const HeadlessGpu gpu;
-            AssetStore store;
-            store.insert("assets/textures/deeper/..", {});
-            NamedTargets named_targets;
-            load_textures(store, gpu.device(), gpu.queue(), named_targets);
-        },
-        "assets/textures/deeper/\\.\\.");
+TEST(LoadTexturesNames, ANameEndingInDotDotIsAContentError) {
+    const HeadlessGpu gpu;
+    AssetStore store;
+    store.insert("assets/textures/deeper/..", {});
+    NamedTargets named_targets;
+    try {
+        load_textures(store, gpu.device(), gpu.queue(), named_targets);
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Texture asset \"assets/textures/deeper/..\" does not end in a file name");
+    }
 }
 
 }  // namespace

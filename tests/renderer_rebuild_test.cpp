@@ -1,11 +1,15 @@
 // Authoring reloads on lavapipe: a renderer rebuilt inside the error scopes reports a shader that
-// does not compile (with its file and line:column) instead of reaching the device's fatal
-// handler, builds normally otherwise, and shares the earlier renderer's buffer targets by id so
-// their contents survive the reload.
+// does not compile (with its file and line:column) and any problem with the content (fonts,
+// texture names, overlays) instead of ending the program, builds normally otherwise, shares the
+// earlier renderer's buffer targets by id so their contents survive the reload, and takes over
+// from it exactly what the changed files do not touch.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/renderer_rebuild.h"
@@ -27,20 +31,51 @@ constexpr const char* kBroken = R"(
 }
 )";
 
+constexpr const char* kGreen = R"(
+@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(0.0, 1.0, 0.0, 1.0); }
+)";
+
 class Assets {
 public:
     Assets() {
         for (const char* name : {"assets/square.otf", "assets/pixelary.ttf"}) {
-            packed_.add(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / name));
+            add(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / name));
         }
         packed_.add_text("assets/shaders/red.wgsl", kRed);
         packed_.add_text("assets/shaders/broken.wgsl", kBroken);
     }
     const AssetStore& store() const { return packed_.store(); }
+    void add(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        packed_.add(name, bytes);
+    }
+    void add_text(const std::string& name, std::string_view text) { packed_.add_text(name, text); }
+    // The bytes of an image fixture, as a texture asset would hold them.
+    void add_image(const std::string& name, const char* fixture) {
+        add(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / "tests/data/images" /
+                                fixture));
+    }
 
 private:
     PackedAssets packed_;
 };
+
+RebuiltRenderer rebuild(const HeadlessGpu& gpu, const Assets& assets, const SceneConfig& scene,
+                        const RendererReuse* reuse = nullptr) {
+    return rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), kFormat, 63, 27,
+                            assets.store(), scene, nullptr, reuse);
+}
+
+// The centre texel of a frame at t = 1 s, as (blue, green, red, alpha).
+std::array<std::uint8_t, 4> centre_of_frame(const HeadlessGpu& gpu, Renderer& renderer) {
+    const GpuTexture target = gpu.create_texture(63, 27, kFormat);
+    const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
+    GpuCommandEncoder encoder = gpu.create_encoder("Test Frame");
+    renderer.encode_frame(encoder.get(), 1.0f, view.get(), 63, 27);
+    gpu.submit(std::move(encoder));
+    const std::vector<std::uint8_t> texels = gpu.read_texture(target.get());
+    const std::size_t at = (13 * 63 + 31) * 4;
+    return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
+}
 
 SceneConfig scene_of(const std::string& shader, const std::string& buffer_id) {
     SceneConfig scene;
@@ -88,6 +123,185 @@ TEST(RendererRebuild, KeepsBufferTargetsWhoseIdsStay) {
     ASSERT_NE(third.renderer, nullptr) << third.error;
     EXPECT_NE(third.renderer->target_view("other"), first.renderer->target_view("buf"));
     EXPECT_NE(third.renderer->target_view("other"), third.renderer->target_view("main"));
+}
+
+TEST(RendererRebuild, ReportsContentProblemsAsMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(Assets&, SceneConfig&)> change;
+        std::vector<std::string> expected;  // parts of the message
+    };
+    const std::vector<std::uint8_t> garbage(64, 0x5a);
+    // Breaks a shader on line 2, column 5.
+    const std::string broken_builtin = "\n    nonsense;\n";
+    const std::vector<Case> cases = {
+        {"a damaged font",
+         [&](Assets& a, SceneConfig&) { a.add("assets/square.otf", garbage); },
+         {"Font file assets/square.otf is not a valid font: "}},
+        {"a texture name without a file name",
+         [](Assets& a, SceneConfig&) { a.add_image("assets/textures/deeper/..", "rgb.png"); },
+         {"Texture asset \"assets/textures/deeper/..\" does not end in a file name"}},
+        {"a broken offscreen.wgsl",
+         [&](Assets& a, SceneConfig&) { a.add_text("assets/offscreen.wgsl", broken_builtin); },
+         {"assets/offscreen.wgsl:2:5"}},
+        {"an offscreen.wgsl without its entry point",
+         [&](Assets& a, SceneConfig&) { a.add_text("assets/offscreen.wgsl", kRed); },
+         {"assets/offscreen.wgsl"}},
+        {"a broken blitter.wgsl",
+         [&](Assets& a, SceneConfig&) { a.add_text("assets/blitter.wgsl", broken_builtin); },
+         {"assets/blitter.wgsl:2:5"}},
+        {"an overlay too large to rasterise",
+         [](Assets&, SceneConfig& scene) {
+             TextOverlayDef overlay;
+             overlay.text = "big";
+             overlay.end = 5.0f;
+             overlay.size = 1e30f;
+             overlay.color = {1.0f, 1.0f, 1.0f, 1.0f};
+             scene.text_overlays.push_back(overlay);
+         },
+         {"Text renderer: a pixel scale of ", " is too large"}},
+    };
+    const HeadlessGpu gpu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Assets assets;
+        SceneConfig scene = scene_of("red.wgsl", "buf");
+        c.change(assets, scene);
+        const RebuiltRenderer rebuilt = rebuild(gpu, assets, scene);
+        EXPECT_EQ(rebuilt.renderer, nullptr);
+        for (const std::string& part : c.expected) {
+            EXPECT_NE(rebuilt.error.find(part), std::string::npos) << rebuilt.error;
+        }
+        // The device is still usable, and nothing leaked out of the scopes.
+        EXPECT_EQ(gpu.validation_error_of([] {}), "");
+    }
+}
+
+// Two passes with their own shaders, one image each way: what a reload may keep apart.
+SceneConfig two_pass_scene() {
+    SceneConfig scene;
+    PhaseDef phase;
+    phase.duration = 10.0f;
+    phase.passes.push_back(PassDef{"buffer", "buf", "red.wgsl", {"a.png"}});
+    phase.passes.push_back(PassDef{"image", "", "green.wgsl", {"buf", "b.png"}});
+    scene.phases.push_back(phase);
+    return scene;
+}
+
+TEST(RendererRebuild, TakesOverOnlyWhatTheChangedFilesDoNotTouch) {
+    const HeadlessGpu gpu;
+    Assets assets;
+    assets.add_text("assets/shaders/green.wgsl", kGreen);
+    assets.add_image("assets/textures/a.png", "rgb.png");
+    assets.add_image("assets/textures/b.png", "grey.png");
+    const SceneConfig scene = two_pass_scene();
+    const RebuiltRenderer first = rebuild(gpu, assets, scene);
+    ASSERT_NE(first.renderer, nullptr) << first.error;
+    const Renderer& before = *first.renderer;
+    const auto pipeline_of = [](const Renderer& r, std::size_t pass) {
+        return r.phases.at(0).passes.at(pass).pipeline.get();
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> changed;
+        bool red_kept, green_kept, a_kept, b_kept, text_kept;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, true, true, true, true, true},
+        {"one shader", {"assets/shaders/green.wgsl"}, true, false, true, true, true},
+        {"one image", {"assets/textures/a.png"}, true, true, false, true, true},
+        {"a font", {"assets/pixelary.ttf"}, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A shader counts as changed when its text does; the others by the names given.
+        assets.add_text("assets/shaders/green.wgsl",
+                        c.green_kept ? kGreen : std::string(kGreen) + "// edited\n");
+        const RendererReuse reuse{&before, c.changed};
+        const RebuiltRenderer rebuilt = rebuild(gpu, assets, scene, &reuse);
+        ASSERT_NE(rebuilt.renderer, nullptr) << rebuilt.error;
+        const Renderer& after = *rebuilt.renderer;
+        EXPECT_EQ(pipeline_of(after, 0) == pipeline_of(before, 0), c.red_kept);
+        EXPECT_EQ(pipeline_of(after, 1) == pipeline_of(before, 1), c.green_kept);
+        EXPECT_EQ(after.phases[0].passes[1].fresh, !c.green_kept);
+        EXPECT_EQ(after.copy_pipeline.get(), before.copy_pipeline.get());
+        EXPECT_EQ(after.target_view("a.png") == before.target_view("a.png"), c.a_kept);
+        EXPECT_EQ(after.target_view("b.png") == before.target_view("b.png"), c.b_kept);
+        EXPECT_EQ(after.text_renderer == before.text_renderer, c.text_kept);
+        // Bind groups always follow the new tables: the buffer is the pass's own.
+        EXPECT_NE(after.phases[0].passes[1].bind_group.get(),
+                  before.phases[0].passes[1].bind_group.get());
+    }
+    assets.add_text("assets/shaders/green.wgsl", kGreen);
+
+    // A saved image that does not decode is refused rather than turned into the black dummy;
+    // one that did not change is not even read.
+    assets.add("assets/textures/a.png", std::vector<std::uint8_t>(64, 0x5a));
+    const std::vector<std::string> image_changed = {"assets/textures/a.png"};
+    const RendererReuse image_reuse{&before, image_changed};
+    const RebuiltRenderer refused = rebuild(gpu, assets, scene, &image_reuse);
+    EXPECT_EQ(refused.renderer, nullptr);
+    EXPECT_EQ(refused.error,
+              "Texture asset \"assets/textures/a.png\" is not an image that can be decoded");
+    const RendererReuse other_reuse{&before, {}};
+    const RebuiltRenderer unread = rebuild(gpu, assets, scene, &other_reuse);
+    ASSERT_NE(unread.renderer, nullptr) << unread.error;
+    EXPECT_EQ(unread.renderer->target_view("a.png"), before.target_view("a.png"));
+}
+
+TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {
+    const HeadlessGpu gpu;
+    Assets assets;
+    assets.add_text("assets/shaders/green.wgsl", kGreen);
+    const SceneConfig scene = scene_of("green.wgsl", "buf");
+    const RebuiltRenderer first = rebuild(gpu, assets, scene);
+    ASSERT_NE(first.renderer, nullptr) << first.error;
+    EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
+
+    assets.add_text("assets/shaders/green.wgsl", kRed);
+    const std::vector<std::string> changed = {"assets/shaders/green.wgsl"};
+    const RendererReuse reuse{first.renderer.get(), changed};
+    const RebuiltRenderer second = rebuild(gpu, assets, scene, &reuse);
+    ASSERT_NE(second.renderer, nullptr) << second.error;
+    const std::array<std::uint8_t, 4> seen = centre_of_frame(gpu, *second.renderer);
+    EXPECT_EQ(seen[2], 255);
+    EXPECT_EQ(seen[1], 0);
+    // The earlier renderer is untouched and still draws its own picture.
+    EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
+
+    // A broken edit leaves the last good renderer as the one to draw with.
+    assets.add_text("assets/shaders/green.wgsl", kBroken);
+    const RendererReuse from_second{second.renderer.get(), changed};
+    const RebuiltRenderer third = rebuild(gpu, assets, scene, &from_second);
+    EXPECT_EQ(third.renderer, nullptr);
+    EXPECT_NE(third.error.find("green.wgsl"), std::string::npos) << third.error;
+    EXPECT_EQ(centre_of_frame(gpu, *second.renderer)[2], 255);
+}
+
+TEST(RendererRebuild, NamesTheBuiltInShaderFilesInPlaces) {
+    struct Case {
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WebGPU validation error: Error while parsing WGSL: :3:38 error: x\n - While calling "
+         "[Device].CreateShaderModule([ShaderModuleDescriptor \"\"VS\"\"]).",
+         "WebGPU validation error: Error while parsing WGSL: assets/offscreen.wgsl:3:38 error: "
+         "x\n - While calling [Device].CreateShaderModule([ShaderModuleDescriptor \"\"VS\"\"])."},
+        {"Error: :12:1 error: y\n:12:1 note\n[ShaderModuleDescriptor \"Copy Shader\"]",
+         "Error: assets/blitter.wgsl:12:1 error: y\nassets/blitter.wgsl:12:1 note\n"
+         "[ShaderModuleDescriptor \"Copy Shader\"]"},
+        {"Entry point \"vs_main\" doesn't exist in [ShaderModule \"VS\"]",
+         "assets/offscreen.wgsl: Entry point \"vs_main\" doesn't exist in [ShaderModule \"VS\"]"},
+        {"a :3:4 place in [ShaderModuleDescriptor \"\"broken.wgsl\"\"]",
+         "a :3:4 place in [ShaderModuleDescriptor \"\"broken.wgsl\"\"]"},
+        {"[ShaderModule \"NVS\"] at :3:4", "[ShaderModule \"NVS\"] at :3:4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(name_builtin_shader_files(c.message), c.expected);
+    }
 }
 
 }  // namespace

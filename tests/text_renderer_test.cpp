@@ -19,6 +19,7 @@
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
 #include "engine/gpu/webgpu_string.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 #include "engine/gpu/headless_gpu.h"
 
@@ -308,6 +309,51 @@ VerticalBounds outline_bounds(const Font& font, char c) {
     FT_BBox box{};
     FT_Outline_Get_CBox(&face->glyph->outline, &box);
     return {static_cast<float>(box.yMax), static_cast<float>(box.yMin)};
+}
+
+// Sections come from the scene: a problem with one is thrown (the demo's frame makes it fatal,
+// authoring mode reports it) and leaves the renderer able to draw the next frame.
+TEST_F(TextRendererTest, ASectionItCannotDrawIsThrownAndTheNextFrameStillDraws) {
+    struct Case {
+        const char* what;
+        std::size_t font_index;
+        float scale_px;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a font that does not exist", 2, 40.0f,
+         "Text renderer: a text section names font 2, but there are 2 fonts"},
+        {"a size too large to rasterise", 0, 1e30f,
+         "Text renderer: a pixel scale of 1e+30 is too large"},
+    };
+    constexpr std::uint32_t kWidth = 160, kHeight = 60;
+    TextRenderer text = renderer(kWidth, kHeight);
+    GpuTexture picture = target(kWidth, kHeight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextSection bad;
+        bad.text = "qvx";
+        bad.font_index = c.font_index;
+        bad.scale_px = c.scale_px;
+        bad.color = {1.0f, 1.0f, 1.0f, 1.0f};
+        try {
+            draw(text, picture.get(), {bad});
+            ADD_FAILURE() << "drawn";
+        } catch (const ContentError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+
+        clear(picture.get(), {0.0, 0.0, 0.0, 1.0});
+        TextSection good = bad;
+        good.font_index = 0;
+        good.scale_px = 40.0f;
+        good.x_px = 10.0f;
+        good.y_px = 10.0f;
+        const std::vector<std::uint8_t> pixels = draw(text, picture.get(), {good});
+        bool lit = false;  // a white text texel over the black picture (red byte of BGRA)
+        for (std::size_t i = 2; i < pixels.size(); i += 4) lit = lit || pixels[i] > 200;
+        EXPECT_TRUE(lit);
+    }
 }
 
 TEST_F(TextRendererTest, ThePixelScaleIsTheAscenderToDescenderHeight) {

@@ -8,6 +8,7 @@
 
 #include "engine/gpu/surface_texture.h"
 #include "engine/render/renderer_rebuild.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
 namespace {
@@ -70,11 +71,29 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
       scene(std::move(scene_config)),
       gpu(timed(timings.device_ms,
                 [&] { return GpuContext(std::move(window), render_height); })),
-      renderer(std::make_unique<Renderer>(gpu.device(), gpu.queue(), gpu.surface_config().format,
-                                          gpu.render_width(), gpu.render_height(), assets, scene,
-                                          &timings.renderer)) {}
+      renderer(or_fatal([&] {
+          return std::make_unique<Renderer>(gpu.device(), gpu.queue(),
+                                            gpu.surface_config().format, gpu.render_width(),
+                                            gpu.render_height(), assets, scene, &timings.renderer);
+      })) {}
 
 void Engine::render() {
+    or_fatal([&] { render_frame(); });
+}
+
+std::optional<std::string> Engine::render_authoring() {
+    try {
+        render_frame();
+        return std::nullopt;
+    } catch (const ContentError& error) {
+        // The frame's commands were never submitted; without the overlays the next one draws.
+        renderer->overlays.clear();
+        error_pending_ = true;
+        return error.what();
+    }
+}
+
+void Engine::render_frame() {
     const auto frame_start = Clock::now();
     // The continuous form of the music clock: the burst-stepped position would repeat a time
     // over several frames and then jump.
@@ -107,7 +126,8 @@ void Engine::render() {
     }
 }
 
-std::optional<std::string> Engine::reload(const AssetStore& assets) {
+std::optional<std::string> Engine::reload(const AssetStore& assets,
+                                          const std::vector<std::string>* changed) {
     SceneParseResult loaded = try_load_scene(assets);
     if (!loaded.scene) {
         error_pending_ = true;
@@ -119,9 +139,11 @@ std::optional<std::string> Engine::reload(const AssetStore& assets) {
     // renderer is built, and the old one comes back if that fails.
     SceneConfig previous = std::exchange(scene, std::move(*loaded.scene));
     const WGPUSurfaceConfiguration& config = gpu.surface_config();
-    RebuiltRenderer rebuilt =
-        rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), config.format,
-                         gpu.render_width(), gpu.render_height(), assets, scene, &kept);
+    RendererReuse reuse;
+    if (changed != nullptr) reuse = RendererReuse{renderer.get(), *changed};
+    RebuiltRenderer rebuilt = rebuild_renderer(
+        gpu.instance(), gpu.device(), gpu.queue(), config.format, gpu.render_width(),
+        gpu.render_height(), assets, scene, &kept, changed != nullptr ? &reuse : nullptr);
     if (!rebuilt.renderer) {
         scene = std::move(previous);
         error_pending_ = true;

@@ -1,6 +1,7 @@
 // Engine: everything the demo needs while it runs, built once by Engine::create in a fixed order
 // (scene, music, GPU context, then the renderer's objects) and released with the App at exit.
-// Every failure while building it is fatal; there is no partial Engine.
+// Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
+// report theirs instead and keep what they had.
 //
 // Members are declared in creation order so destruction runs in reverse: the renderer's GPU
 // objects first, then the GPU context (surface before device), the scene, the player, and last the
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/gpu/gpu_context.h"
 #include "engine/render/phase_frame_timer.h"
@@ -45,27 +47,38 @@ public:
 
     // Starts the soundtrack, and with it the demo clock.
     void start_music() { music_player.play(); }
-    // Renders and presents one frame at the music's current position.
+    // Renders and presents one frame at the music's current position. A problem with the
+    // content found while preparing it (an overlay the text renderer cannot draw) is fatal.
     void render();
+    // Authoring mode's frame: such a problem instead drops the overlays (the rest of the picture
+    // goes on), sets the error marker and is returned for the author.
+    std::optional<std::string> render_authoring();
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
 
     // Authoring mode: reads the scene and rebuilds what is drawn from the store's current
-    // files; the music, the device and the surface stay. On failure everything stays as it was
-    // and the message is returned; frames then carry the error marker until a reload succeeds.
-    std::optional<std::string> reload(const AssetStore& assets);
+    // files; the music, the device and the surface stay. `changed`: the asset names whose files
+    // changed, so that only what depends on them is built again (images, fonts; pipelines are
+    // matched by their shader texts); nullptr rebuilds everything. On failure everything stays as
+    // it was and the message is returned; frames then carry the error marker until a reload
+    // succeeds.
+    std::optional<std::string> reload(const AssetStore& assets,
+                                      const std::vector<std::string>* changed = nullptr);
     bool error_pending() const { return error_pending_; }
 
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
     GpuContext gpu;
-    // Replaced whole by an authoring reload; never null.
+    // Replaced by an authoring reload (the new one shares what the changed files do not touch);
+    // never null.
     std::unique_ptr<Renderer> renderer;
 
 private:
     Engine(Soundtrack soundtrack, SceneConfig scene, std::shared_ptr<SDL_Window> window,
            std::uint32_t render_height, const AssetStore& assets, StartupTimings& timings);
+
+    void render_frame();
 
     PhaseFrameTimer phase_frame_timer_;
     bool first_frame_presented_ = false;

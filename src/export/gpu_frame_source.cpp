@@ -10,6 +10,7 @@
 #include "engine/gpu/surface_choice.h"
 #include "engine/gpu/webgpu_string.h"
 #include "engine/render/renderer.h"
+#include "main/base/content_error.h"
 #include "main/base/fatal.h"
 
 namespace {
@@ -25,8 +26,10 @@ GpuFrameSource::GpuFrameSource(std::uint32_t render_height, const AssetStore& as
     const std::uint32_t render_width = render_width_for(render_height);
     // Before anything is built at that size, so an impossible height is one clear message.
     check_render_size_fits(gpu_->device(), exact_render_width(render_height), render_height);
-    renderer_ = std::make_unique<Renderer>(gpu_->device(), gpu_->queue(), kFormat, render_width,
-                                           render_height, assets, scene);
+    renderer_ = or_fatal([&] {
+        return std::make_unique<Renderer>(gpu_->device(), gpu_->queue(), kFormat, render_width,
+                                          render_height, assets, scene);
+    });
     format_ = FrameFormat{render_width, render_height, PixelOrder::bgra};
     const auto row_bytes = static_cast<std::uint32_t>(format_.row_bytes());
     padded_row_bytes_ = (row_bytes + kCopyRowAlignment - 1) / kCopyRowAlignment * kCopyRowAlignment;
@@ -55,8 +58,10 @@ GpuFrameSource::~GpuFrameSource() {
 void GpuFrameSource::render(int slot_index, double demo_seconds) {
     Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
     GpuCommandEncoder encoder = gpu_->create_encoder("Export Frame Encoder");
-    renderer_->encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
-                            format_.width, format_.height);
+    or_fatal([&] {
+        renderer_->encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
+                                format_.width, format_.height);
+    });
     WGPUTexelCopyTextureInfo source{};
     source.texture = slot.target.get();
     WGPUTexelCopyBufferInfo destination{};

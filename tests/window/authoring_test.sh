@@ -4,7 +4,7 @@
 # printed; on an idle machine well under a second, but a shared one can stretch it, so the wait
 # is generous and the speed is reload_bench's business); a
 # broken shader or scene prints its message with the line, the program stays alive and the
-# picture stays, with the red marker; fixing the file recovers; Space pauses the picture; Right
+# picture stays, with the red marker; fixing the file recovers; a damaged font likewise; Space pauses the picture; Right
 # seeks one second on.
 # Usage: with_xvfb --small authoring_test.sh <lumox binary> <asset folder>
 set -u
@@ -150,6 +150,17 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   scene >"$demo/assets/scene.tmp"; mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
   solid 0.9 0.0 0.0
   check "fixing the scene recovers" wait_centre r 10.0
+
+  cp "$demo/assets/square.otf" "$work/square.otf"
+  save "$demo/assets/square.otf" "not a font at all"
+  wait_for err_has "Font file assets/square.otf is not a valid font"
+  check "a damaged font leaves the program running" alive
+  check "its message names the font" err_has "Font file assets/square.otf is not a valid font"
+  check "the picture stays after a damaged font" is_colour "$(centre)" r
+  check "the red marker shows for the font" wait_for marker_shows
+  cp "$work/square.otf" "$demo/assets/square.tmp"; mv "$demo/assets/square.tmp" "$demo/assets/square.otf"
+  check "restoring the font recovers" wait_for marker_gone
+  check "... with the same picture" is_colour "$(centre)" r
 
   before_moving="$(reloads)"
   moving

@@ -47,6 +47,26 @@ std::string pass_shader_source(const AssetStore& assets, std::string_view shader
     return std::string(FRACTAL_SHADER_WGSL);
 }
 
+std::string pass_pipeline_key(std::string_view shader, std::string_view source) {
+    // A NUL cannot be part of a file name, so the two parts cannot run into each other.
+    std::string key(shader);
+    key += '\0';
+    key += source;
+    return key;
+}
+
+namespace {
+
+GpuRenderPipeline take_over(const PassPipelines* pipelines, std::string_view key) {
+    if (pipelines == nullptr) return {};
+    const auto found = pipelines->find(key);
+    if (found == pipelines->end()) return {};
+    wgpuRenderPipelineAddRef(found->second.get());
+    return GpuRenderPipeline{found->second.get()};
+}
+
+}  // namespace
+
 std::vector<Phase> build_phases(std::span<const PhaseDef> phases,
                                 const PhaseBuildContext& context) {
     std::vector<Phase> result;
@@ -60,15 +80,24 @@ std::vector<Phase> build_phases(std::span<const PhaseDef> phases,
         phase.passes.reserve(def.passes.size());
         for (const PassDef& pass_def : def.passes) {
             const std::string source = pass_shader_source(*context.assets, pass_def.shader);
-            // Labelled with the scene's name even when a fallback supplied the text, so errors
-            // and captures point at the pass. Released at the end of the iteration: the pipeline
-            // keeps it.
-            const GpuShaderModule module =
-                create_wgsl_module(context.device, source, pass_def.shader);
+            const std::string key = pass_pipeline_key(pass_def.shader, source);
             Pass pass;
-            pass.pipeline = create_pass_pipeline(context.device, context.uniform_layout,
-                                                 context.texture_layout, context.vertex_module,
-                                                 module.get(), context.format, pass_def.shader);
+            pass.pipeline = take_over(context.reusable, key);
+            pass.fresh = !pass.pipeline;
+            if (pass.fresh) {
+                // Labelled with the scene's name even when a fallback supplied the text, so
+                // errors and captures point at the pass. Released at the end of the iteration:
+                // the pipeline keeps it.
+                const GpuShaderModule module =
+                    create_wgsl_module(context.device, source, pass_def.shader);
+                pass.pipeline = create_pass_pipeline(
+                    context.device, context.uniform_layout, context.texture_layout,
+                    context.vertex_module, module.get(), context.format, pass_def.shader);
+            }
+            if (context.built != nullptr && !context.built->contains(key)) {
+                wgpuRenderPipelineAddRef(pass.pipeline.get());
+                context.built->emplace(key, GpuRenderPipeline{pass.pipeline.get()});
+            }
             pass.bind_group =
                 create_pass_bind_group(context.device, context.texture_layout, pass_def.inputs,
                                        *context.named_targets, context.fallbacks);

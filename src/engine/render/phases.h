@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct Pass {
     std::string target;  // "main", or the id of the buffer the pass renders into
     GpuRenderPipeline pipeline;
     GpuBindGroup bind_group;  // group 1: the four input channels
+    // Built for this renderer rather than taken over from an earlier one: it still needs its
+    // warm-up draw.
+    bool fresh = true;
 };
 
 struct Phase {
@@ -53,6 +57,15 @@ void create_buffer_targets(std::span<const PhaseDef> phases, WGPUDevice device,
 // "assets/shaders/effect.frag.wgsl"; when that is missing too, the built-in fractal.
 std::string pass_shader_source(const AssetStore& assets, std::string_view shader);
 
+// Pass pipelines by what they are made of (see pass_pipeline_key), so an authoring reload takes
+// over the pipelines whose shader did not change instead of compiling them again.
+using PassPipelines = std::map<std::string, GpuRenderPipeline, std::less<>>;
+
+// The shader name (the pipeline's label) and its WGSL text. The rest of what a pass pipeline is
+// made of (the "VS" text, the layouts, the colour format) is the same for every pass of a
+// renderer, and a renderer offers its pipelines only to one that shares it.
+std::string pass_pipeline_key(std::string_view shader, std::string_view source);
+
 // Everything build_phases shares between passes, borrowed.
 struct PhaseBuildContext {
     WGPUDevice device = nullptr;
@@ -63,6 +76,11 @@ struct PhaseBuildContext {
     WGPUBindGroupLayout texture_layout = nullptr;
     InputFallbacks fallbacks;  // dummy view, clamp and repeat samplers
     const NamedTargets* named_targets = nullptr;
+    // Optional: pipelines an earlier renderer built with the same vertex text, layouts and
+    // format; a pass whose key is there shares that pipeline (and is not fresh).
+    const PassPipelines* reusable = nullptr;
+    // Optional: receives a reference to every pass pipeline under its key.
+    PassPipelines* built = nullptr;
 };
 
 // One Phase per PhaseDef in scene order, each with one Pass per PassDef in order.

@@ -11,6 +11,12 @@ constexpr std::uint32_t kScratchSize = 64;
 }  // namespace
 
 void warm_up_pipelines(const WarmUpDraws& draws) {
+    bool any_fresh = draws.copy_pipeline != nullptr;
+    for (const Phase& phase : draws.phases) {
+        for (const Pass& pass : phase.passes) any_fresh = any_fresh || pass.fresh;
+    }
+    if (!any_fresh) return;
+
     const RenderTarget scratch = create_render_target(draws.device, kScratchSize, kScratchSize,
                                                       draws.format, "Warm-up Target");
     const GpuBindGroup uniform_bind_group =
@@ -18,13 +24,16 @@ void warm_up_pipelines(const WarmUpDraws& draws) {
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(draws.device, nullptr)};
     for (const Phase& phase : draws.phases) {
         for (const Pass& pass : phase.passes) {
+            if (!pass.fresh) continue;
             encode_phase_pass(encoder.get(), scratch.view.get(), "Warm-up Pass",
                               pass.pipeline.get(), uniform_bind_group.get(),
                               pass.bind_group.get(), 1.0f);
         }
     }
-    encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,
-                     draws.copy_bind_group);
+    if (draws.copy_pipeline != nullptr) {
+        encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,
+                         draws.copy_bind_group);
+    }
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(draws.queue, 1, &raw);

@@ -5,6 +5,9 @@
 // scratch target of the same colour format, never into the real targets, whose contents must
 // start untouched. One command buffer is submitted; the caller may wait for the queue to have the
 // compilation finished before the first frame.
+// Pipelines an authoring reload took over from the previous renderer were drawn when that one was
+// built: only fresh passes are drawn, the copy only when `copy_pipeline` is given, and nothing at
+// all is submitted when no pipeline is new.
 // Borrows everything; main thread only.
 #pragma once
 
@@ -19,7 +22,7 @@ struct WarmUpDraws {
     std::span<const Phase> phases;
     WGPUBindGroupLayout uniform_layout = nullptr;
     WGPUBuffer uniform_buffer = nullptr;
-    WGPURenderPipeline copy_pipeline = nullptr;
+    WGPURenderPipeline copy_pipeline = nullptr;  // null: the copy pipeline is not new
     WGPUBindGroup copy_bind_group = nullptr;
 };
 

@@ -24,12 +24,22 @@ std::span<const std::byte> bytes_of(const auto& block) {
     return std::as_bytes(std::span(&block, 1));
 }
 
+bool any_changed(const RendererReuse& reuse, std::span<const std::string_view> names) {
+    for (const std::string& changed : reuse.changed) {
+        for (const std::string_view name : names) {
+            if (changed == name) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
                    std::uint32_t render_width_px, std::uint32_t render_height_px,
                    const AssetStore& assets, const SceneConfig& scene,
-                   RendererSetupTimings* timings, const NamedTargets* kept_buffers)
+                   RendererSetupTimings* timings, const NamedTargets* kept_buffers,
+                   const RendererReuse* reuse)
     : render_width(render_width_px),
       render_height(render_height_px),
       device_(device),
@@ -47,7 +57,17 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     const GpuSampler repeat_sampler = create_repeat_sampler(device);
     const DummyTexture dummy = create_dummy_texture(device, queue);
 
-    load_textures(assets, device, queue, named_targets);
+    const Renderer* previous = reuse != nullptr ? reuse->previous : nullptr;
+    // A previous renderer of another format or size has nothing this one could use.
+    if (previous != nullptr &&
+        (previous->format_ != format || previous->render_width != render_width ||
+         previous->render_height != render_height)) {
+        previous = nullptr;
+    }
+    ImageReuse image_reuse;
+    if (previous != nullptr) image_reuse = ImageReuse{&previous->images_, reuse->changed};
+    load_textures(assets, device, queue, named_targets, &images_,
+                  previous != nullptr ? &image_reuse : nullptr);
     measured.textures_ms = ms_since(stage);
 
     stage = Clock::now();
@@ -63,9 +83,9 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     uniform_buffer =
         create_uniform_buffer(device, bytes_of(initial_phase_uniforms), "Uniform Buffer");
 
-    const std::string vertex_text =
+    vertex_text_ =
         assets.read_text("assets/offscreen.wgsl").value_or(std::string(FULLSCREEN_TRIANGLE_WGSL));
-    const GpuShaderModule vertex_module = create_wgsl_module(device, vertex_text, "VS");
+    const GpuShaderModule vertex_module = create_wgsl_module(device, vertex_text_, "VS");
 
     PhaseBuildContext context;
     context.device = device;
@@ -76,28 +96,43 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     context.texture_layout = texture_layout.get();
     context.fallbacks = InputFallbacks{dummy.view.get(), clamp_sampler.get(), repeat_sampler.get()};
     context.named_targets = &named_targets;
+    // Every pass pipeline holds the "VS" module, so a new vertex text rebuilds them all.
+    if (previous != nullptr && previous->vertex_text_ == vertex_text_) {
+        context.reusable = &previous->pass_pipelines_;
+    }
+    context.built = &pass_pipelines_;
     phases = build_phases(scene.phases, context);
 
     main_target_view =
         create_render_target(device, render_width, render_height, format, "Offscreen Target").view;
 
-    const std::string copy_text =
-        assets.read_text("assets/blitter.wgsl").value_or(std::string(COPY_SHADER_WGSL));
-    const GpuShaderModule copy_module = create_wgsl_module(device, copy_text, "Copy Shader");
+    copy_text_ = assets.read_text("assets/blitter.wgsl").value_or(std::string(COPY_SHADER_WGSL));
     const CopyUniforms initial_copy_uniforms;
     copy_uniform_buffer =
         create_uniform_buffer(device, bytes_of(initial_copy_uniforms), "Copy Uniforms");
     const GpuBindGroupLayout copy_layout = create_copy_layout(device);
     copy_bind_group = create_copy_bind_group(device, copy_layout.get(), main_target_view.get(),
                                              clamp_sampler.get(), copy_uniform_buffer.get());
-    copy_pipeline = create_copy_pipeline(device, copy_layout.get(), copy_module.get(), format);
+    const bool copy_fresh = previous == nullptr || previous->copy_text_ != copy_text_;
+    if (copy_fresh) {
+        const GpuShaderModule copy_module = create_wgsl_module(device, copy_text_, "Copy Shader");
+        copy_pipeline = create_copy_pipeline(device, copy_layout.get(), copy_module.get(), format);
+    } else {
+        wgpuRenderPipelineAddRef(previous->copy_pipeline.get());
+        copy_pipeline = GpuRenderPipeline{previous->copy_pipeline.get()};
+    }
 
     measured.pipelines_ms = ms_since(stage);
 
     stage = Clock::now();
     // Both font files are read before either is parsed, so a missing second font is reported
     // even when the first one is damaged.
-    text_renderer.emplace(device, load_fonts(assets), render_width, render_height, format);
+    if (previous != nullptr && !any_changed(*reuse, kFontAssetNames)) {
+        text_renderer = previous->text_renderer;
+    } else {
+        text_renderer = std::make_shared<TextRenderer>(device, load_fonts(assets), render_width,
+                                                       render_height, format);
+    }
     overlays = scene.text_overlays;
     measured.text_ms = ms_since(stage);
 
@@ -109,8 +144,10 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     draws.phases = phases;
     draws.uniform_layout = uniform_layout.get();
     draws.uniform_buffer = uniform_buffer.get();
-    draws.copy_pipeline = copy_pipeline.get();
-    draws.copy_bind_group = copy_bind_group.get();
+    if (copy_fresh) {
+        draws.copy_pipeline = copy_pipeline.get();
+        draws.copy_bind_group = copy_bind_group.get();
+    }
     warm_up_pipelines(draws);
     measured.warm_up_ms = ms_since(stage);
 

@@ -7,15 +7,23 @@
 // Construction runs the renderer's share of the Engine's set-up in order: samplers, dummy texture,
 // named targets with the images, buffer targets, the two pass layouts, the phase uniform buffer,
 // the "VS" module, the phases, the main target, the copy path, the fonts and the text renderer
-// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that are not kept (samplers, dummy texture, texture layout, modules, pipeline
-// layouts, textures behind views) are released when it returns; what refers to them keeps them.
+// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that
+// are not kept (samplers, dummy texture, texture layout, modules, pipeline layouts, textures
+// behind views) are released when it returns; what refers to them keeps them.
+// Built for an authoring reload (RendererReuse), each step takes over what the previous renderer
+// made from unchanged files and builds only the rest, through the same functions; only what it
+// built itself gets a warm-up draw.
 // The device and queue are borrowed and must outlive the renderer; so must the scene, whose
 // post-processing curve every frame reads.
 //
-// Every GPU failure goes to the device's error handling (fatal in the demo). Main thread only.
+// Every GPU failure goes to the device's error handling (fatal in the demo). A problem with the
+// content (fonts, texture names) is thrown as ContentError. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -37,6 +45,19 @@ struct RendererSetupTimings {
     double warm_up_ms = 0.0;    // recording and submitting; the GPU finishes it later
 };
 
+class Renderer;
+
+// What a renderer built for an authoring reload may take over from the one it replaces (same
+// device, colour format and render size): the image textures whose files are not in `changed`,
+// the text renderer when neither font file is, and every pipeline whose shader texts did not
+// change (compared as text, so a scene edit keeps its passes' pipelines too).
+struct RendererReuse {
+    const Renderer* previous = nullptr;
+    // Asset names ("assets/textures/a.png", "assets/square.otf") whose files changed since
+    // `previous` was built.
+    std::span<const std::string> changed;
+};
+
 // What the offscreen part of a frame decided, for its copy step.
 struct FramePlan {
     float demo_time = 0.0f;
@@ -49,7 +70,7 @@ public:
     Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
              std::uint32_t render_width, std::uint32_t render_height, const AssetStore& assets,
              const SceneConfig& scene, RendererSetupTimings* timings = nullptr,
-             const NamedTargets* kept_buffers = nullptr);
+             const NamedTargets* kept_buffers = nullptr, const RendererReuse* reuse = nullptr);
 
     // This renderer's buffer targets for `scene`'s buffer passes (a reference each), to hand
     // to the next renderer built at the same size: see create_buffer_targets.
@@ -91,13 +112,20 @@ public:
     GpuBuffer copy_uniform_buffer;
     GpuBindGroup copy_bind_group;
     GpuRenderPipeline copy_pipeline;
-    // Always present once the constructor returns; optional only because it is made after the
-    // copy path, in the constructor's body. It owns the two fonts.
-    std::optional<TextRenderer> text_renderer;
+    // Never null once the constructor returns. It owns the two fonts; shared with the renderer
+    // of the next authoring reload when the fonts did not change (its glyph cache stays warm).
+    std::shared_ptr<TextRenderer> text_renderer;
     // The renderer's own copy of the scene's overlays, in file order.
     std::vector<TextOverlayDef> overlays;
 
 private:
+    // For the next reload's RendererReuse: the image views by asset name, the pass pipelines by
+    // key, and the texts the "VS" module and the copy pipeline were made from.
+    NamedTargets images_;
+    PassPipelines pass_pipelines_;
+    std::string vertex_text_;
+    std::string copy_text_;
+
     WGPUDevice device_;
     WGPUQueue queue_;
     WGPUTextureFormat format_;

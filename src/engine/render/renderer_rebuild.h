@@ -1,6 +1,12 @@
 // A renderer built for authoring mode's reloads: the same constructor the Engine's start-up runs,
 // inside the device's error scopes, so a shader that does not compile or a pipeline that does not
-// validate becomes a message instead of reaching the fatal uncaptured-error handler.
+// validate becomes a message instead of reaching the fatal uncaptured-error handler. A problem
+// with the content (ContentError: a damaged font, a texture name without a file name) becomes a
+// message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
+// once before the renderer is handed over, so such a scene is refused here rather than at a frame.
+//
+// With `reuse`, only what depends on changed files is built again (see RendererReuse); the
+// previous renderer stays untouched and usable whatever happens.
 // Main thread only; the same borrowing rules as Renderer.
 #pragma once
 
@@ -12,11 +18,19 @@
 
 struct RebuiltRenderer {
     std::unique_ptr<Renderer> renderer;  // null when the build reported an error
-    std::string error;                   // the first GPU error's text otherwise
+    std::string error;                   // the first error's text otherwise
 };
 
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, WGPUDevice device, WGPUQueue queue,
                                  WGPUTextureFormat format, std::uint32_t render_width,
                                  std::uint32_t render_height, const AssetStore& assets,
                                  const SceneConfig& scene,
-                                 const NamedTargets* kept_buffers = nullptr);
+                                 const NamedTargets* kept_buffers = nullptr,
+                                 const RendererReuse* reuse = nullptr);
+
+// A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
+// "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").
+// The built-in passes' modules keep their fixed labels ("VS", "Copy Shader"), so a message about
+// one of them gets the file its text came from in its places ("assets/offscreen.wgsl:3:38 error"),
+// or in front when it has none. Any other message is returned as it is.
+std::string name_builtin_shader_files(std::string message);

@@ -7,13 +7,13 @@
 #include <fmt/format.h>
 
 #include "main/store/asset_store.h"
-#include "main/base/fatal.h"
+#include "main/base/content_error.h"
 
 std::vector<Font> load_fonts(const AssetStore& assets) {
     std::vector<std::vector<std::uint8_t>> files;
     for (const std::string_view name : kFontAssetNames) {
         std::optional<std::vector<std::uint8_t>> bytes = assets.read_bytes(name);
-        if (!bytes) fatal(fmt::format("Font file {} not found", name));
+        if (!bytes) throw ContentError(fmt::format("Font file {} not found", name));
         files.push_back(std::move(*bytes));
     }
 
@@ -21,8 +21,8 @@ std::vector<Font> load_fonts(const AssetStore& assets) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         FontParseResult parsed = Font::parse(std::move(files[i]));
         if (!parsed.font) {
-            fatal(fmt::format("Font file {} is not a valid font: {}", kFontAssetNames[i],
-                              parsed.error));
+            throw ContentError(fmt::format("Font file {} is not a valid font: {}",
+                                           kFontAssetNames[i], parsed.error));
         }
         fonts.push_back(std::move(*parsed.font));
     }

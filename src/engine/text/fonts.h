@@ -2,7 +2,8 @@
 // "assets/square.otf", index 1 "assets/pixelary.ttf". Text sections name a font by that index.
 //
 // Both files are read before either is parsed, so a missing second font is reported even when
-// the first one's data is damaged. Every failure is fatal. Main thread, once, at set-up.
+// the first one's data is damaged. Failures are thrown as ContentError. Main thread, at set-up
+// and at authoring reloads that touch a font.
 #pragma once
 
 #include <array>
@@ -16,6 +17,6 @@ class AssetStore;
 inline constexpr std::array<std::string_view, 2> kFontAssetNames = {"assets/square.otf",
                                                                     "assets/pixelary.ttf"};
 
-// [square, pixelary]. Stops with "Font file <name> not found" for an absent file and with
-// "Font file <name> is not a valid font: <why>" for data that does not parse.
+// [square, pixelary]. Throws ContentError with "Font file <name> not found" for an absent file
+// and with "Font file <name> is not a valid font: <why>" for data that does not parse.
 std::vector<Font> load_fonts(const AssetStore& assets);

@@ -70,3 +70,13 @@ void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlay
     text_renderer.draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
 }
+
+void prepare_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
+                      WGPUDevice device, WGPUQueue queue, std::uint32_t render_width,
+                      std::uint32_t render_height) {
+    for (std::size_t i = 0; i < overlays.size(); ++i) {
+        const std::vector<TextSection> sections = build_overlay_sections(
+            overlays.subspan(i, 1), render_width, render_height, overlays[i].start);
+        if (!sections.empty()) text_renderer.queue(device, queue, sections);
+    }
+}

@@ -27,3 +27,11 @@ void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlay
                         WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
                         WGPUTextureView main_target_view, std::uint32_t render_width,
                         std::uint32_t render_height, float t);
+
+// Prepares each overlay's text once, one overlay at a time, as a frame inside its window would
+// (its size, font and position do not change over the window; only its opacity does), so a font
+// or a size the text renderer cannot draw is reported now, as the ContentError the frame would
+// throw, and the glyphs are cached before the first frame. Records no pass.
+void prepare_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
+                      WGPUDevice device, WGPUQueue queue, std::uint32_t render_width,
+                      std::uint32_t render_height);

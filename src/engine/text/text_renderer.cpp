@@ -11,6 +11,7 @@
 
 #include "engine/text/glyph_rasterizer.h"
 #include "engine/gpu/webgpu_string.h"
+#include "main/base/content_error.h"
 #include "main/base/fatal.h"
 
 namespace {
@@ -101,14 +102,16 @@ const TextBlockLayout& TextRenderer::layout_of(const TextSection& section) {
 
 void TextRenderer::place_section(const TextSection& section) {
     if (section.font_index >= fonts_.size()) {
-        fatal(fmt::format("Text renderer: a text section names font {}, but there are {} fonts",
-                          section.font_index, fonts_.size()));
+        throw ContentError(
+            fmt::format("Text renderer: a text section names font {}, but there are {} fonts",
+                        section.font_index, fonts_.size()));
     }
     if (!(section.scale_px > 0.0f) || !std::isfinite(section.scale_px)) return;
     const Font& font = fonts_[section.font_index];
     const double em_px = double{font.px_per_unit(section.scale_px)} * font.metrics().units_per_em;
     if (!(em_px * 64.0 < double{1 << 30})) {
-        fatal(fmt::format("Text renderer: a pixel scale of {} is too large", section.scale_px));
+        throw ContentError(
+            fmt::format("Text renderer: a pixel scale of {} is too large", section.scale_px));
     }
     const auto em_size_64ths = static_cast<std::int32_t>(std::lround(em_px * 64.0));
     if (em_size_64ths <= 0) return;
@@ -123,7 +126,7 @@ void TextRenderer::place_section(const TextSection& section) {
                            em_size_64ths, split_x.step, split_y.step};
         const GlyphLookup lookup = glyph_cache_.find_or_add(fonts_, key);
         if (lookup.glyph == nullptr) {
-            fatal("Text renderer cannot prepare the frame's text: " + lookup.error);
+            throw ContentError("Text renderer cannot prepare the frame's text: " + lookup.error);
         }
         if (lookup.glyph->rect.width == 0) continue;
         placed_.push_back(PlacedGlyph{lookup.glyph, split_x.pixel, split_y.pixel, &section});

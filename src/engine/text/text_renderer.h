@@ -9,8 +9,10 @@
 //
 // Glyphs stay in the cache across frames, keyed by font, glyph, size and sub-pixel position.
 // The cache texture starts at 256 x 256 and doubles its side when glyphs do not fit, keeping
-// what it holds; a frame whose glyphs would need more than the device's largest 2D texture
-// stops the program with a message, as does a glyph FreeType cannot rasterise.
+// what it holds. A frame whose glyphs would need more than the device's largest 2D texture, a
+// glyph FreeType cannot rasterise, a section naming a font that does not exist or a size too
+// large to rasterise throws ContentError from `queue` (these come from the scene and the font
+// files); the renderer stays usable for the next frame.
 //
 // Owns its fonts and every GPU object it creates (labelled "Text ..."/"Glyph Cache ...").
 // The device passed to `queue` must be the one it was created with. Main thread only.

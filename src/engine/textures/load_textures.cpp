@@ -17,7 +17,7 @@
 #include "engine/textures/mip_chain.h"
 #include "engine/textures/texture_name.h"
 #include "engine/textures/texture_upload.h"
-#include "main/base/fatal.h"
+#include "main/base/content_error.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::vector<TextureAsset> collect_texture_assets(const AssetStore& store) {
         if (!name.starts_with(kTextureAssetPrefix)) continue;
         const std::optional<std::string_view> file_name = texture_file_name(name);
         if (!file_name) {
-            fatal(fmt::format("Texture asset \"{}\" does not end in a file name", name));
+            throw ContentError(
+                fmt::format("Texture asset \"{}\" does not end in a file name", name));
         }
         std::string key(*file_name);
         assets.push_back({std::move(name), std::move(key)});
@@ -87,22 +88,68 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool was_changed(const ImageReuse* reuse, const std::string& asset) {
+    return reuse != nullptr &&
+           std::find(reuse->changed.begin(), reuse->changed.end(), asset) != reuse->changed.end();
+}
+
+// A reference of the earlier call's view for `asset`, or nothing when it must be loaded again.
+GpuTextureView reusable_view(const ImageReuse* reuse, const std::string& asset) {
+    if (reuse == nullptr || reuse->previous == nullptr || was_changed(reuse, asset)) return {};
+    const auto found = reuse->previous->find(asset);
+    if (found == reuse->previous->end()) return {};
+    wgpuTextureViewAddRef(found->second.get());
+    return GpuTextureView{found->second.get()};
+}
+
+}  // namespace
+
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets) {
+                   NamedTargets& named_targets, NamedTargets* loaded, const ImageReuse* reuse) {
     const std::vector<TextureAsset> assets = collect_texture_assets(store);
 
+    const auto enter = [&](const TextureAsset& asset, GpuTextureView view) {
+        if (loaded != nullptr) {
+            wgpuTextureViewAddRef(view.get());
+            loaded->insert_or_assign(asset.name, GpuTextureView{view.get()});
+        }
+        named_targets.insert_or_assign(asset.file_name, std::move(view));
+    };
     const auto install = [&](const TextureAsset& asset, const std::optional<MipChain>& chain) {
-        if (!chain) return;
-        named_targets.insert_or_assign(asset.file_name,
-                                       upload_texture(device, queue, asset.file_name, *chain));
+        if (chain) {
+            enter(asset, upload_texture(device, queue, asset.file_name, *chain));
+        } else if (was_changed(reuse, asset.name) && store.read_bytes(asset.name)) {
+            // An author just saved this file: a picture that silently turned into the black
+            // dummy would hide the mistake, so the reload is refused instead.
+            throw ContentError(fmt::format(
+                "Texture asset \"{}\" is not an image that can be decoded", asset.name));
+        }
     };
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto worker_count = static_cast<unsigned>(std::min<size_t>(cores, assets.size()));
-    if (worker_count <= 1) {
-        for (const TextureAsset& asset : assets) install(asset, prepare_texture(store, asset.name));
-        return;
+    // Taken-over views go in at their place in the enumeration order, so a later asset with
+    // the same file name still replaces an earlier one, as in a full load.
+    std::vector<GpuTextureView> taken(assets.size());
+    std::vector<TextureAsset> to_decode;
+    for (size_t i = 0; i < assets.size(); ++i) {
+        taken[i] = reusable_view(reuse, assets[i].name);
+        if (!taken[i]) {
+            to_decode.push_back(assets[i]);
+        }
     }
-    PreparedTextures prepared(store, assets, worker_count);
-    for (size_t i = 0; i < assets.size(); ++i) install(assets[i], prepared.take(i));
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto worker_count = static_cast<unsigned>(std::min<size_t>(cores, to_decode.size()));
+    std::optional<PreparedTextures> prepared;
+    if (worker_count > 1) prepared.emplace(store, to_decode, worker_count);
+    size_t next_decoded = 0;
+    for (size_t i = 0; i < assets.size(); ++i) {
+        if (taken[i]) {
+            enter(assets[i], std::move(taken[i]));
+            continue;
+        }
+        const size_t k = next_decoded++;
+        install(assets[i], prepared ? prepared->take(k) : prepare_texture(store, assets[i].name));
+    }
 }

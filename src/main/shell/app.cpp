@@ -50,8 +50,12 @@ LoopRequests App::on_window_event(const WindowEvent& event) {
                 return {};
             } else {
                 static_assert(std::is_same_v<E, RedrawRequested>);
-                if (authoring_) authoring_->before_frame(*engine_, assets_);
-                engine_->render();
+                if (authoring_) {
+                    authoring_->before_frame(*engine_, assets_);
+                    authoring_->render(*engine_);
+                } else {
+                    engine_->render();
+                }
                 return {.redraw = window_.get()};
             }
         },

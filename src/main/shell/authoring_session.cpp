@@ -41,7 +41,7 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
                 static_cast<std::uint64_t>(action->seek_seconds * 1e9 + 0.5)));
             break;
         case AuthoringAction::Kind::reload:
-            reload(engine, assets, "R pressed");
+            reload(engine, assets, "R pressed", nullptr);
             break;
     }
     print_status(engine);
@@ -53,12 +53,19 @@ void AuthoringSession::before_frame(Engine& engine, const AssetStore& assets) {
     next_check_ = now + kCheckInterval;
     const std::vector<std::string> changed = watcher_.changes();
     if (changed.empty()) return;
-    reload(engine, assets, fmt::format("{} changed", fmt::join(changed, ", ")));
+    reload(engine, assets, fmt::format("{} changed", fmt::join(changed, ", ")), &changed);
 }
 
-void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const std::string& why) {
+void AuthoringSession::render(Engine& engine) {
+    if (const std::optional<std::string> error = engine.render_authoring()) {
+        print_line(*error, stderr);
+    }
+}
+
+void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const std::string& why,
+                              const std::vector<std::string>* changed) {
     spdlog::info("Reloading: {}", why);
-    const std::optional<std::string> error = engine.reload(assets);
+    const std::optional<std::string> error = engine.reload(assets, changed);
     if (error) {
         print_line(*error, stderr);
     } else {

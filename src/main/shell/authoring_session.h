@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "main/shell/file_watcher.h"
 #include "main/shell/window_event.h"
@@ -28,10 +29,16 @@ public:
     // for all of them.
     void before_frame(Engine& engine, const AssetStore& assets);
 
+    // The frame: a problem with the content of its text is printed, not fatal.
+    void render(Engine& engine);
+
     static constexpr std::chrono::milliseconds kCheckInterval{150};
 
 private:
-    void reload(Engine& engine, const AssetStore& assets, const std::string& why);
+    // `changed`: the files that changed, so that only what depends on them is rebuilt; nullptr
+    // rebuilds everything.
+    void reload(Engine& engine, const AssetStore& assets, const std::string& why,
+                const std::vector<std::string>* changed);
     void print_status(Engine& engine);
 
     FileWatcher watcher_;
