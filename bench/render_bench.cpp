@@ -6,7 +6,8 @@
 //            against a bare offscreen clear and against the demo's bare clear-and-present frame
 //            on a hidden 1920 x 1080 window of a private Xvfb (goal: at most 1.5x of the latter);
 //   first    the first frame of each phase after set-up against its later frames (the warm-up
-//            draws should leave no stall);
+//            draws should leave no stall), and the same for the first frame with text on a fresh
+//            renderer (its glyphs are rasterised then; the text pipeline is warmed up too);
 //   heights  frames per second per render height, copied to a 1920 x 1080 target like a full-HD
 //            window: the mean over the demo's phases (weighted by their length) and the slowest
 //            phase.
@@ -266,6 +267,21 @@ void first_frames(const HeadlessGpu& gpu, const Demo& demo) {
                     demo.scene.phases[i].name.c_str(), first, later, first / later);
     }
     std::printf("  worst first/later ratio: %.2fx\n", worst);
+
+    // Fresh renderers, so no earlier frame has drawn text: the first overlay, mid-window.
+    if (demo.scene.text_overlays.empty()) return;
+    const TextOverlayDef& overlay = demo.scene.text_overlays.front();
+    const float t = (overlay.start + overlay.end) * 0.5f;
+    constexpr int kFreshRenderers = 3;
+    std::vector<double> firsts;
+    for (int i = 0; i < kFreshRenderers; ++i) {
+        renderer = make_renderer(gpu, demo.store, demo.scene, 270);
+        firsts.push_back(gpu_frame_ms(gpu, *renderer, t, target));
+    }
+    const double first = median(firsts);
+    const double later = median_gpu_frame_ms(gpu, *renderer, t, target, kLater);
+    std::printf("  first frame with text (t = %.2f s, median of %d fresh renderers) first %.2f ms, "
+                "later %.2f ms  %.2fx\n", t, kFreshRenderers, first, later, first / later);
 }
 
 void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,

@@ -111,6 +111,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     draws.uniform_buffer = uniform_buffer.get();
     draws.copy_pipeline = copy_pipeline.get();
     draws.copy_bind_group = copy_bind_group.get();
+    draws.text = &*text_renderer;
     warm_up_pipelines(draws);
     measured.warm_up_ms = ms_since(stage);
 
