@@ -91,10 +91,11 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
                    NamedTargets& named_targets) {
     const std::vector<TextureAsset> assets = collect_texture_assets(store);
 
+    // One uploader for all of them, so its staging memory serves every texture.
+    TextureUploader uploader(device, queue);
     const auto install = [&](const TextureAsset& asset, const std::optional<MipChain>& chain) {
         if (!chain) return;
-        named_targets.insert_or_assign(asset.file_name,
-                                       upload_texture(device, queue, asset.file_name, *chain));
+        named_targets.insert_or_assign(asset.file_name, uploader.upload(asset.file_name, *chain));
     };
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
