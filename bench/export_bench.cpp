@@ -8,6 +8,8 @@
 // - the peak resident memory while exporting 5 s and 30 s of frames (sampled from
 //   /proc/self/status), which must not grow with the length exported;
 // - the first comparison again with the demo's own renderer as the source.
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -82,6 +84,12 @@ std::unique_ptr<Sound> music(double seconds) {
         std::exit(1);
     }
     return std::move(opened.decoder);
+}
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 long rss_kib() {
@@ -267,19 +275,30 @@ int main() {
         std::vector<std::uint8_t> pixels(kFormat.frame_bytes());
         double render_best = 1e30;
         double export_best = 1e30;
+        double render_cpu = 0.0;
+        double export_cpu = 0.0;
+        double export_call = 0.0;  // the whole call, writer set-up and finish included
         ExportRun best_run;
         for (int round = 0; round < 2; ++round) {
             const Clock::time_point start = Clock::now();
+            const double cpu_start = process_cpu_seconds();
             for (std::int64_t n = 0; n < real_frames; ++n) {
                 const int slot = static_cast<int>(n % FrameSource::kSlots);
                 source.render(slot, from + static_cast<double>(n) / kFps);
                 source.read_back(slot, pixels);
             }
-            render_best =
-                std::min(render_best, std::chrono::duration<double>(Clock::now() - start).count());
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (seconds < render_best) {
+                render_best = seconds;
+                render_cpu = process_cpu_seconds() - cpu_start;
+            }
+            const double export_cpu_start = process_cpu_seconds();
+            const Clock::time_point export_start = Clock::now();
             const ExportRun run = export_seconds(dir / "real.mp4", 1.0, source, from);
             if (run.wall_seconds < export_best) {
                 export_best = run.wall_seconds;
+                export_cpu = process_cpu_seconds() - export_cpu_start;
+                export_call = std::chrono::duration<double>(Clock::now() - export_start).count();
                 best_run = run;
             }
         }
@@ -291,6 +310,12 @@ int main() {
         fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
                    "(goal <= 1.15x)\n",
                    export_ms, export_ms / render_ms);
+        // Near 2 cores' worth of CPU per wall second, rendering alone already fills this
+        // machine, and the encoder's CPU time can only add to the wall time.
+        fmt::print("  process CPU time per frame: render + read-back {:.2f} ms ({:.2f} cores), "
+                   "whole export {:.2f} ms ({:.2f} cores; writer set-up and finish included)\n",
+                   render_cpu / static_cast<double>(real_frames) * 1e3, render_cpu / render_best,
+                   export_cpu / static_cast<double>(real_frames) * 1e3, export_cpu / export_call);
         print_split(best_run);
     }
 
