@@ -266,18 +266,18 @@ TEST_F(LoadTexturesTest, TwoImagesWithOneFileNameLeaveOneEntryHoldingEitherOfThe
     }
 }
 
-// Small staging buffers: the two taking turns (each waiting for the copies that last read it),
-// several levels in one buffer, a level larger than the buffer (which grows), rows padded or
-// already on the copy boundary, and one uploader serving several textures.
-TEST_F(LoadTexturesTest, AnUploaderWithSmallStagingBuffersUploadsEveryLevelExactly) {
+// A small staging buffer: refilled once the GPU has read it, several levels in it at once, a level
+// larger than it (it grows), rows padded or already on the copy boundary, and one uploader
+// serving several textures.
+TEST_F(LoadTexturesTest, AnUploaderWithASmallStagingBufferUploadsEveryLevelExactly) {
     struct Case {
         const char* what;
         std::uint64_t staging_bytes;
         std::vector<std::pair<uint32_t, uint32_t>> sizes;
     };
     const std::vector<Case> cases = {
-        {"padded rows, the buffers taking turns", 8192, {{37, 23}, {64, 9}, {5, 3}}},
-        {"rows on the boundary, whole chains in one buffer", 65536, {{128, 40}, {64, 9}}},
+        {"padded rows, the buffer refilled", 8192, {{37, 23}, {64, 9}, {5, 3}}},
+        {"rows on the boundary, whole chains in the buffer", 65536, {{128, 40}, {64, 9}}},
         {"levels larger than the buffer", 2048, {{200, 70}, {37, 23}}},
     };
     const LevelReader reader(gpu_);

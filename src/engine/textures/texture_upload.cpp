@@ -35,35 +35,36 @@ TextureUploader::TextureUploader(WGPUDevice device, WGPUQueue queue, std::uint64
 
 TextureUploader::~TextureUploader() = default;
 
-void TextureUploader::prepare_current(std::uint64_t level_bytes) {
-    Staging& staging = staging_[current_];
-    const std::uint64_t needed = std::max(staging_bytes_, level_bytes);
-    // Too small for the level: the caller has submitted what it recorded from it, if anything.
-    if (staging.buffer && staging.size < needed) staging = Staging{};
-    if (!staging.buffer) {
+void TextureUploader::prepare_staging(std::uint64_t level_bytes) {
+    if (staging_.mapped != nullptr && staging_.size - used_ < level_bytes) submit_copies();
+    if (staging_.buffer && staging_.size < level_bytes) {
+        // Nothing recorded reads it any more (submitted just above, or never written).
+        staging_ = Staging{};
+    }
+    if (!staging_.buffer) {
         WGPUBufferDescriptor descriptor{};
-        descriptor.label = wgpu_string(current_ == 0 ? "Texture Staging 0" : "Texture Staging 1");
+        descriptor.label = wgpu_string("Texture Staging");
         descriptor.usage = WGPUBufferUsage_MapWrite | WGPUBufferUsage_CopySrc;
-        descriptor.size = needed;
+        descriptor.size = std::max(staging_bytes_, level_bytes);
         descriptor.mappedAtCreation = WGPU_TRUE;
-        staging.buffer.reset(wgpuDeviceCreateBuffer(device_, &descriptor));
-        staging.size = needed;
-    } else if (staging.mapped == nullptr) {
-        // Waits for the GPU to finish the copies that last read this buffer.
+        staging_.buffer.reset(wgpuDeviceCreateBuffer(device_, &descriptor));
+        staging_.size = descriptor.size;
+    } else if (staging_.mapped == nullptr) {
+        // Waits for the GPU to finish the copies that last read the buffer.
         const auto [status, message] = wait_for_callback<WGPUBufferMapCallbackInfo>(
-            instance_.get(), "a texture staging buffer",
+            instance_.get(), "the texture staging buffer",
             [&](const WGPUBufferMapCallbackInfo& callback) {
-                return wgpuBufferMapAsync(staging.buffer.get(), WGPUMapMode_Write, 0,
-                                          static_cast<size_t>(staging.size), callback);
+                return wgpuBufferMapAsync(staging_.buffer.get(), WGPUMapMode_Write, 0,
+                                          static_cast<size_t>(staging_.size), callback);
             });
         if (status != WGPUMapAsyncStatus_Success) {
-            fatal(fmt::format("Mapping a texture staging buffer failed: {}", message));
+            fatal(fmt::format("Mapping the texture staging buffer failed: {}", message));
         }
     }
-    if (staging.mapped == nullptr) {
-        staging.mapped = static_cast<std::uint8_t*>(
-            wgpuBufferGetMappedRange(staging.buffer.get(), 0, static_cast<size_t>(staging.size)));
-        if (staging.mapped == nullptr) fatal("A texture staging buffer has no mapped range");
+    if (staging_.mapped == nullptr) {
+        staging_.mapped = static_cast<std::uint8_t*>(
+            wgpuBufferGetMappedRange(staging_.buffer.get(), 0, static_cast<size_t>(staging_.size)));
+        if (staging_.mapped == nullptr) fatal("The texture staging buffer has no mapped range");
         used_ = 0;
     }
     if (!encoder_) {
@@ -73,18 +74,16 @@ void TextureUploader::prepare_current(std::uint64_t level_bytes) {
     }
 }
 
-void TextureUploader::submit_current() {
+void TextureUploader::submit_copies() {
     if (!encoder_) return;
-    Staging& staging = staging_[current_];
-    wgpuBufferUnmap(staging.buffer.get());
-    staging.mapped = nullptr;
+    wgpuBufferUnmap(staging_.buffer.get());
+    staging_.mapped = nullptr;
     WGPUCommandBufferDescriptor descriptor{};
     descriptor.label = wgpu_string("Texture Upload Commands");
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder_.get(), &descriptor)};
     encoder_.reset();
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(queue_, 1, &raw);
-    current_ = 1 - current_;
     used_ = 0;
 }
 
@@ -109,11 +108,8 @@ GpuTextureView TextureUploader::upload(std::string_view label,
         const std::uint64_t padded_row_bytes = align_up(row_bytes, kCopyRowAlignment);
         // One copy per level: Dawn zeroes a level before a copy that covers only part of it.
         const std::uint64_t level_bytes = padded_row_bytes * image.height;
-        const Staging& full = staging_[current_];
-        if (full.mapped != nullptr && full.size - used_ < level_bytes) submit_current();
-        prepare_current(level_bytes);
-        Staging& staging = staging_[current_];
-        std::uint8_t* destination = staging.mapped + used_;
+        prepare_staging(level_bytes);
+        std::uint8_t* destination = staging_.mapped + used_;
         if (padded_row_bytes == row_bytes) {
             std::memcpy(destination, image.pixels.data(), image.pixels.size());
         } else {
@@ -124,7 +120,7 @@ GpuTextureView TextureUploader::upload(std::string_view label,
         }
 
         WGPUTexelCopyBufferInfo from{};
-        from.buffer = staging.buffer.get();
+        from.buffer = staging_.buffer.get();
         from.layout.offset = used_;
         from.layout.bytesPerRow = static_cast<std::uint32_t>(padded_row_bytes);
         from.layout.rowsPerImage = image.height;
@@ -136,7 +132,7 @@ GpuTextureView TextureUploader::upload(std::string_view label,
         wgpuCommandEncoderCopyBufferToTexture(encoder_.get(), &from, &to, &size);
         used_ += level_bytes;
     }
-    submit_current();
+    submit_copies();
 
     // Default settings (the texture's format and dimension, every level and layer); only the
     // label is ours.

@@ -6,12 +6,13 @@
 // texture binding and copy destination, no view formats. The texture owner is dropped on return:
 // the view keeps the texture alive.
 //
-// The texels travel through two staging buffers of a few MiB that take turns: while the GPU
-// copies one into the textures, the other is filled. A queue write per level would instead get
-// fresh staging memory for every byte uploaded, which Dawn zeroes and the kernel maps in page by
-// page; with lavapipe that cost as much as the copies themselves. Each level goes up with one
-// copy (Dawn would zero a level before a partial copy), so a staging buffer grows to the largest
-// level it meets. Rows are padded to 256 bytes there, as buffer-to-texture copies require.
+// The texels travel through one staging buffer that is reused: a queue write per level would
+// instead get fresh staging memory for every byte uploaded, which Dawn zeroes and the kernel maps
+// in page by page; with lavapipe that cost as much as the copies themselves. Each level goes up
+// with one copy (Dawn would zero a level before a partial copy), so the buffer grows to the
+// largest level it meets; rows are padded to 256 bytes there, as buffer-to-texture copies
+// require. Refilling the buffer waits until the GPU has read what it held (a few milliseconds
+// of copying on lavapipe, while the image decoding goes on elsewhere).
 //
 // Calling thread only (it issues GPU calls and waits for the staging buffers to be free).
 #pragma once
@@ -25,10 +26,11 @@
 
 class TextureUploader {
 public:
-    // A staging buffer holds this much by default, more when one level of an image needs it.
-    static constexpr std::uint64_t kStagingBytes = std::uint64_t{4} << 20;
+    // The staging buffer holds this much by default (a 2048 x 1024 level), more when one level
+    // of an image needs it.
+    static constexpr std::uint64_t kStagingBytes = std::uint64_t{8} << 20;
 
-    // `staging_bytes`: the size of each staging buffer (tests make it small).
+    // `staging_bytes`: the staging buffer's size at first (tests make it small).
     TextureUploader(WGPUDevice device, WGPUQueue queue, std::uint64_t staging_bytes = kStagingBytes);
     ~TextureUploader();
 
@@ -46,18 +48,17 @@ private:
         std::uint8_t* mapped = nullptr;  // null while the GPU may read it
     };
 
-    // Makes the current staging buffer writable and at least `level_bytes` large.
-    void prepare_current(std::uint64_t level_bytes);
-    // Submits the copies recorded from the current staging buffer and turns to the other one.
-    void submit_current();
+    // Makes the staging buffer writable with room for `level_bytes` more.
+    void prepare_staging(std::uint64_t level_bytes);
+    // Submits the copies recorded from the staging buffer.
+    void submit_copies();
 
     WGPUDevice device_;
     WGPUQueue queue_;
     std::uint64_t staging_bytes_;
     GpuInstance instance_;  // for waiting on the staging buffers' mapping
-    Staging staging_[2];
-    int current_ = 0;
-    std::uint64_t used_ = 0;  // bytes of the current staging buffer holding recorded copies
+    Staging staging_;
+    std::uint64_t used_ = 0;  // bytes of the staging buffer holding recorded copies
     GpuCommandEncoder encoder_;
 };
 
