@@ -143,6 +143,11 @@ GpuTextureView TextureUploader::upload(std::string_view label,
 
 GpuTextureView upload_texture(WGPUDevice device, WGPUQueue queue, std::string_view label,
                               const std::vector<RgbaImage>& levels) {
-    TextureUploader uploader(device, queue);
+    // Just large enough for the whole chain: one staging buffer, filled once.
+    std::uint64_t chain_bytes = 0;
+    for (const RgbaImage& level : levels) {
+        chain_bytes += align_up(level.row_bytes(), kCopyRowAlignment) * level.height;
+    }
+    TextureUploader uploader(device, queue, chain_bytes);
     return uploader.upload(label, levels);
 }

@@ -62,6 +62,7 @@ private:
     GpuCommandEncoder encoder_;
 };
 
-// A single texture: the same as one TextureUploader's upload.
+// A single texture: the same as one TextureUploader's upload, with a staging buffer the size of
+// the chain.
 GpuTextureView upload_texture(WGPUDevice device, WGPUQueue queue, std::string_view label,
                               const std::vector<RgbaImage>& levels);
