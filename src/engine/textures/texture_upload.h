@@ -14,7 +14,7 @@
 // require. Refilling the buffer waits until the GPU has read what it held (a few milliseconds
 // of copying on lavapipe, while the image decoding goes on elsewhere).
 //
-// Calling thread only (it issues GPU calls and waits for the staging buffers to be free).
+// Calling thread only (it issues GPU calls and waits for the staging buffer to be free).
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,7 @@ private:
     WGPUDevice device_;
     WGPUQueue queue_;
     std::uint64_t staging_bytes_;
-    GpuInstance instance_;  // for waiting on the staging buffers' mapping
+    GpuInstance instance_;  // for waiting on the staging buffer's mapping
     Staging staging_;
     std::uint64_t used_ = 0;  // bytes of the staging buffer holding recorded copies
     GpuCommandEncoder encoder_;
