@@ -7,7 +7,10 @@
 //   draws on the CPU like lavapipe, where rendering and encoding share the cores;
 // - the peak resident memory while exporting 5 s and 30 s of frames (sampled from
 //   /proc/self/status), which must not grow with the length exported;
-// - the first comparison again with the demo's own renderer as the source.
+// - the first comparison again with the demo's own renderer as the source (alone with the
+//   argument "real").
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,6 +86,12 @@ std::unique_ptr<Sound> music(double seconds) {
         std::exit(1);
     }
     return std::move(opened.decoder);
+}
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 long rss_kib() {
@@ -168,8 +178,10 @@ double render_only_seconds(std::int64_t frames, double device_ms) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// `pipeline_cpu_seconds`, if given, gets the process CPU time of the frame loop alone (no writer
+// set-up or finish).
 ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& source,
-                         double from = 0.0) {
+                         double from = 0.0, double* pipeline_cpu_seconds = nullptr) {
     // One length of music for every run, so the input in memory (the WAV bytes) is the same
     // whatever the length exported.
     std::unique_ptr<Sound> soundtrack = music(kMusicSeconds);
@@ -179,9 +191,11 @@ ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& so
     settings.fps = kFps;
     VideoFileWriter writer(settings, *soundtrack);
     const std::atomic<bool> never{false};
+    const double cpu_start = process_cpu_seconds();
     const ExportRun run =
         run_export_pipeline(source, writer, frame_range(from, from + seconds, kFps), kFps, never,
                             nullptr);
+    if (pipeline_cpu_seconds != nullptr) *pipeline_cpu_seconds = process_cpu_seconds() - cpu_start;
     writer.finish();
     return run;
 }
@@ -195,64 +209,68 @@ void print_split(const ExportRun& run) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "real": only the comparison on the demo's renderer.
+    const bool real_only = argc > 1 && std::string_view(argv[1]) == "real";
     const fs::path dir = fs::temp_directory_path() / fmt::format("lumox_export_bench_{}", getpid());
     fs::create_directories(dir);
 
     fmt::print("Export of {}x{} synthetic frames at {} fps, H.264 CRF 18 + AAC in MP4\n",
                kFormat.width, kFormat.height, kFps);
 
-    // Memory first, before the speed runs leave freed memory in the heap: the same export at two
-    // lengths, cheap frames so the long one stays quick.
-    // A short export first, so that neither measured run pays for the heap and libraries
-    // warming up.
-    {
-        SyntheticFrameSource source(kFormat);
-        export_seconds(dir / "memory.mp4", 1.0, source);
-    }
-    long peaks[2] = {};
-    const double lengths[2] = {5.0, 30.0};
-    for (int i = 0; i < 2; ++i) {
-        SyntheticFrameSource source(kFormat);
-        const RssSampler sampler;
-        export_seconds(dir / "memory.mp4", lengths[i], source);
-        peaks[i] = sampler.peak();
-    }
-    fmt::print("peak RSS exporting {:.0f} s: {:.1f} MiB; exporting {:.0f} s: {:.1f} MiB = {:.2f}x "
-               "(goal: independent of the length)\n",
-               lengths[0], static_cast<double>(peaks[0]) / 1024.0, lengths[1],
-               static_cast<double>(peaks[1]) / 1024.0,
-               static_cast<double>(peaks[1]) / static_cast<double>(peaks[0]));
-
-    constexpr double kSeconds = 4.0;
-    const auto frames = static_cast<std::int64_t>(kSeconds * kFps);
-    struct Case {
-        const char* what;
-        double device_ms;
-    };
-    for (const Case c : {Case{"GPU-like source, 16 ms of device time per frame", 16.0},
-                         Case{"CPU-drawn source (rendering shares the cores, as on lavapipe)", 0.0}}) {
-        // Interleaved, best of two each, so both see the same load from the rest of the machine.
-        double render_best = 1e30;
-        double export_best = 1e30;
-        ExportRun best_run;
-        for (int round = 0; round < 2; ++round) {
-            render_best = std::min(render_best, render_only_seconds(frames, c.device_ms));
-            const std::unique_ptr<FrameSource> source = make_source(c.device_ms, frames);
-            const ExportRun run = export_seconds(dir / "speed.mp4", kSeconds, *source);
-            if (run.wall_seconds < export_best) {
-                export_best = run.wall_seconds;
-                best_run = run;
-            }
+    if (!real_only) {
+        // Memory first, before the speed runs leave freed memory in the heap: the same export at two
+        // lengths, cheap frames so the long one stays quick.
+        // A short export first, so that neither measured run pays for the heap and libraries
+        // warming up.
+        {
+            SyntheticFrameSource source(kFormat);
+            export_seconds(dir / "memory.mp4", 1.0, source);
         }
-        const double render_ms = render_best / static_cast<double>(frames) * 1e3;
-        const double export_ms = export_best / static_cast<double>(frames) * 1e3;
-        fmt::print("{}:\n", c.what);
-        fmt::print("  render + read-back only: {:.2f} ms per frame (baseline)\n", render_ms);
-        fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
-                   "(goal <= 1.15x)\n",
-                   export_ms, export_ms / render_ms);
-        print_split(best_run);
+        long peaks[2] = {};
+        const double lengths[2] = {5.0, 30.0};
+        for (int i = 0; i < 2; ++i) {
+            SyntheticFrameSource source(kFormat);
+            const RssSampler sampler;
+            export_seconds(dir / "memory.mp4", lengths[i], source);
+            peaks[i] = sampler.peak();
+        }
+        fmt::print("peak RSS exporting {:.0f} s: {:.1f} MiB; exporting {:.0f} s: {:.1f} MiB = {:.2f}x "
+                   "(goal: independent of the length)\n",
+                   lengths[0], static_cast<double>(peaks[0]) / 1024.0, lengths[1],
+                   static_cast<double>(peaks[1]) / 1024.0,
+                   static_cast<double>(peaks[1]) / static_cast<double>(peaks[0]));
+
+        constexpr double kSeconds = 4.0;
+        const auto frames = static_cast<std::int64_t>(kSeconds * kFps);
+        struct Case {
+            const char* what;
+            double device_ms;
+        };
+        for (const Case c : {Case{"GPU-like source, 16 ms of device time per frame", 16.0},
+                             Case{"CPU-drawn source (rendering shares the cores, as on lavapipe)", 0.0}}) {
+            // Interleaved, best of two each, so both see the same load from the rest of the machine.
+            double render_best = 1e30;
+            double export_best = 1e30;
+            ExportRun best_run;
+            for (int round = 0; round < 2; ++round) {
+                render_best = std::min(render_best, render_only_seconds(frames, c.device_ms));
+                const std::unique_ptr<FrameSource> source = make_source(c.device_ms, frames);
+                const ExportRun run = export_seconds(dir / "speed.mp4", kSeconds, *source);
+                if (run.wall_seconds < export_best) {
+                    export_best = run.wall_seconds;
+                    best_run = run;
+                }
+            }
+            const double render_ms = render_best / static_cast<double>(frames) * 1e3;
+            const double export_ms = export_best / static_cast<double>(frames) * 1e3;
+            fmt::print("{}:\n", c.what);
+            fmt::print("  render + read-back only: {:.2f} ms per frame (baseline)\n", render_ms);
+            fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
+                       "(goal <= 1.15x)\n",
+                       export_ms, export_ms / render_ms);
+            print_split(best_run);
+        }
     }
 
     // The demo's renderer on this machine's device (lavapipe here): the same comparison for the
@@ -267,19 +285,27 @@ int main() {
         std::vector<std::uint8_t> pixels(kFormat.frame_bytes());
         double render_best = 1e30;
         double export_best = 1e30;
+        double render_cpu = 0.0;
+        double export_cpu = 0.0;
         ExportRun best_run;
         for (int round = 0; round < 2; ++round) {
             const Clock::time_point start = Clock::now();
+            const double cpu_start = process_cpu_seconds();
             for (std::int64_t n = 0; n < real_frames; ++n) {
                 const int slot = static_cast<int>(n % FrameSource::kSlots);
                 source.render(slot, from + static_cast<double>(n) / kFps);
                 source.read_back(slot, pixels);
             }
-            render_best =
-                std::min(render_best, std::chrono::duration<double>(Clock::now() - start).count());
-            const ExportRun run = export_seconds(dir / "real.mp4", 1.0, source, from);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (seconds < render_best) {
+                render_best = seconds;
+                render_cpu = process_cpu_seconds() - cpu_start;
+            }
+            double pipeline_cpu = 0.0;
+            const ExportRun run = export_seconds(dir / "real.mp4", 1.0, source, from, &pipeline_cpu);
             if (run.wall_seconds < export_best) {
                 export_best = run.wall_seconds;
+                export_cpu = pipeline_cpu;
                 best_run = run;
             }
         }
@@ -291,6 +317,13 @@ int main() {
         fmt::print("  whole export:            {:.2f} ms per frame = {:.2f}x the baseline "
                    "(goal <= 1.15x)\n",
                    export_ms, export_ms / render_ms);
+        // Near 2 cores' worth of CPU per wall second, rendering alone already fills this
+        // machine, and the encoder's CPU time can only add to the wall time.
+        fmt::print("  process CPU time per frame: render + read-back {:.2f} ms ({:.2f} cores), "
+                   "whole export {:.2f} ms ({:.2f} cores; the frame loop, without the writer's "
+                   "set-up and finish)\n",
+                   render_cpu / static_cast<double>(real_frames) * 1e3, render_cpu / render_best,
+                   export_cpu / static_cast<double>(real_frames) * 1e3, export_cpu / export_best);
         print_split(best_run);
     }
 

@@ -6,7 +6,8 @@
 //            against a bare offscreen clear and against the demo's bare clear-and-present frame
 //            on a hidden 1920 x 1080 window of a private Xvfb (goal: at most 1.5x of the latter);
 //   first    the first frame of each phase after set-up against its later frames (the warm-up
-//            draws should leave no stall);
+//            draws should leave no stall), and the same for the first frame with text on a fresh
+//            device (its glyphs are rasterised then; the text pipeline is warmed up too);
 //   heights  frames per second per render height, copied to a 1920 x 1080 target like a full-HD
 //            window: the mean over the demo's phases (weighted by their length) and the slowest
 //            phase.
@@ -14,7 +15,7 @@
 // offscreen targets; "GPU time" is submit-to-idle wall time, which on lavapipe is the rendering.
 // The images are loaded as in the demo, so image inputs sample their textures.
 //
-//   render_bench [gpu] [cpu] [first] [heights [H...]]     (no argument: gpu, cpu and first)
+//   render_bench [gpu] [cpu] [first] [first-text] [heights [H...]]     (no argument: gpu, cpu and first)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -268,6 +269,23 @@ void first_frames(const HeadlessGpu& gpu, const Demo& demo) {
     std::printf("  worst first/later ratio: %.2fx\n", worst);
 }
 
+// The first frame with text of a renderer on a device of its own (the driver and Dawn keep
+// compiled pipelines per device), against that frame's later repeats: the first overlay,
+// mid-window. Its glyphs are rasterised in that first frame.
+void first_text_frame(const Demo& demo) {
+    constexpr int kLater = 7;
+    if (demo.scene.text_overlays.empty()) return;
+    const TextOverlayDef& overlay = demo.scene.text_overlays.front();
+    const float t = (overlay.start + overlay.end) * 0.5f;
+    const HeadlessGpu gpu;
+    auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
+    const Target target = make_target(gpu, 630, 270);
+    const double first = gpu_frame_ms(gpu, *renderer, t, target);
+    const double later = median_gpu_frame_ms(gpu, *renderer, t, target, kLater);
+    std::printf("  first frame with text (t = %.2f s, fresh device) first %.2f ms, later %.2f ms  "
+                "%.2fx\n", t, first, later, first / later);
+}
+
 void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
                            const std::vector<uint32_t>& heights) {
     // The fastest of a few frames: on a shared machine the slower ones measure the neighbours.
@@ -315,6 +333,9 @@ int main(int argc, char** argv) {
             cpu_recording(gpu, *demo);
         } else if (args[i] == "first") {
             first_frames(gpu, *demo);
+            first_text_frame(*demo);
+        } else if (args[i] == "first-text") {
+            first_text_frame(*demo);
         } else if (args[i] == "heights") {
             std::vector<uint32_t> heights;
             while (i + 1 < args.size() && std::atoi(std::string(args[i + 1]).c_str()) > 0) {
@@ -323,7 +344,7 @@ int main(int argc, char** argv) {
             if (heights.empty()) heights = {270, 360, 540, 720, 1080};
             frame_rate_per_height(gpu, *demo, heights);
         } else {
-            std::fprintf(stderr, "usage: render_bench [gpu] [cpu] [first] [heights [H...]]\n");
+            std::fprintf(stderr, "usage: render_bench [gpu] [cpu] [first] [first-text] [heights [H...]]\n");
             return 2;
         }
         std::fflush(stdout);

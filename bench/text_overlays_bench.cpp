@@ -23,14 +23,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/gpu/gpu_device.h"
-#include "engine/gpu/gpu_future.h"
+#include "engine/gpu/headless_gpu.h"
 #include "engine/text/fonts.h"
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/store/asset_store.h"
-#include "main/base/fatal.h"
 #include "main/base/logger.h"
 #include "main/scene/scene.h"
 
@@ -66,119 +64,51 @@ float busiest_time(const std::vector<TextOverlayDef>& overlays) {
     return best_t;
 }
 
-class Bench {
-public:
-    Bench()
-        : instance_(create_gpu_instance()),
-          adapter_(request_gpu_adapter(instance_.get(), nullptr)),
-          device_(request_gpu_device(instance_.get(), adapter_.get())),
-          queue_(wgpuDeviceGetQueue(device_.get())) {}
+// One frame on the main target: a cleared pass, then `text` (if any), one submission.
+// Returns the seconds the text took and the seconds of the whole frame.
+template <class Text>
+std::pair<double, double> frame(const HeadlessGpu& gpu, WGPUTextureView view, Text&& text) {
+    const auto start = Clock::now();
+    GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame Encoder");
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = view;
+    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = WGPUColor{0.08, 0.08, 0.12, 1.0};
+    WGPURenderPassDescriptor descriptor{};
+    descriptor.label = wgpu_string("Clear Pass");
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &attachment;
+    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+    wgpuRenderPassEncoderEnd(pass.get());
+    const auto text_start = Clock::now();
+    text(encoder.get());
+    const auto text_end = Clock::now();
+    gpu.submit(std::move(encoder));
+    const auto end = Clock::now();
+    gpu.wait_idle();
+    return {std::chrono::duration<double>(text_end - text_start).count(),
+            std::chrono::duration<double>(end - start).count()};
+}
 
-    WGPUDevice device() const { return device_.get(); }
-    WGPUQueue queue() const { return queue_.get(); }
-
-    GpuTexture main_target(std::uint32_t width, std::uint32_t height) const {
-        WGPUTextureDescriptor descriptor{};
-        descriptor.label = wgpu_string("Offscreen Target");
-        descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding |
-                           WGPUTextureUsage_CopySrc;
-        descriptor.size = WGPUExtent3D{width, height, 1};
-        descriptor.format = kFormat;
-        return GpuTexture{wgpuDeviceCreateTexture(device_.get(), &descriptor)};
-    }
-
-    // One frame on the main target: a cleared pass, then `text` (if any), one submission.
-    // Returns the seconds the text took and the seconds of the whole frame.
-    template <class Text>
-    std::pair<double, double> frame(WGPUTextureView view, Text&& text) const {
-        const auto start = Clock::now();
-        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(device_.get(), nullptr)};
-        WGPURenderPassColorAttachment attachment{};
-        attachment.view = view;
-        attachment.loadOp = WGPULoadOp_Clear;
-        attachment.storeOp = WGPUStoreOp_Store;
-        attachment.clearValue = WGPUColor{0.08, 0.08, 0.12, 1.0};
-        WGPURenderPassDescriptor descriptor{};
-        descriptor.label = wgpu_string("Clear Pass");
-        descriptor.colorAttachmentCount = 1;
-        descriptor.colorAttachments = &attachment;
-        GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
-        wgpuRenderPassEncoderEnd(pass.get());
-        const auto text_start = Clock::now();
-        text(encoder.get());
-        const auto text_end = Clock::now();
-        GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
-        const WGPUCommandBuffer raw = commands.get();
-        wgpuQueueSubmit(queue_.get(), 1, &raw);
-        const auto end = Clock::now();
-        wait_idle();
-        return {std::chrono::duration<double>(text_end - text_start).count(),
-                std::chrono::duration<double>(end - start).count()};
-    }
-
-    void wait_idle() const {
-        WGPUQueueWorkDoneCallbackInfo callback{};
-        callback.mode = WGPUCallbackMode_WaitAnyOnly;
-        callback.callback = [](WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {};
-        wait_for_future(instance_.get(), wgpuQueueOnSubmittedWorkDone(queue_.get(), callback),
-                        "the benchmark's queue");
-    }
-
-    // The texture as a binary PPM (BGRA bytes reordered to RGB).
-    void save_ppm(WGPUTexture texture, const std::filesystem::path& path) const {
-        const std::uint32_t width = wgpuTextureGetWidth(texture);
-        const std::uint32_t height = wgpuTextureGetHeight(texture);
-        const std::uint32_t row_bytes = (width * 4 + 255) / 256 * 256;
-        WGPUBufferDescriptor buffer_descriptor{};
-        buffer_descriptor.label = wgpu_string("Readback Buffer");
-        buffer_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-        buffer_descriptor.size = std::uint64_t{row_bytes} * height;
-        GpuBuffer buffer{wgpuDeviceCreateBuffer(device_.get(), &buffer_descriptor)};
-        GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(device_.get(), nullptr)};
-        WGPUTexelCopyTextureInfo source{};
-        source.texture = texture;
-        WGPUTexelCopyBufferInfo destination{};
-        destination.buffer = buffer.get();
-        destination.layout.bytesPerRow = row_bytes;
-        destination.layout.rowsPerImage = height;
-        const WGPUExtent3D size{width, height, 1};
-        wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &size);
-        GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
-        const WGPUCommandBuffer raw = commands.get();
-        wgpuQueueSubmit(queue_.get(), 1, &raw);
-
-        WGPUBufferMapCallbackInfo callback{};
-        callback.mode = WGPUCallbackMode_WaitAnyOnly;
-        callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void*, void*) {
-            if (status != WGPUMapAsyncStatus_Success) fatal("Mapping the readback buffer failed");
-        };
-        wait_for_future(instance_.get(),
-                        wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, WGPU_WHOLE_MAP_SIZE,
-                                           callback),
-                        "the readback buffer");
-        const auto* bytes = static_cast<const std::uint8_t*>(
-            wgpuBufferGetConstMappedRange(buffer.get(), 0, WGPU_WHOLE_MAP_SIZE));
-        std::ofstream out(path, std::ios::binary);
-        out << "P6\n" << width << " " << height << "\n255\n";
-        std::vector<char> row(std::size_t{width} * 3);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const std::uint8_t* texel = bytes + std::size_t{y} * row_bytes;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                row[x * 3 + 0] = static_cast<char>(texel[x * 4 + 2]);
-                row[x * 3 + 1] = static_cast<char>(texel[x * 4 + 1]);
-                row[x * 3 + 2] = static_cast<char>(texel[x * 4 + 0]);
-            }
-            out.write(row.data(), static_cast<std::streamsize>(row.size()));
+// The texture as a binary PPM (BGRA bytes reordered to RGB).
+void save_ppm(const HeadlessGpu& gpu, WGPUTexture texture, const std::filesystem::path& path) {
+    const std::uint32_t width = wgpuTextureGetWidth(texture);
+    const std::uint32_t height = wgpuTextureGetHeight(texture);
+    const std::vector<std::uint8_t> texels = gpu.read_texture(texture);
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    std::vector<char> row(std::size_t{width} * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* texel = texels.data() + std::size_t{y} * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            row[x * 3 + 0] = static_cast<char>(texel[x * 4 + 2]);
+            row[x * 3 + 1] = static_cast<char>(texel[x * 4 + 1]);
+            row[x * 3 + 2] = static_cast<char>(texel[x * 4 + 0]);
         }
-        wgpuBufferUnmap(buffer.get());
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
-
-private:
-    GpuInstance instance_;
-    GpuAdapter adapter_;
-    GpuDevice device_;
-    GpuQueue queue_;
-};
+}
 
 }  // namespace
 
@@ -204,34 +134,38 @@ int main(int argc, char** argv) {
     fmt::print("{} overlay frame: t = {:.2f} s, {} sections\n", at ? "chosen" : "busiest", t,
                build_overlay_sections(overlays, 2520, 1080, t).size());
 
-    Bench bench;
+    const HeadlessGpu gpu;
     for (const std::uint32_t height : {720u, 1080u, 2160u}) {
         const std::uint32_t width = height * 21 / 9;
-        GpuTexture target = bench.main_target(width, height);
+        const GpuTexture target = gpu.create_texture(
+            width, height, kFormat,
+            WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding |
+                WGPUTextureUsage_CopySrc,
+            "Offscreen Target");
         GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         const auto with_text = [&](TextRenderer& renderer) {
             return [&](WGPUCommandEncoder encoder) {
-                draw_text_overlays(renderer, overlays, bench.device(), bench.queue(), encoder,
+                draw_text_overlays(renderer, overlays, gpu.device(), gpu.queue(), encoder,
                                    view.get(), width, height, t);
             };
         };
 
         std::vector<double> baseline;
         for (int i = 0; i < kSteadyFrames; ++i) {
-            baseline.push_back(bench.frame(view.get(), [](WGPUCommandEncoder) {}).second);
+            baseline.push_back(frame(gpu, view.get(), [](WGPUCommandEncoder) {}).second);
         }
 
         std::vector<double> first;
         for (int i = 0; i < kFirstFrames; ++i) {
-            TextRenderer renderer(bench.device(), load_fonts(assets), width, height, kFormat);
-            first.push_back(bench.frame(view.get(), with_text(renderer)).first);
+            TextRenderer renderer(gpu.device(), load_fonts(assets), width, height, kFormat);
+            first.push_back(frame(gpu, view.get(), with_text(renderer)).first);
         }
 
-        TextRenderer renderer(bench.device(), load_fonts(assets), width, height, kFormat);
-        bench.frame(view.get(), with_text(renderer));
+        TextRenderer renderer(gpu.device(), load_fonts(assets), width, height, kFormat);
+        frame(gpu, view.get(), with_text(renderer));
         std::vector<double> steady;
         for (int i = 0; i < kSteadyFrames; ++i) {
-            steady.push_back(bench.frame(view.get(), with_text(renderer)).first);
+            steady.push_back(frame(gpu, view.get(), with_text(renderer)).first);
         }
 
         const double base = median(baseline);
@@ -242,7 +176,7 @@ int main(int argc, char** argv) {
             height, base * 1e6, median(first) * 1e6, median(first) / base, median(steady) * 1e6,
             median(steady) / base, renderer.queued_glyph_count(), renderer.glyph_cache_side_px());
         if (!save_dir.empty()) {
-            bench.save_ppm(target.get(), save_dir / fmt::format("text_{}.ppm", height));
+            save_ppm(gpu, target.get(), save_dir / fmt::format("text_{}.ppm", height));
         }
     }
     return 0;

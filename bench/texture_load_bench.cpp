@@ -3,7 +3,7 @@
 // On the five shipped JPEGs (assets/textures, read as loose files so no unpacking is timed):
 // - load_textures: read, decode, mip chain, upload, until the queue has finished the uploads; on
 //   as many worker threads as the machine offers;
-// - the same steps on one thread (decode_image, build_mip_chain, upload_texture);
+// - the same steps on one thread (decode_image, build_mip_chain, one TextureUploader);
 // - the baseline: a plain libjpeg-turbo decode of the same bytes (default RGB output, one output
 //   buffer reused, nothing else) plus the filter alone (the mip chains of already decoded
 //   images), both on one thread;
@@ -167,11 +167,11 @@ int main() {
     const auto serial_pass = [&] {
         NamedTargets targets;
         serial.time([&] {
+            TextureUploader uploader(device.get(), queue.get());
             for (const std::string& name : names) {
                 const auto bytes = store.read_bytes(name);
                 const std::vector<RgbaImage> chain = build_mip_chain(*decode_image(*bytes));
-                targets.insert_or_assign(name,
-                                         upload_texture(device.get(), queue.get(), name, chain));
+                targets.insert_or_assign(name, uploader.upload(name, chain));
             }
             wait_for_queue(instance.get(), queue.get());
         });
@@ -194,9 +194,9 @@ int main() {
         });
         NamedTargets targets;
         upload.time([&] {
+            TextureUploader uploader(device.get(), queue.get());
             for (size_t i = 0; i < chains.size(); ++i) {
-                targets.insert_or_assign(
-                    names[i], upload_texture(device.get(), queue.get(), names[i], chains[i]));
+                targets.insert_or_assign(names[i], uploader.upload(names[i], chains[i]));
             }
             wait_for_queue(instance.get(), queue.get());
         });

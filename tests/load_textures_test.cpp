@@ -1,8 +1,9 @@
 // load_textures on lavapipe over a small asset folder: which names become entries (file-name
 // keys, the byte-wise prefix, non-images and damaged images skipped, a duplicate file name, an
 // existing entry replaced), and every mip level of every texture read back through the view the
-// table holds, equal to the chain computed on the CPU. A shader reads the levels with
-// textureLoad, since the textures are not copy sources.
+// table holds, equal to the chain computed on the CPU; the same for the uploader with staging
+// buffers of a few rows. A shader reads the levels with textureLoad, since the textures are not
+// copy sources.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "engine/textures/image_decode.h"
 #include "engine/textures/load_textures.h"
 #include "engine/textures/mip_chain.h"
+#include "engine/textures/texture_upload.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
@@ -262,6 +264,46 @@ TEST_F(LoadTexturesTest, TwoImagesWithOneFileNameLeaveOneEntryHoldingEitherOfThe
     } else {
         EXPECT_EQ(levels, mip_level_count(rgba.width, rgba.height));
         EXPECT_EQ(reader.level(view, 0, rgba.width, rgba.height), rgba);
+    }
+}
+
+// A small staging buffer: refilled once the GPU has read it, several levels in it at once, a level
+// larger than it (it grows), rows padded or already on the copy boundary, and one uploader
+// serving several textures.
+TEST_F(LoadTexturesTest, AnUploaderWithASmallStagingBufferUploadsEveryLevelExactly) {
+    struct Case {
+        const char* what;
+        std::uint64_t staging_bytes;
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    };
+    const std::vector<Case> cases = {
+        {"padded rows, the buffer refilled", 8192, {{37, 23}, {64, 9}, {5, 3}}},
+        {"rows on the boundary, whole chains in the buffer", 65536, {{128, 40}, {64, 9}}},
+        {"levels larger than the buffer", 2048, {{200, 70}, {37, 23}}},
+    };
+    const LevelReader reader(gpu_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureUploader uploader(gpu_.device(), gpu_.queue(), c.staging_bytes);
+        std::vector<std::vector<RgbaImage>> chains;
+        std::vector<GpuTextureView> views;
+        for (const auto& [width, height] : c.sizes) {
+            RgbaImage image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+            for (size_t i = 0; i < image.pixels.size(); ++i) {
+                image.pixels[i] = static_cast<uint8_t>((i * 131 + i / 997) % 251);
+            }
+            chains.push_back(build_mip_chain(std::move(image)));
+            views.push_back(uploader.upload("Small Staging", chains.back()));
+        }
+        for (size_t i = 0; i < chains.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "image " << i);
+            ASSERT_EQ(reader.level_count(views[i].get()), chains[i].size());
+            for (uint32_t level = 0; level < chains[i].size(); ++level) {
+                SCOPED_TRACE(testing::Message() << "level " << level);
+                const RgbaImage& want = chains[i][level];
+                EXPECT_EQ(reader.level(views[i].get(), level, want.width, want.height), want);
+            }
+        }
     }
 }
 

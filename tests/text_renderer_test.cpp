@@ -1,7 +1,8 @@
 // The text renderer and the overlays on lavapipe, with pixels read back: where an overlay's
 // glyphs and shadow land, that an invisible or fully faded overlay leaves the picture as it was,
-// that a glyph cache which has to grow still draws every glyph exactly as before, that the pixel
-// scale is the ascender-to-descender height, and that a missing character still shows.
+// that the warm-up's invisible draw changes nothing, that a glyph cache which has to grow still
+// draws every glyph exactly as before, that the pixel scale is the ascender-to-descender height,
+// and that a missing character still shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,8 +77,10 @@ protected:
     }
 
     // Queues the sections and draws them over what the texture holds; returns its texels.
+    // With `invisible_first`, the warm-up's invisible draw goes first in the same pass.
     static std::vector<std::uint8_t> draw(TextRenderer& renderer, WGPUTexture texture,
-                                          const std::vector<TextSection>& sections) {
+                                          const std::vector<TextSection>& sections,
+                                          bool invisible_first = false) {
         renderer.queue(gpu().device(), gpu().queue(), sections);
         GpuTextureView view{wgpuTextureCreateView(texture, nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu().device(), nullptr)};
@@ -90,6 +93,7 @@ protected:
         descriptor.colorAttachmentCount = 1;
         descriptor.colorAttachments = &attachment;
         GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+        if (invisible_first) renderer.draw_invisible(gpu().device(), pass.get());
         renderer.draw(pass.get());
         wgpuRenderPassEncoderEnd(pass.get());
         gpu().submit(std::move(encoder));
@@ -178,15 +182,20 @@ TEST_F(TextRendererTest, AnOverlaysGlyphsFillItsBoxAndItsShadowLiesBelowRight) {
     EXPECT_LE(dark.bottom, top + scale + 1.5f + 1);
 }
 
+// An opaque picture with every byte value in it, so a blend that is not exactly "keep" shows.
+std::vector<std::uint8_t> every_byte_value(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> texels(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = static_cast<std::uint8_t>((i * 7 + i / 1280) % 256);
+    }
+    for (std::size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+    return texels;
+}
+
 TEST_F(TextRendererTest, InvisibleOrTransparentOverlaysLeaveThePictureUnchanged) {
     constexpr std::uint32_t kWidth = 320, kHeight = 120;
     GpuTexture picture = target(kWidth, kHeight);
-    // A picture with every byte value in it, so a blend that is not exactly "keep" shows.
-    std::vector<std::uint8_t> original(std::size_t{kWidth} * kHeight * 4);
-    for (std::size_t i = 0; i < original.size(); ++i) {
-        original[i] = static_cast<std::uint8_t>((i * 7 + i / 1280) % 256);
-    }
-    for (std::size_t i = 3; i < original.size(); i += 4) original[i] = 255;
+    const std::vector<std::uint8_t> original = every_byte_value(kWidth, kHeight);
 
     struct Case {
         const char* what;
@@ -206,14 +215,7 @@ TEST_F(TextRendererTest, InvisibleOrTransparentOverlaysLeaveThePictureUnchanged)
     TextRenderer text = renderer(kWidth, kHeight);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WGPUTexelCopyTextureInfo destination{};
-        destination.texture = picture.get();
-        WGPUTexelCopyBufferLayout layout{};
-        layout.bytesPerRow = kWidth * 4;
-        layout.rowsPerImage = kHeight;
-        const WGPUExtent3D size{kWidth, kHeight, 1};
-        wgpuQueueWriteTexture(gpu().queue(), &destination, original.data(), original.size(),
-                              &layout, &size);
+        gpu().write_texture(picture.get(), original);
         const std::vector<TextOverlayDef> overlays = {c.overlay};
         EXPECT_EQ(draw_overlays(text, picture.get(), overlays, c.t), original);
     }
@@ -229,6 +231,25 @@ TEST_F(TextRendererTest, NoVisibleOverlayDoesNoTextWork) {
     // Had the frame queued an empty list, the renderer would now hold no glyph quads.
     draw_overlays(text, picture.get(), overlays, 11.0f);
     EXPECT_EQ(text.queued_glyph_count(), queued);
+}
+
+// The pipeline warm-up draws with the text pipeline before any frame: it must change no pixel, and
+// a frame that has already queued its glyphs must still draw all of them after it.
+TEST_F(TextRendererTest, TheInvisibleDrawChangesNoPixelNorTheQueuedGlyphs) {
+    constexpr std::uint32_t kWidth = 320, kHeight = 120;
+    GpuTexture picture = target(kWidth, kHeight);
+    const std::vector<std::uint8_t> original = every_byte_value(kWidth, kHeight);
+    TextRenderer text = renderer(kWidth, kHeight);
+
+    gpu().write_texture(picture.get(), original);
+    EXPECT_EQ(draw(text, picture.get(), {}, true), original);
+
+    const TextSection visible{"qvx", 40.0f, 0, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, 10.0f, 20.0f};
+    gpu().write_texture(picture.get(), original);
+    const std::vector<std::uint8_t> reference = draw(text, picture.get(), {visible});
+    ASSERT_NE(reference, original);
+    gpu().write_texture(picture.get(), original);
+    EXPECT_EQ(draw(text, picture.get(), {visible}, true), reference);
 }
 
 TEST_F(TextRendererTest, AGlyphCacheThatMustGrowStillDrawsEveryGlyph) {

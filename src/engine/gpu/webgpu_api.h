@@ -1705,11 +1705,13 @@ void wgpuAdapterInfoFreeMembers(WGPUAdapterInfo value);
 WGPUStatus wgpuAdapterGetLimits(WGPUAdapter adapter, WGPULimits* limits);
 WGPUBool wgpuAdapterHasFeature(WGPUAdapter adapter, WGPUFeatureName feature);
 WGPUFuture wgpuAdapterRequestDevice(WGPUAdapter adapter, const WGPUDeviceDescriptor* descriptor, WGPURequestDeviceCallbackInfo callbackInfo);
+WGPUInstance wgpuAdapterGetInstance(WGPUAdapter adapter);  // a new reference
 void wgpuAdapterAddRef(WGPUAdapter adapter);
 void wgpuAdapterRelease(WGPUAdapter adapter);
 
 // Device
 WGPUQueue wgpuDeviceGetQueue(WGPUDevice device);
+WGPUAdapter wgpuDeviceGetAdapter(WGPUDevice device);  // a new reference
 WGPUStatus wgpuDeviceGetLimits(WGPUDevice device, WGPULimits* limits);
 WGPUBool wgpuDeviceHasFeature(WGPUDevice device, WGPUFeatureName feature);
 WGPUStatus wgpuDeviceGetAdapterInfo(WGPUDevice device, WGPUAdapterInfo* adapterInfo);

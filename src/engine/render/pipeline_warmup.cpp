@@ -1,6 +1,8 @@
 #include "engine/render/pipeline_warmup.h"
 
 #include "engine/render/pass_encoding.h"
+#include "engine/render/render_pass.h"
+#include "engine/text/text_renderer.h"
 
 namespace {
 
@@ -33,6 +35,13 @@ void warm_up_pipelines(const WarmUpDraws& draws) {
     if (draws.copy_pipeline != nullptr) {
         encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,
                          draws.copy_bind_group);
+    }
+    if (draws.text != nullptr) {
+        // Loaded, as the frame's text pass is: the overlays draw over the finished picture.
+        const GpuRenderPassEncoder pass =
+            begin_loaded_pass(encoder.get(), scratch.view.get(), "Warm-up Text Pass");
+        draws.text->draw_invisible(draws.device, pass.get());
+        wgpuRenderPassEncoderEnd(pass.get());
     }
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
     const WGPUCommandBuffer raw = commands.get();

@@ -1,4 +1,4 @@
-// Drawing every pipeline once during set-up. Drivers that compile shader code at the first draw
+// Drawing every pipeline once during set-up (the text pipeline included). Drivers that compile shader code at the first draw
 // rather than at pipeline creation (lavapipe takes 40 to 100 ms per pipeline) would otherwise
 // stall the first frame of every phase. Each pipeline draws with its real bind groups (the
 // sampled formats and sampler states are part of what such a driver compiles for) into a small
@@ -15,6 +15,8 @@
 
 #include "engine/render/phases.h"
 
+class TextRenderer;
+
 struct WarmUpDraws {
     WGPUDevice device = nullptr;
     WGPUQueue queue = nullptr;
@@ -24,6 +26,8 @@ struct WarmUpDraws {
     WGPUBuffer uniform_buffer = nullptr;
     WGPURenderPipeline copy_pipeline = nullptr;  // null: the copy pipeline is not new
     WGPUBindGroup copy_bind_group = nullptr;
+    // Draws one invisible quad with its pipeline; none: no text warm-up.
+    const TextRenderer* text = nullptr;
 };
 
 void warm_up_pipelines(const WarmUpDraws& draws);

@@ -127,7 +127,8 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     stage = Clock::now();
     // Both font files are read before either is parsed, so a missing second font is reported
     // even when the first one is damaged.
-    if (previous != nullptr && !any_changed(*reuse, kFontAssetNames)) {
+    const bool text_fresh = previous == nullptr || any_changed(*reuse, kFontAssetNames);
+    if (!text_fresh) {
         text_renderer = previous->text_renderer;
     } else {
         text_renderer = std::make_shared<TextRenderer>(device, load_fonts(assets), render_width,
@@ -148,6 +149,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
         draws.copy_pipeline = copy_pipeline.get();
         draws.copy_bind_group = copy_bind_group.get();
     }
+    if (text_fresh) draws.text = text_renderer.get();
     warm_up_pipelines(draws);
     measured.warm_up_ms = ms_since(stage);
 

@@ -80,6 +80,8 @@ std::size_t TextRenderer::LayoutKeyHash::operator()(const LayoutKey& key) const 
 TextRenderer::TextRenderer(WGPUDevice device, std::vector<Font> fonts, std::uint32_t width_px,
                            std::uint32_t height_px, WGPUTextureFormat target_format)
     : fonts_(std::move(fonts)),
+      width_px_(width_px),
+      height_px_(height_px),
       pipeline_(create_text_pipeline(device, target_format)),
       projection_buffer_(create_projection_buffer(device, width_px, height_px)),
       sampler_(create_glyph_sampler(device)),
@@ -230,4 +232,25 @@ void TextRenderer::draw(WGPURenderPassEncoder pass) const {
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, instance_buffer_.get(), 0,
                                          std::uint64_t{instance_count_} * sizeof(GlyphInstance));
     wgpuRenderPassEncoderDraw(pass, 4, instance_count_, 0, 0);
+}
+
+void TextRenderer::draw_invisible(WGPUDevice device, WGPURenderPassEncoder pass) const {
+    GlyphInstance instance;
+    instance.rect_px = {0.0f, 0.0f, static_cast<float>(width_px_), static_cast<float>(height_px_)};
+    instance.uv = {0.0f, 0.0f, 1.0f, 1.0f};
+    instance.color = {0.0f, 0.0f, 0.0f, 0.0f};  // alpha 0: blending keeps the target's colour
+    WGPUBufferDescriptor descriptor{};
+    descriptor.label = wgpu_string("Text Warm-up Instance");
+    descriptor.usage = WGPUBufferUsage_Vertex;
+    descriptor.size = sizeof(GlyphInstance);
+    descriptor.mappedAtCreation = WGPU_TRUE;
+    // The recorded draw holds its own reference, so the buffer may be released on return.
+    const GpuBuffer buffer{wgpuDeviceCreateBuffer(device, &descriptor)};
+    std::memcpy(wgpuBufferGetMappedRange(buffer.get(), 0, sizeof(instance)), &instance,
+                sizeof(instance));
+    wgpuBufferUnmap(buffer.get());
+    wgpuRenderPassEncoderSetPipeline(pass, pipeline_.pipeline.get());
+    wgpuRenderPassEncoderSetBindGroup(pass, 0, bind_group_.get(), 0, nullptr);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, buffer.get(), 0, sizeof(GlyphInstance));
+    wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
 }

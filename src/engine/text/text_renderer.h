@@ -41,6 +41,12 @@ public:
     void queue(WGPUDevice device, WGPUQueue queue, std::span<const TextSection> sections);
     void draw(WGPURenderPassEncoder pass) const;
 
+    // One draw with the text pipeline and its real bindings that leaves every pixel as it was (a
+    // fully transparent quad over the whole target), so a driver that compiles at the first draw
+    // does so during set-up rather than in the first frame with text. Uses a vertex buffer of
+    // its own: what `queue` prepared is untouched.
+    void draw_invisible(WGPUDevice device, WGPURenderPassEncoder pass) const;
+
     std::span<const Font> fonts() const { return fonts_; }
     // For diagnostics and tests: the glyph cache texture's side and the glyphs it holds, and
     // how many glyph quads the last `queue` prepared.
@@ -75,6 +81,8 @@ private:
     void upload_instances(WGPUDevice device, WGPUQueue queue);
 
     std::vector<Font> fonts_;
+    std::uint32_t width_px_;
+    std::uint32_t height_px_;
     TextPipeline pipeline_;
     GpuBuffer projection_buffer_;
     GpuSampler sampler_;

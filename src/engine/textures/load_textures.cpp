@@ -86,10 +86,6 @@ private:
     std::vector<std::jthread> workers_;  // last: joined before the promises go
 };
 
-}  // namespace
-
-namespace {
-
 bool was_changed(const ImageReuse* reuse, const std::string& asset) {
     return reuse != nullptr &&
            std::find(reuse->changed.begin(), reuse->changed.end(), asset) != reuse->changed.end();
@@ -110,6 +106,8 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
                    NamedTargets& named_targets, NamedTargets* loaded, const ImageReuse* reuse) {
     const std::vector<TextureAsset> assets = collect_texture_assets(store);
 
+    // One uploader for all of them, so its staging memory serves every texture.
+    TextureUploader uploader(device, queue);
     const auto enter = [&](const TextureAsset& asset, GpuTextureView view) {
         if (loaded != nullptr) {
             wgpuTextureViewAddRef(view.get());
@@ -119,7 +117,7 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
     };
     const auto install = [&](const TextureAsset& asset, const std::optional<MipChain>& chain) {
         if (chain) {
-            enter(asset, upload_texture(device, queue, asset.file_name, *chain));
+            enter(asset, uploader.upload(asset.file_name, *chain));
         } else if (was_changed(reuse, asset.name) && store.read_bytes(asset.name)) {
             // An author just saved this file: a picture that silently turned into the black
             // dummy would hide the mistake, so the reload is refused instead.
