@@ -129,7 +129,7 @@ TEST_F(ExportRenderTest, VideoHoldsTheRendererFramesAtExactTimesWithTheSoundtrac
     const FrameFormat format = source_->format();
     for (const std::size_t k : {std::size_t{0}, std::size_t{7}, std::size_t{2 * kFps - 1}}) {
         SCOPED_TRACE(testing::Message() << "frame " << k);
-        const double t = (std::llround(from * kFps) + static_cast<double>(k)) / kFps;
+        const double t = static_cast<double>(std::llround(from * kFps) + static_cast<long long>(k)) / kFps;
         const std::vector<std::uint8_t> expected = direct_frame(t);
         const double difference =
             mean_difference(video.frames[k], video.width, expected, format,
@@ -167,7 +167,7 @@ TEST_F(ExportRenderTest, PngFramesAreTheRendererFramesExactly) {
         ASSERT_EQ(h, static_cast<int>(format.height));
         const std::vector<std::uint8_t> decoded(rgba, rgba + std::size_t{format.frame_bytes()});
         stbi_image_free(rgba);
-        const double t = (std::llround(from * kFps) + static_cast<double>(k)) / kFps;
+        const double t = static_cast<double>(std::llround(from * kFps) + static_cast<long long>(k)) / kFps;
         EXPECT_LT(mean_difference(decoded, w, direct_frame(t), format, w, h), 0.01);
     }
 }
@@ -202,8 +202,9 @@ TEST_F(ExportRenderTest, ContactSheetHasALabelledPictureForEveryPhase) {
                     }
                 }
             }
-            const double mean = sum / n;
-            return std::pair{mean, std::sqrt(std::max(0.0, sum_sq / n - mean * mean))};
+            const double count = static_cast<double>(n);
+            const double mean = sum / count;
+            return std::pair{mean, std::sqrt(std::max(0.0, sum_sq / count - mean * mean))};
         };
         const auto [label_mean, label_spread] = stats(0, layout.tile_height / 4);
         EXPECT_GT(label_spread, 10.0) << "no label drawn";

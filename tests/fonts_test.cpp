@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/fonts.h"
+#include "engine/text/freetype_error.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
@@ -98,6 +99,23 @@ TEST_F(FontsTest, ValidFilesLoadInTheirFixedOrder) {
     EXPECT_STREQ(fonts[1].ft_face()->family_name, "Pixelary");
     EXPECT_GT(fonts[0].metrics().ascender, fonts[0].metrics().descender);
     EXPECT_GT(fonts[1].metrics().ascender, fonts[1].metrics().descender);
+}
+
+// FreeType's own error strings are compiled out in Debian's build; ours come from its error list.
+TEST(FreetypeErrorTest, CodesAreDescribedInWords) {
+    struct Case {
+        int error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {FT_Err_Unknown_File_Format, "unknown file format (FreeType error 2)"},
+        {FT_Err_Invalid_Stream_Operation, "invalid stream operation (FreeType error 85)"},
+        {0x7fff, "FreeType error 32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(describe_freetype_error(c.error), c.expected);
+    }
 }
 
 }  // namespace

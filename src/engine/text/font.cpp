@@ -8,15 +8,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-namespace {
-
-std::string freetype_error(FT_Error error) {
-    const char* text = FT_Error_String(error);
-    return text != nullptr ? fmt::format("{} (FreeType error {})", text, error)
-                           : fmt::format("FreeType error {}", error);
-}
-
-}  // namespace
+#include "engine/text/freetype_error.h"
 
 void Font::LibraryDone::operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
 void Font::FaceDone::operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
@@ -35,7 +27,7 @@ FontParseResult Font::parse(std::vector<std::uint8_t> bytes) {
     // Each font has its own FreeType library, so two fonts never share mutable state.
     FT_Library library = nullptr;
     if (const FT_Error error = FT_Init_FreeType(&library)) {
-        result.error = "cannot start FreeType: " + freetype_error(error);
+        result.error = "cannot start FreeType: " + describe_freetype_error(error);
         return result;
     }
     font.library_.reset(library);
@@ -43,7 +35,7 @@ FontParseResult Font::parse(std::vector<std::uint8_t> bytes) {
     FT_Face face = nullptr;
     if (const FT_Error error = FT_New_Memory_Face(library, data.data(),
                                                   static_cast<FT_Long>(data.size()), 0, &face)) {
-        result.error = freetype_error(error);
+        result.error = describe_freetype_error(error);
         return result;
     }
     font.face_.reset(face);

@@ -7,13 +7,15 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "engine/text/freetype_error.h"
+
 GlyphRasterResult rasterize_glyph(const Font& font, std::uint32_t glyph_id,
                                   std::int32_t em_size_64ths, std::uint32_t subpixel_x,
                                   std::uint32_t subpixel_y, std::uint32_t max_side_px) {
     GlyphRasterResult result;
     FT_Face face = font.ft_face();
     const auto fail = [&](std::string what, FT_Error error) {
-        result.error = fmt::format("{} (FreeType error {})", what, error);
+        result.error = fmt::format("{}: {}", what, describe_freetype_error(error));
         return result;
     };
 
