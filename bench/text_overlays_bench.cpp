@@ -27,7 +27,7 @@
 #include "engine/text/fonts.h"
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
-#include "engine/gpu/webgpu_string.h"
+#include "engine/render/render_pass.h"
 #include "main/store/asset_store.h"
 #include "main/base/logger.h"
 #include "main/scene/scene.h"
@@ -70,16 +70,8 @@ template <class Text>
 std::pair<double, double> frame(const HeadlessGpu& gpu, WGPUTextureView view, Text&& text) {
     const auto start = Clock::now();
     GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame Encoder");
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = view;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.08, 0.08, 0.12, 1.0};
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string("Clear Pass");
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+    const GpuRenderPassEncoder pass = begin_cleared_pass(encoder.get(), view, "Clear Pass",
+                                                         WGPUColor{0.08, 0.08, 0.12, 1.0});
     wgpuRenderPassEncoderEnd(pass.get());
     const auto text_start = Clock::now();
     text(encoder.get());

@@ -19,7 +19,7 @@
 #include "engine/text/text_layout.h"
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
-#include "engine/gpu/webgpu_string.h"
+#include "engine/render/render_pass.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 #include "engine/gpu/headless_gpu.h"
@@ -62,16 +62,8 @@ protected:
     static void clear(WGPUTexture texture, WGPUColor color) {
         GpuTextureView view{wgpuTextureCreateView(texture, nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu().device(), nullptr)};
-        WGPURenderPassColorAttachment attachment{};
-        attachment.view = view.get();
-        attachment.loadOp = WGPULoadOp_Clear;
-        attachment.storeOp = WGPUStoreOp_Store;
-        attachment.clearValue = color;
-        WGPURenderPassDescriptor descriptor{};
-        descriptor.label = wgpu_string("Test Clear Pass");
-        descriptor.colorAttachmentCount = 1;
-        descriptor.colorAttachments = &attachment;
-        GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+        const GpuRenderPassEncoder pass =
+            begin_cleared_pass(encoder.get(), view.get(), "Test Clear Pass", color);
         wgpuRenderPassEncoderEnd(pass.get());
         gpu().submit(std::move(encoder));
     }
@@ -84,15 +76,8 @@ protected:
         renderer.queue(gpu().device(), gpu().queue(), sections);
         GpuTextureView view{wgpuTextureCreateView(texture, nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu().device(), nullptr)};
-        WGPURenderPassColorAttachment attachment{};
-        attachment.view = view.get();
-        attachment.loadOp = WGPULoadOp_Load;
-        attachment.storeOp = WGPUStoreOp_Store;
-        WGPURenderPassDescriptor descriptor{};
-        descriptor.label = wgpu_string("Test Text Pass");
-        descriptor.colorAttachmentCount = 1;
-        descriptor.colorAttachments = &attachment;
-        GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor)};
+        const GpuRenderPassEncoder pass =
+            begin_loaded_pass(encoder.get(), view.get(), "Test Text Pass");
         if (invisible_first) renderer.draw_invisible(gpu().device(), pass.get());
         renderer.draw(pass.get());
         wgpuRenderPassEncoderEnd(pass.get());

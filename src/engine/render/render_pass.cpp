@@ -5,13 +5,13 @@
 namespace {
 
 GpuRenderPassEncoder begin_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                std::string_view label, WGPULoadOp load_op) {
+                                std::string_view label, WGPULoadOp load_op, WGPUColor clear) {
     WGPURenderPassColorAttachment attachment{};
     attachment.view = target;
     attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
     attachment.loadOp = load_op;
     attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = WGPUColor{0.0, 0.0, 0.0, 1.0};
+    attachment.clearValue = clear;
 
     WGPURenderPassDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
@@ -23,11 +23,11 @@ GpuRenderPassEncoder begin_pass(WGPUCommandEncoder encoder, WGPUTextureView targ
 }  // namespace
 
 GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label) {
-    return begin_pass(encoder, target, label, WGPULoadOp_Clear);
+                                        std::string_view label, WGPUColor clear) {
+    return begin_pass(encoder, target, label, WGPULoadOp_Clear, clear);
 }
 
 GpuRenderPassEncoder begin_loaded_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
                                        std::string_view label) {
-    return begin_pass(encoder, target, label, WGPULoadOp_Load);
+    return begin_pass(encoder, target, label, WGPULoadOp_Load, WGPUColor{});
 }

@@ -10,10 +10,11 @@
 
 #include "engine/gpu/gpu_handle.h"
 
-// Begins a render pass labelled `label` whose one attachment, `target`, is cleared to opaque
-// black (0, 0, 0, 1) and stored. The caller records into it and ends it.
+// Begins a render pass labelled `label` whose one attachment, `target`, is cleared to `clear`
+// (the demo's passes all use opaque black) and stored. The caller records into it and ends it.
 GpuRenderPassEncoder begin_cleared_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
-                                        std::string_view label);
+                                        std::string_view label,
+                                        WGPUColor clear = WGPUColor{0.0, 0.0, 0.0, 1.0});
 
 // The same with the target's contents kept (load op "load"), for drawing over a finished picture.
 GpuRenderPassEncoder begin_loaded_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
