@@ -3,7 +3,9 @@
 # run (a separate process each time, so both pay the driver's one-time loading):
 #   - wall time from starting the program to its first presented frame;
 #   - the program's own split of Engine::create (scene, music, device, textures, pipelines, text,
-#     warm-up, total), from its info-level "Start-up:" log line;
+#     warm-up, total), from its info-level "Start-up:" log line; the images are read and decoded
+#     on worker threads from just after the scene on, so "textures" is only what the main thread
+#     spends on them: waiting for decodes not finished by then, and the uploads;
 # each with Mesa's on-disk shader cache warm (a run beforehand fills it) and cold
 # (MESA_SHADER_CACHE_DISABLE=true). Figures are medians.
 # Usage: startup_bench.sh <lumox binary> <bare_device_bench binary> [runs]

@@ -1,8 +1,9 @@
 // load_textures on lavapipe over a small asset folder: which names become entries (file-name
 // keys, the byte-wise prefix, non-images and damaged images skipped, a duplicate file name, an
 // existing entry replaced), and every mip level of every texture read back through the view the
-// table holds, equal to the chain computed on the CPU; the same for the uploader with staging
-// buffers of a few rows. A shader reads the levels with textureLoad, since the textures are not
+// table holds, equal to the chain computed on the CPU, whether the images were decoded in place
+// or prepared beforehand as at start-up; the same for the uploader with staging buffers of a few
+// rows. A shader reads the levels with textureLoad, since the textures are not
 // copy sources.
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,18 @@ protected:
     fs::path root_;
 };
 
+// Loads the store's images into `named_targets` in place, or through a set prepared beforehand
+// (start-up's way, whose workers run before the device is asked for anything).
+void load_either_way(bool prepared_first, const AssetStore& store, const HeadlessGpu& gpu,
+                     NamedTargets& named_targets) {
+    if (prepared_first) {
+        PreparedTextures prepared(store);
+        load_textures(prepared, gpu.device(), gpu.queue(), named_targets);
+    } else {
+        load_textures(store, gpu.device(), gpu.queue(), named_targets);
+    }
+}
+
 TEST_F(LoadTexturesTest, EntersEveryDecodableImageUnderItsFileNameWithItsWholeMipChain) {
     place("assets/textures/noise.png", "noise.png");  // 37 x 23: six levels
     place("assets/textures/rgb.jpg", "rgb.jpg");
@@ -203,43 +216,46 @@ TEST_F(LoadTexturesTest, EntersEveryDecodableImageUnderItsFileNameWithItsWholeMi
     write_file(root_ / "assets/textures/notes.txt", {'h', 'i', '\n'});
     const std::vector<uint8_t> png = read_file(fixture("rgb.png"));
     write_file(root_ / "assets/textures/broken.png", {png.begin(), png.end() - 20});
-
-    NamedTargets named_targets;
-    named_targets.emplace("noise.png", one_pixel_view("Stale Noise"));
-    named_targets.emplace("kept", one_pixel_view("Kept"));
-    const WGPUTextureView stale = named_targets.at("noise.png").get();
-    const WGPUTextureView kept = named_targets.at("kept").get();
-
     const AssetStore store = AssetStore::from_directory(root_);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    load_textures(store, gpu_.device(), gpu_.queue(), named_targets);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-    std::set<std::string> keys;
-    for (const auto& entry : named_targets) keys.insert(entry.first);
-    EXPECT_EQ(keys, (std::set<std::string>{"extra.png", "grey.png", "kept", "noise.png",
-                                           "rgb.jpg", "rgba.png"}));
-    EXPECT_NE(named_targets.at("noise.png").get(), stale);
-    EXPECT_EQ(named_targets.at("kept").get(), kept);
 
     const std::map<std::string, std::string> sources = {
         {"noise.png", "noise.png"}, {"rgb.jpg", "rgb.jpg"},   {"grey.png", "grey.png"},
         {"rgba.png", "rgba.png"},   {"extra.png", "rgb.png"},
     };
     const LevelReader reader(gpu_);
-    for (const auto& [key, fixture_name] : sources) {
-        SCOPED_TRACE(key);
-        ASSERT_TRUE(named_targets.contains(key));
-        const WGPUTextureView view = named_targets.at(key).get();
-        const std::vector<RgbaImage> expected = cpu_chain(fixture_name);
-        ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(reader.level_count(view), expected.size());
-        for (uint32_t level = 0; level < expected.size(); ++level) {
-            SCOPED_TRACE(testing::Message() << "level " << level);
-            const RgbaImage& want = expected[level];
-            EXPECT_EQ(reader.level(view, level, want.width, want.height), want);
+    for (const bool prepared_first : {false, true}) {
+        SCOPED_TRACE(prepared_first ? "prepared beforehand" : "decoded in place");
+        NamedTargets named_targets;
+        named_targets.emplace("noise.png", one_pixel_view("Stale Noise"));
+        named_targets.emplace("kept", one_pixel_view("Kept"));
+        const WGPUTextureView stale = named_targets.at("noise.png").get();
+        const WGPUTextureView kept = named_targets.at("kept").get();
+
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        load_either_way(prepared_first, store, gpu_, named_targets);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        std::set<std::string> keys;
+        for (const auto& entry : named_targets) keys.insert(entry.first);
+        EXPECT_EQ(keys, (std::set<std::string>{"extra.png", "grey.png", "kept", "noise.png",
+                                               "rgb.jpg", "rgba.png"}));
+        EXPECT_NE(named_targets.at("noise.png").get(), stale);
+        EXPECT_EQ(named_targets.at("kept").get(), kept);
+
+        for (const auto& [key, fixture_name] : sources) {
+            SCOPED_TRACE(key);
+            ASSERT_TRUE(named_targets.contains(key));
+            const WGPUTextureView view = named_targets.at(key).get();
+            const std::vector<RgbaImage> expected = cpu_chain(fixture_name);
+            ASSERT_FALSE(expected.empty());
+            ASSERT_EQ(reader.level_count(view), expected.size());
+            for (uint32_t level = 0; level < expected.size(); ++level) {
+                SCOPED_TRACE(testing::Message() << "level " << level);
+                const RgbaImage& want = expected[level];
+                EXPECT_EQ(reader.level(view, level, want.width, want.height), want);
+            }
         }
     }
     EXPECT_EQ(cpu_chain("noise.png").size(), 6u);
@@ -307,17 +323,28 @@ TEST_F(LoadTexturesTest, AnUploaderWithASmallStagingBufferUploadsEveryLevelExact
     }
 }
 
-TEST(LoadTexturesNames, ANameEndingInDotDotIsAContentError) {
+// Start-up prepares the images before the device exists, but a bad name is still reported by
+// load_textures, where a load without a prepared set reports it.
+TEST(LoadTexturesNames, ANameEndingInDotDotIsAContentErrorOfTheLoadItself) {
     const HeadlessGpu gpu;
     AssetStore store;
     store.insert("assets/textures/deeper/..", {});
-    NamedTargets named_targets;
-    try {
-        load_textures(store, gpu.device(), gpu.queue(), named_targets);
-        ADD_FAILURE() << "loaded";
-    } catch (const ContentError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Texture asset \"assets/textures/deeper/..\" does not end in a file name");
+    for (const bool prepared_first : {false, true}) {
+        SCOPED_TRACE(prepared_first ? "prepared beforehand" : "decoded in place");
+        std::optional<PreparedTextures> prepared;
+        if (prepared_first) prepared.emplace(store);
+        NamedTargets named_targets;
+        try {
+            if (prepared) {
+                load_textures(*prepared, gpu.device(), gpu.queue(), named_targets);
+            } else {
+                load_textures(store, gpu.device(), gpu.queue(), named_targets);
+            }
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& error) {
+            EXPECT_STREQ(error.what(),
+                         "Texture asset \"assets/textures/deeper/..\" does not end in a file name");
+        }
     }
 }
 

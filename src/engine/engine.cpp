@@ -8,6 +8,7 @@
 
 #include "engine/gpu/surface_texture.h"
 #include "engine/render/renderer_rebuild.h"
+#include "engine/textures/load_textures.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
@@ -35,7 +36,8 @@ void log_startup(const StartupTimings& t) {
     spdlog::info(
         "Start-up: scene {:.1f} ms, music {:.1f} ms, device {:.1f} ms, textures {:.1f} ms, "
         "pipelines {:.1f} ms, text {:.1f} ms, warm-up {:.1f} ms, total {:.1f} ms",
-        t.scene_ms, t.music_ms, t.device_ms, t.renderer.textures_ms, t.renderer.pipelines_ms,
+        t.scene_ms, t.music_ms, t.device_ms, t.images_start_ms + t.renderer.textures_ms,
+        t.renderer.pipelines_ms,
         t.renderer.text_ms, t.renderer.warm_up_ms + t.warm_up_wait_ms, t.total_ms);
 }
 
@@ -48,12 +50,17 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     StartupTimings timings;
     // 1. The scene.
     SceneConfig scene = timed(timings.scene_ms, [&] { return load_scene(assets); });
+    // The images' CPU work, overlapping steps 2 and 3; a bad image name is still reported at
+    // their own step.
+    PreparedTextures images =
+        timed(timings.images_start_ms, [&] { return PreparedTextures(assets); });
     // 2. The audio output and the paused player.
     Soundtrack soundtrack =
         timed(timings.music_ms, [&] { return load_music(assets, scene.music, music); });
     // 3 to 15: the GPU context, then the renderer (see the constructor).
     std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
-                                              std::move(window), render_height, assets, timings));
+                                              std::move(window), render_height, assets, images,
+                                              timings));
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
     engine->gpu.wait_for_queue_idle();
@@ -65,7 +72,8 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
 }
 
 Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<SDL_Window> window,
-               std::uint32_t render_height, const AssetStore& assets, StartupTimings& timings)
+               std::uint32_t render_height, const AssetStore& assets, PreparedTextures& images,
+               StartupTimings& timings)
     : audio_output(std::move(soundtrack.audio_output)),
       music_player(std::move(soundtrack.music_player)),
       scene(std::move(scene_config)),
@@ -74,7 +82,8 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
       renderer(or_fatal([&] {
           return std::make_unique<Renderer>(gpu.device(), gpu.queue(),
                                             gpu.surface_config().format, gpu.render_width(),
-                                            gpu.render_height(), assets, scene, &timings.renderer);
+                                            gpu.render_height(), assets, scene, &timings.renderer,
+                                            nullptr, nullptr, &images);
       })) {}
 
 void Engine::render() {

@@ -1,5 +1,8 @@
 // Engine: everything the demo needs while it runs, built once by Engine::create in a fixed order
 // (scene, music, GPU context, then the renderer's objects) and released with the App at exit.
+// The images' reading and decoding needs none of the others, so worker threads start it right
+// after the scene and it runs while the music and the device are made; the renderer then waits
+// for each image at its own step and uploads it.
 // Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
 // report theirs instead and keep what they had.
 //
@@ -24,11 +27,15 @@
 #include "main/scene/scene.h"
 
 class AssetStore;
+class PreparedTextures;
 struct SDL_Window;
 
-// Wall time of each start-up stage, logged at info level once the Engine is built.
+// Wall time of each start-up stage, logged at info level once the Engine is built. The log's
+// textures figure is the main thread's share of the images: starting their workers plus the
+// renderer's textures stage (what the workers had not finished by then, and the uploads).
 struct StartupTimings {
     double scene_ms = 0.0;
+    double images_start_ms = 0.0;  // listing the images and starting their workers
     double music_ms = 0.0;
     double device_ms = 0.0;
     RendererSetupTimings renderer;  // textures, pipelines, text, warm-up recording
@@ -76,7 +83,8 @@ public:
 
 private:
     Engine(Soundtrack soundtrack, SceneConfig scene, std::shared_ptr<SDL_Window> window,
-           std::uint32_t render_height, const AssetStore& assets, StartupTimings& timings);
+           std::uint32_t render_height, const AssetStore& assets, PreparedTextures& images,
+           StartupTimings& timings);
 
     void render_frame();
 

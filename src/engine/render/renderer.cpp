@@ -39,7 +39,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
                    std::uint32_t render_width_px, std::uint32_t render_height_px,
                    const AssetStore& assets, const SceneConfig& scene,
                    RendererSetupTimings* timings, const NamedTargets* kept_buffers,
-                   const RendererReuse* reuse)
+                   const RendererReuse* reuse, PreparedTextures* prepared_images)
     : render_width(render_width_px),
       render_height(render_height_px),
       device_(device),
@@ -64,10 +64,14 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
          previous->render_height != render_height)) {
         previous = nullptr;
     }
-    ImageReuse image_reuse;
-    if (previous != nullptr) image_reuse = ImageReuse{&previous->images_, reuse->changed};
-    load_textures(assets, device, queue, named_targets, &images_,
-                  previous != nullptr ? &image_reuse : nullptr);
+    if (prepared_images != nullptr) {
+        load_textures(*prepared_images, device, queue, named_targets, &images_);
+    } else {
+        ImageReuse image_reuse;
+        if (previous != nullptr) image_reuse = ImageReuse{&previous->images_, reuse->changed};
+        load_textures(assets, device, queue, named_targets, &images_,
+                      previous != nullptr ? &image_reuse : nullptr);
+    }
     measured.textures_ms = ms_since(stage);
 
     stage = Clock::now();

@@ -10,6 +10,9 @@
 // with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that
 // are not kept (samplers, dummy texture, texture layout, modules, pipeline layouts, textures
 // behind views) are released when it returns; what refers to them keeps them.
+// At start-up the images' reading and decoding may already be under way (PreparedTextures, set
+// going before the device existed); the renderer then only waits for their chains and uploads
+// them, and without one it does all of it in place.
 // Built for an authoring reload (RendererReuse), each step takes over what the previous renderer
 // made from unchanged files and builds only the rest, through the same functions; only what it
 // built itself gets a warm-up draw.
@@ -36,10 +39,13 @@
 #include "main/scene/scene.h"
 
 class AssetStore;
+class PreparedTextures;
 
 // Wall time of the renderer's set-up stages, for the start-up log.
 struct RendererSetupTimings {
-    double textures_ms = 0.0;   // shared objects (samplers, dummy) and the images
+    // Shared objects (samplers, dummy) and the images: with prepared images, waiting for what
+    // their workers have not finished yet and the uploads.
+    double textures_ms = 0.0;
     double pipelines_ms = 0.0;  // buffer targets to copy path
     double text_ms = 0.0;       // the fonts and the text renderer
     double warm_up_ms = 0.0;    // recording and submitting; the GPU finishes it later
@@ -67,10 +73,13 @@ struct FramePlan {
 
 class Renderer {
 public:
+    // `prepared_images`, when given, was made from `assets` and serves every image (nothing of
+    // `reuse` is taken for them).
     Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
              std::uint32_t render_width, std::uint32_t render_height, const AssetStore& assets,
              const SceneConfig& scene, RendererSetupTimings* timings = nullptr,
-             const NamedTargets* kept_buffers = nullptr, const RendererReuse* reuse = nullptr);
+             const NamedTargets* kept_buffers = nullptr, const RendererReuse* reuse = nullptr,
+             PreparedTextures* prepared_images = nullptr);
 
     // This renderer's buffer targets for `scene`'s buffer passes (a reference each), to hand
     // to the next renderer built at the same size: see create_buffer_targets.

@@ -1,7 +1,6 @@
 #include "engine/textures/load_textures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <future>
@@ -22,11 +21,7 @@
 namespace {
 
 using MipChain = std::vector<RgbaImage>;
-
-struct TextureAsset {
-    std::string name;
-    std::string file_name;
-};
+using TextureAsset = PreparedTextures::Asset;
 
 std::vector<TextureAsset> collect_texture_assets(const AssetStore& store) {
     std::vector<TextureAsset> assets;
@@ -52,39 +47,7 @@ std::optional<MipChain> prepare_texture(const AssetStore& store, const std::stri
     return build_mip_chain(std::move(*image));
 }
 
-// Workers take the assets in order from a shared counter, so the chains tend to finish in the
-// order the calling thread uploads them and the uploads overlap the remaining decodes.
-class PreparedTextures {
-public:
-    PreparedTextures(const AssetStore& store, const std::vector<TextureAsset>& assets,
-                     unsigned worker_count)
-        : store_(store), assets_(assets), promises_(assets.size()) {
-        futures_.reserve(assets.size());
-        for (auto& promise : promises_) futures_.push_back(promise.get_future());
-        workers_.reserve(worker_count);
-        for (unsigned i = 0; i < worker_count; ++i) workers_.emplace_back([this] { work(); });
-    }
-
-    std::optional<MipChain> take(size_t index) { return futures_[index].get(); }
-
-private:
-    void work() {
-        for (size_t i = next_++; i < assets_.size(); i = next_++) {
-            try {
-                promises_[i].set_value(prepare_texture(store_, assets_[i].name));
-            } catch (...) {
-                promises_[i].set_exception(std::current_exception());
-            }
-        }
-    }
-
-    const AssetStore& store_;
-    const std::vector<TextureAsset>& assets_;
-    std::vector<std::promise<std::optional<MipChain>>> promises_;
-    std::vector<std::future<std::optional<MipChain>>> futures_;
-    std::atomic<size_t> next_{0};
-    std::vector<std::jthread> workers_;  // last: joined before the promises go
-};
+unsigned core_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 bool was_changed(const ImageReuse* reuse, const std::string& asset) {
     return reuse != nullptr &&
@@ -100,12 +63,12 @@ GpuTextureView reusable_view(const ImageReuse* reuse, const std::string& asset) 
     return GpuTextureView{found->second.get()};
 }
 
-}  // namespace
-
-void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets, NamedTargets* loaded, const ImageReuse* reuse) {
-    const std::vector<TextureAsset> assets = collect_texture_assets(store);
-
+// Fills the table in the order of `assets`: the views in `taken` as they are (`taken` is empty
+// or one slot per asset), the others from `prepared`, which holds exactly those, in order.
+void enter_textures(const AssetStore& store, const std::vector<TextureAsset>& assets,
+                    std::vector<GpuTextureView> taken, PreparedTextures& prepared,
+                    WGPUDevice device, WGPUQueue queue, NamedTargets& named_targets,
+                    NamedTargets* loaded, const ImageReuse* reuse) {
     // One uploader for all of them, so its staging memory serves every texture.
     TextureUploader uploader(device, queue);
     const auto enter = [&](const TextureAsset& asset, GpuTextureView view) {
@@ -126,28 +89,86 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
         }
     };
 
+    size_t next_prepared = 0;
+    for (size_t i = 0; i < assets.size(); ++i) {
+        if (!taken.empty() && taken[i]) {
+            enter(assets[i], std::move(taken[i]));
+            continue;
+        }
+        install(assets[i], prepared.take(next_prepared++));
+    }
+}
+
+}  // namespace
+
+PreparedTextures::PreparedTextures(const AssetStore& store) : store_(store) {
+    try {
+        assets_ = collect_texture_assets(store);
+    } catch (const ContentError&) {
+        collect_error_ = std::current_exception();
+    }
+    start(static_cast<unsigned>(std::min<size_t>(core_count(), assets_.size())));
+}
+
+PreparedTextures::PreparedTextures(const AssetStore& store, std::vector<Asset> assets,
+                                   unsigned worker_count)
+    : store_(store), assets_(std::move(assets)) {
+    start(worker_count);
+}
+
+PreparedTextures::~PreparedTextures() { stopping_ = true; }
+
+void PreparedTextures::start(unsigned worker_count) {
+    if (worker_count == 0) return;
+    promises_.resize(assets_.size());
+    futures_.reserve(assets_.size());
+    for (auto& promise : promises_) futures_.push_back(promise.get_future());
+    workers_.reserve(worker_count);
+    for (unsigned i = 0; i < worker_count; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void PreparedTextures::work() {
+    for (size_t i = next_++; i < assets_.size() && !stopping_; i = next_++) {
+        try {
+            promises_[i].set_value(prepare_texture(store_, assets_[i].name));
+        } catch (...) {
+            promises_[i].set_exception(std::current_exception());
+        }
+    }
+}
+
+const std::vector<PreparedTextures::Asset>& PreparedTextures::assets() const {
+    if (collect_error_) std::rethrow_exception(collect_error_);
+    return assets_;
+}
+
+std::optional<MipChain> PreparedTextures::take(size_t index) {
+    if (workers_.empty()) return prepare_texture(store_, assets_[index].name);
+    return futures_[index].get();
+}
+
+void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
+                   NamedTargets& named_targets, NamedTargets* loaded, const ImageReuse* reuse) {
+    const std::vector<TextureAsset> assets = collect_texture_assets(store);
+
     // Taken-over views go in at their place in the enumeration order, so a later asset with
     // the same file name still replaces an earlier one, as in a full load.
     std::vector<GpuTextureView> taken(assets.size());
     std::vector<TextureAsset> to_decode;
     for (size_t i = 0; i < assets.size(); ++i) {
         taken[i] = reusable_view(reuse, assets[i].name);
-        if (!taken[i]) {
-            to_decode.push_back(assets[i]);
-        }
+        if (!taken[i]) to_decode.push_back(assets[i]);
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto worker_count = static_cast<unsigned>(std::min<size_t>(cores, to_decode.size()));
-    std::optional<PreparedTextures> prepared;
-    if (worker_count > 1) prepared.emplace(store, to_decode, worker_count);
-    size_t next_decoded = 0;
-    for (size_t i = 0; i < assets.size(); ++i) {
-        if (taken[i]) {
-            enter(assets[i], std::move(taken[i]));
-            continue;
-        }
-        const size_t k = next_decoded++;
-        install(assets[i], prepared ? prepared->take(k) : prepare_texture(store, assets[i].name));
-    }
+    // A lone worker would gain nothing here: the calling thread would only wait for it.
+    const auto worker_count = static_cast<unsigned>(std::min<size_t>(core_count(), to_decode.size()));
+    PreparedTextures prepared(store, std::move(to_decode), worker_count > 1 ? worker_count : 0);
+    enter_textures(store, assets, std::move(taken), prepared, device, queue, named_targets, loaded,
+                   reuse);
+}
+
+void load_textures(PreparedTextures& prepared, WGPUDevice device, WGPUQueue queue,
+                   NamedTargets& named_targets, NamedTargets* loaded) {
+    enter_textures(prepared.store(), prepared.assets(), {}, prepared, device, queue,
+                   named_targets, loaded, nullptr);
 }

@@ -7,18 +7,26 @@
 // is replaced. GPU failures (an image over the device's size limit) are fatal through the
 // device's error handling (an authoring reload catches them in its error scopes).
 //
-// Called on the main thread while the Engine is built. Reading, decoding and filtering run on
-// worker threads when the machine has more than one core; every GPU call stays on the calling
-// thread, and the table is filled in the store's enumeration order either way, so the outcome
-// does not depend on the threads.
+// Called on the main thread while the Engine is built. Reading, decoding and filtering need no
+// device, so they run on worker threads (PreparedTextures), which start-up sets going before the
+// device exists; every GPU call stays on the calling thread, and the table is filled in the
+// store's enumeration order either way, so the outcome does not depend on the threads.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <future>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "engine/render/named_targets.h"
 #include "engine/gpu/webgpu_api.h"
+#include "engine/textures/rgba_image.h"
 #include "main/store/asset_store.h"
 
 // Backslashes already turned into "/", as the store spells its names. Compared byte-wise with the
@@ -32,6 +40,53 @@ struct ImageReuse {
     std::span<const std::string> changed;
 };
 
+// The CPU half of loading the images (read, decode, mip chain), under way on worker threads from
+// construction: each worker takes the next image in enumeration order, so the chains tend to be
+// ready in the order load_textures uploads them and the uploads overlap the remaining decodes.
+// Made and used on one thread; the store must outlive it. Not movable (the workers refer to it).
+class PreparedTextures {
+public:
+    struct Asset {
+        std::string name;       // "assets/textures/mirelo.jpg"
+        std::string file_name;  // "mirelo.jpg", the table key
+    };
+
+    // Every texture asset of `store`, with one worker per core (at least one). A name without a
+    // file name is not reported here but by load_textures, at the point of the start-up where a
+    // load without a prepared set reports it; nothing is prepared then.
+    explicit PreparedTextures(const AssetStore& store);
+    // `assets` only, with `worker_count` workers; with none, take() prepares each in place.
+    PreparedTextures(const AssetStore& store, std::vector<Asset> assets, unsigned worker_count);
+    // Workers still busy finish their current image only: a start-up that failed elsewhere does
+    // not wait for the rest.
+    ~PreparedTextures();
+
+    PreparedTextures(const PreparedTextures&) = delete;
+    PreparedTextures& operator=(const PreparedTextures&) = delete;
+
+    // The assets in the store's enumeration order; throws the ContentError of a name without a
+    // file name.
+    const std::vector<Asset>& assets() const;
+    // The chain of assets()[index], once it is ready: nothing when the asset cannot be read or is
+    // no image we decode. Once per index.
+    std::optional<std::vector<RgbaImage>> take(std::size_t index);
+
+    const AssetStore& store() const { return store_; }
+
+private:
+    void start(unsigned worker_count);
+    void work();
+
+    const AssetStore& store_;
+    std::vector<Asset> assets_;
+    std::exception_ptr collect_error_;
+    std::vector<std::promise<std::optional<std::vector<RgbaImage>>>> promises_;
+    std::vector<std::future<std::optional<std::vector<RgbaImage>>>> futures_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stopping_{false};
+    std::vector<std::jthread> workers_;  // last: joined before the promises go
+};
+
 // `loaded`, when given, receives a reference to every image view entered, by asset name, for a
 // later call's ImageReuse. With `reuse`, an image in `reuse->previous` whose asset name is not in
 // `reuse->changed` is entered as it is; only the others are read and decoded, and one in
@@ -40,3 +95,8 @@ struct ImageReuse {
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
                    NamedTargets& named_targets, NamedTargets* loaded = nullptr,
                    const ImageReuse* reuse = nullptr);
+
+// The same with the CPU half already under way in `prepared`: waits for each chain in turn and
+// uploads it. The start-up's path, so there is nothing to reuse.
+void load_textures(PreparedTextures& prepared, WGPUDevice device, WGPUQueue queue,
+                   NamedTargets& named_targets, NamedTargets* loaded = nullptr);
