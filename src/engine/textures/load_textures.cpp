@@ -107,7 +107,10 @@ PreparedTextures::PreparedTextures(const AssetStore& store) : store_(store) {
     } catch (const ContentError&) {
         collect_error_ = std::current_exception();
     }
-    start(static_cast<unsigned>(std::min<size_t>(core_count(), assets_.size())));
+    // One core is left to the calling thread, which has the rest of the start-up to run and
+    // joins in when it comes to take the images (see take).
+    const unsigned workers = std::max(1u, core_count() - 1);
+    start(static_cast<unsigned>(std::min<size_t>(workers, assets_.size())));
 }
 
 PreparedTextures::PreparedTextures(const AssetStore& store, std::vector<Asset> assets,
@@ -119,7 +122,6 @@ PreparedTextures::PreparedTextures(const AssetStore& store, std::vector<Asset> a
 PreparedTextures::~PreparedTextures() { stopping_ = true; }
 
 void PreparedTextures::start(unsigned worker_count) {
-    if (worker_count == 0) return;
     promises_.resize(assets_.size());
     futures_.reserve(assets_.size());
     for (auto& promise : promises_) futures_.push_back(promise.get_future());
@@ -127,14 +129,16 @@ void PreparedTextures::start(unsigned worker_count) {
     for (unsigned i = 0; i < worker_count; ++i) workers_.emplace_back([this] { work(); });
 }
 
-void PreparedTextures::work() {
-    for (size_t i = next_++; i < assets_.size() && !stopping_; i = next_++) {
-        try {
-            promises_[i].set_value(prepare_texture(store_, assets_[i].name));
-        } catch (...) {
-            promises_[i].set_exception(std::current_exception());
-        }
+void PreparedTextures::prepare(std::size_t index) {
+    try {
+        promises_[index].set_value(prepare_texture(store_, assets_[index].name));
+    } catch (...) {
+        promises_[index].set_exception(std::current_exception());
     }
+}
+
+void PreparedTextures::work() {
+    for (size_t i = next_++; i < assets_.size() && !stopping_; i = next_++) prepare(i);
 }
 
 const std::vector<PreparedTextures::Asset>& PreparedTextures::assets() const {
@@ -143,7 +147,11 @@ const std::vector<PreparedTextures::Asset>& PreparedTextures::assets() const {
 }
 
 std::optional<MipChain> PreparedTextures::take(size_t index) {
-    if (workers_.empty()) return prepare_texture(store_, assets_[index].name);
+    // Rather than wait, the caller prepares the images no worker has started, up to this one;
+    // the ones after it stay for the workers while the caller uploads.
+    for (size_t i = next_; i <= index;) {
+        if (next_.compare_exchange_weak(i, i + 1)) prepare(i++);
+    }
     return futures_[index].get();
 }
 
@@ -160,9 +168,10 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
         if (!taken[i]) to_decode.push_back(assets[i]);
     }
 
-    // A lone worker would gain nothing here: the calling thread would only wait for it.
-    const auto worker_count = static_cast<unsigned>(std::min<size_t>(core_count(), to_decode.size()));
-    PreparedTextures prepared(store, std::move(to_decode), worker_count > 1 ? worker_count : 0);
+    // The calling thread decodes as well, in take().
+    const auto worker_count =
+        static_cast<unsigned>(std::min<size_t>(core_count() - 1, to_decode.size()));
+    PreparedTextures prepared(store, std::move(to_decode), worker_count);
     enter_textures(store, assets, std::move(taken), prepared, device, queue, named_targets, loaded,
                    reuse);
 }

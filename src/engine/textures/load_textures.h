@@ -42,7 +42,8 @@ struct ImageReuse {
 
 // The CPU half of loading the images (read, decode, mip chain), under way on worker threads from
 // construction: each worker takes the next image in enumeration order, so the chains tend to be
-// ready in the order load_textures uploads them and the uploads overlap the remaining decodes.
+// ready in the order load_textures uploads them and the uploads overlap the remaining decodes;
+// the thread taking them decodes too instead of waiting.
 // Made and used on one thread; the store must outlive it. Not movable (the workers refer to it).
 class PreparedTextures {
 public:
@@ -51,11 +52,11 @@ public:
         std::string file_name;  // "mirelo.jpg", the table key
     };
 
-    // Every texture asset of `store`, with one worker per core (at least one). A name without a
-    // file name is not reported here but by load_textures, at the point of the start-up where a
-    // load without a prepared set reports it; nothing is prepared then.
+    // Every texture asset of `store`, with a worker for every core but one (at least one). A name
+    // without a file name is not reported here but by load_textures, at the point of the start-up
+    // where a load without a prepared set reports it; nothing is prepared then.
     explicit PreparedTextures(const AssetStore& store);
-    // `assets` only, with `worker_count` workers; with none, take() prepares each in place.
+    // `assets` only, with `worker_count` workers (none: take() prepares each in place).
     PreparedTextures(const AssetStore& store, std::vector<Asset> assets, unsigned worker_count);
     // Workers still busy finish their current image only: a start-up that failed elsewhere does
     // not wait for the rest.
@@ -68,13 +69,15 @@ public:
     // file name.
     const std::vector<Asset>& assets() const;
     // The chain of assets()[index], once it is ready: nothing when the asset cannot be read or is
-    // no image we decode. Once per index.
+    // no image we decode. Once per index, in increasing order; the caller prepares the images
+    // up to this one that no worker has started yet.
     std::optional<std::vector<RgbaImage>> take(std::size_t index);
 
     const AssetStore& store() const { return store_; }
 
 private:
     void start(unsigned worker_count);
+    void prepare(std::size_t index);
     void work();
 
     const AssetStore& store_;
