@@ -13,7 +13,7 @@ constexpr std::uint32_t kScratchSize = 64;
 }  // namespace
 
 void warm_up_pipelines(const WarmUpDraws& draws) {
-    bool any_fresh = draws.copy_pipeline != nullptr;
+    bool any_fresh = draws.copy_pipeline != nullptr || draws.text != nullptr;
     for (const Phase& phase : draws.phases) {
         for (const Pass& pass : phase.passes) any_fresh = any_fresh || pass.fresh;
     }
