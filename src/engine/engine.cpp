@@ -82,8 +82,9 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
       renderer(or_fatal([&] {
           return std::make_unique<Renderer>(gpu.device(), gpu.queue(),
                                             gpu.surface_config().format, gpu.render_width(),
-                                            gpu.render_height(), assets, scene, &timings.renderer,
-                                            nullptr, nullptr, &images);
+                                            gpu.render_height(), assets, scene,
+                                            RendererBuildOptions{.timings = &timings.renderer,
+                                                                 .prepared_images = &images});
       })) {}
 
 void Engine::render() {

@@ -38,14 +38,16 @@ bool any_changed(const RendererReuse& reuse, std::span<const std::string_view> n
 Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
                    std::uint32_t render_width_px, std::uint32_t render_height_px,
                    const AssetStore& assets, const SceneConfig& scene,
-                   RendererSetupTimings* timings, const NamedTargets* kept_buffers,
-                   const RendererReuse* reuse, PreparedTextures* prepared_images)
+                   const RendererBuildOptions& options)
     : render_width(render_width_px),
       render_height(render_height_px),
       device_(device),
       queue_(queue),
       format_(format),
       scene_(scene) {
+    const NamedTargets* kept_buffers = options.kept_buffers;
+    const RendererReuse* reuse = options.reuse;
+    PreparedTextures* prepared_images = options.prepared_images;
     RendererSetupTimings measured;
     // The stages are contiguous, so they add up to the renderer's whole set-up.
     auto stage = Clock::now();
@@ -157,7 +159,7 @@ Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
     warm_up_pipelines(draws);
     measured.warm_up_ms = ms_since(stage);
 
-    if (timings != nullptr) *timings = measured;
+    if (options.timings != nullptr) *options.timings = measured;
 }
 
 NamedTargets Renderer::buffer_targets(const SceneConfig& scene) const {

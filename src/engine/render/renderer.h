@@ -64,6 +64,16 @@ struct RendererReuse {
     std::span<const std::string> changed;
 };
 
+// The optional parts of a renderer's construction; all null builds everything from the assets.
+struct RendererBuildOptions {
+    RendererSetupTimings* timings = nullptr;    // receives the stage times
+    const NamedTargets* kept_buffers = nullptr;  // see create_buffer_targets
+    const RendererReuse* reuse = nullptr;        // an authoring reload's take-overs
+    // Made from the same assets beforehand; serves every image (nothing of `reuse` is taken for
+    // them).
+    PreparedTextures* prepared_images = nullptr;
+};
+
 // What the offscreen part of a frame decided, for its copy step.
 struct FramePlan {
     float demo_time = 0.0f;
@@ -73,13 +83,9 @@ struct FramePlan {
 
 class Renderer {
 public:
-    // `prepared_images`, when given, was made from `assets` and serves every image (nothing of
-    // `reuse` is taken for them).
     Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
              std::uint32_t render_width, std::uint32_t render_height, const AssetStore& assets,
-             const SceneConfig& scene, RendererSetupTimings* timings = nullptr,
-             const NamedTargets* kept_buffers = nullptr, const RendererReuse* reuse = nullptr,
-             PreparedTextures* prepared_images = nullptr);
+             const SceneConfig& scene, const RendererBuildOptions& options = {});
 
     // This renderer's buffer targets for `scene`'s buffer passes (a reference each), to hand
     // to the next renderer built at the same size: see create_buffer_targets.

@@ -74,7 +74,9 @@ RebuiltRenderer rebuild_renderer(WGPUInstance instance, WGPUDevice device, WGPUQ
     std::unique_ptr<Renderer> renderer;
     try {
         renderer = std::make_unique<Renderer>(device, queue, format, render_width, render_height,
-                                              assets, scene, nullptr, kept_buffers, reuse);
+                                              assets, scene,
+                                              RendererBuildOptions{.kept_buffers = kept_buffers,
+                                                                   .reuse = reuse});
         prepare_overlays(*renderer->text_renderer, renderer->overlays, device, queue,
                          render_width, render_height);
     } catch (const ContentError& error) {
