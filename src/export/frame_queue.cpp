@@ -21,19 +21,11 @@ FrameQueue::Frame* FrameQueue::acquire_empty() {
 }
 
 void FrameQueue::push_filled(Frame* frame) {
-    {
-        const std::lock_guard lock(mutex_);
-        filled_.push_back(frame);
-    }
-    changed_.notify_all();
+    change([&] { filled_.push_back(frame); });
 }
 
 void FrameQueue::finish() {
-    {
-        const std::lock_guard lock(mutex_);
-        finished_ = true;
-    }
-    changed_.notify_all();
+    change([&] { finished_ = true; });
 }
 
 FrameQueue::Frame* FrameQueue::pop_filled() {
@@ -46,17 +38,9 @@ FrameQueue::Frame* FrameQueue::pop_filled() {
 }
 
 void FrameQueue::release(Frame* frame) {
-    {
-        const std::lock_guard lock(mutex_);
-        empty_.push_back(frame);
-    }
-    changed_.notify_all();
+    change([&] { empty_.push_back(frame); });
 }
 
 void FrameQueue::abort() {
-    {
-        const std::lock_guard lock(mutex_);
-        aborted_ = true;
-    }
-    changed_.notify_all();
+    change([&] { aborted_ = true; });
 }

@@ -38,6 +38,17 @@ public:
     void abort();
 
 private:
+    // Applies `update` to the shared state under the lock, then wakes both sides: each waits on
+    // its own condition of that state.
+    template <class Update>
+    void change(Update&& update) {
+        {
+            const std::lock_guard lock(mutex_);
+            update();
+        }
+        changed_.notify_all();
+    }
+
     std::vector<std::unique_ptr<Frame>> storage_;
     std::mutex mutex_;
     std::condition_variable changed_;

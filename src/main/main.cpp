@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 // On Windows SDL's WinMain (SDL2main) calls this main, with the arguments in UTF-8.
 #include <SDL_main.h>
 
@@ -39,6 +41,16 @@ AssetStore make_asset_store(const CommandLine& command_line) {
     return store;
 }
 
+#ifndef LUMOX_VIDEO_EXPORT
+// A build without FFmpeg refuses its options rather than open the live demo nobody asked for.
+int refuse_without_ffmpeg(std::string_view option) {
+    write_line({ConsoleLine::Stream::err,
+                fmt::format("Error: '{}' is not available in this build (built without FFmpeg).",
+                            option)});
+    return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +71,7 @@ int main(int argc, char** argv) {
         return write_contact_sheet(*command_line.contact_sheet, command_line.render_height,
                                    make_asset_store(command_line));
 #else
-        write_line({ConsoleLine::Stream::err,
-                    "Error: '--contact-sheet' is not available in this build (built without "
-                    "FFmpeg)."});
-        return 2;
+        return refuse_without_ffmpeg("--contact-sheet");
 #endif
     }
     if (command_line.export_request) {
@@ -70,10 +79,7 @@ int main(int argc, char** argv) {
         return export_demo(*command_line.export_request, command_line.render_height,
                            make_asset_store(command_line));
 #else
-        // Refuse rather than open the live demo the user did not ask for.
-        write_line({ConsoleLine::Stream::err,
-                    "Error: '--export' is not available in this build (built without FFmpeg)."});
-        return 2;
+        return refuse_without_ffmpeg("--export");
 #endif
     }
     write_line({ConsoleLine::Stream::out,
