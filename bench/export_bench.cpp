@@ -35,6 +35,7 @@
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
 #include "support/synthetic_frames.h"
+#include "support/synthetic_wav.h"
 
 namespace fs = std::filesystem;
 
@@ -49,34 +50,9 @@ constexpr double kMusicSeconds = 31.0;
 
 // A 16-bit stereo WAV of a slow sine, long enough for every run.
 std::vector<std::uint8_t> music_wav(double seconds) {
-    constexpr int kRate = 44100;
-    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<std::uint8_t> wav;
-    auto put = [&](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    text("RIFF");
-    put(36 + frames * 4, 4);
-    text("WAVE");
-    text("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(kRate, 4);
-    put(kRate * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    text("data");
-    put(frames * 4, 4);
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        const auto v = static_cast<std::int16_t>(8000.0 * std::sin(f * 2.0 * M_PI * 220.0 / kRate));
-        put(static_cast<std::uint16_t>(v), 2);
-        put(static_cast<std::uint16_t>(v), 2);
-    }
-    return wav;
+    return make_wav(44100, 2, seconds, [](std::int64_t frame, int) {
+        return 0.25 * std::sin(static_cast<double>(frame) * 2.0 * M_PI * 220.0 / 44100.0);
+    });
 }
 
 std::unique_ptr<Sound> music(double seconds) {

@@ -32,6 +32,15 @@ struct Case {
 std::string resolution_line(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
 
 // The usage line alone: the authoring options are documented in the README.
+// What the parse would print on standard error, a line each.
+std::string error_text(const CommandLine& parsed) {
+    std::string err;
+    for (const ConsoleLine& line : parsed.messages) {
+        if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
+    }
+    return err;
+}
+
 std::string usage() { return "Usage: program [--res <number>] e.g. 1080\n"; }
 
 std::vector<Case> cases() {
@@ -74,11 +83,7 @@ TEST(CommandLine, ParserFollowsTheTable) {
         const CommandLine parsed = parse_command_line(args);
         EXPECT_EQ(parsed.help, c.help);
         EXPECT_EQ(parsed.render_height, c.height);
-        std::string err;
-        for (const ConsoleLine& line : parsed.messages) {
-            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
-        }
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(error_text(parsed), c.err);
     }
 }
 
@@ -126,11 +131,7 @@ TEST(CommandLine, AssetsOptionTakesTheNextArgumentUnlessItIsAnOption) {
         EXPECT_EQ(parsed.assets_dir, c.dir);
         EXPECT_EQ(parsed.render_height, c.height);
         EXPECT_EQ(parsed.help, c.help);
-        std::string err;
-        for (const ConsoleLine& line : parsed.messages) {
-            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
-        }
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(error_text(parsed), c.err);
     }
 }
 
@@ -168,11 +169,7 @@ TEST(CommandLine, StartTakesSecondsOfZeroOrMore) {
         const CommandLine parsed = parse_command_line(c.args);
         EXPECT_EQ(parsed.start_seconds, c.start);
         EXPECT_EQ(parsed.render_height, c.height);
-        std::string err;
-        for (const ConsoleLine& line : parsed.messages) {
-            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
-        }
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(error_text(parsed), c.err);
     }
 }
 
@@ -228,11 +225,7 @@ TEST(CommandLine, ExportOptionsAreCheckedTogether) {
     for (const ExportCase& c : table) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine parsed = parse_command_line(c.args);
-        std::string err;
-        for (const ConsoleLine& line : parsed.messages) {
-            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
-        }
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(error_text(parsed), c.err);
         EXPECT_EQ(parsed.failed, !c.err.empty());
         EXPECT_EQ(parsed.export_request.has_value(), c.kind.has_value());
         if (parsed.export_request && c.kind) {
@@ -277,11 +270,7 @@ TEST(CommandLine, ContactSheetTakesOnePngFileAndNotAnExport) {
     for (const SheetCase& c : table) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine parsed = parse_command_line(c.args);
-        std::string err;
-        for (const ConsoleLine& line : parsed.messages) {
-            if (line.stream == ConsoleLine::Stream::err) err += line.text + "\n";
-        }
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(error_text(parsed), c.err);
         EXPECT_EQ(parsed.failed, !c.err.empty());
         EXPECT_EQ(parsed.contact_sheet, c.sheet);
     }

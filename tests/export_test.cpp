@@ -28,6 +28,7 @@
 #include "export/export_command.h"
 #include "export/export_progress.h"
 #include "export/export_request.h"
+#include "support/synthetic_wav.h"
 #include "export/frame_queue.h"
 #include "export/png_sequence_writer.h"
 #include "main/music/sound_decoder.h"
@@ -65,39 +66,6 @@ private:
     fs::path path_;
 };
 
-// A 16-bit PCM WAV in memory. `sample(frame, channel)` gives each value in [-1, 1).
-std::vector<std::uint8_t> make_wav(int rate, int channels, double seconds,
-                                   const std::function<double(std::int64_t, int)>& sample) {
-    const auto frames = static_cast<std::int64_t>(std::llround(seconds * rate));
-    const auto data_bytes = static_cast<std::uint32_t>(frames * channels * 2);
-    std::vector<std::uint8_t> wav;
-    auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    text("RIFF");
-    put(36 + data_bytes, 4);
-    text("WAVE");
-    text("fmt ");
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(static_cast<std::uint32_t>(channels), 2);
-    put(static_cast<std::uint32_t>(rate), 4);
-    put(static_cast<std::uint32_t>(rate * channels * 2), 4);
-    put(static_cast<std::uint32_t>(channels * 2), 2);
-    put(16, 2);
-    text("data");
-    put(data_bytes, 4);
-    for (std::int64_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c) {
-            const auto v = static_cast<std::int32_t>(std::lround(sample(f, c) * 32767.0));
-            put(static_cast<std::uint32_t>(static_cast<std::uint16_t>(v)), 2);
-        }
-    }
-    return wav;
-}
 
 std::unique_ptr<Sound> decode(std::vector<std::uint8_t> bytes) {
     SoundDecoder::Opened opened = SoundDecoder::open(std::move(bytes));

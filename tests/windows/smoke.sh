@@ -27,23 +27,11 @@ export WINEARCH=win64
 # No Mono or Gecko installer prompts, no debug channels on stderr, no crash dialog.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 export WINEDEBUG=-all
-work="$(mktemp -d)"
-failures=0
-passes=0
-
 app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() {  # check <description> <command...>
-  local what="$1"; shift
-  if "$@"; then passes=$((passes + 1)); echo "ok: $what"
-  else failures=$((failures + 1)); echo "FAILED: $what"; fi
-}
+# shellcheck source=../window/script_checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../window/script_checks.sh"
+# Wine's server (kept up below) goes with the rest.
+trap 'wineserver -k 2>/dev/null; cleanup' EXIT
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix $WINEPREFIX"
