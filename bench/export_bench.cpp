@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
         AssetStore assets;
         insert_embedded_assets(assets);
         const SceneConfig scene = load_scene(assets);
-        GpuFrameSource source(kFormat.height, assets, scene);
+        GpuFrameSource source(RenderSize(kFormat.height), assets, scene);
         const double from = 24.0;
         const auto real_frames = static_cast<std::int64_t>(kFps);
         std::vector<std::uint8_t> pixels(kFormat.frame_bytes());

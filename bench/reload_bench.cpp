@@ -28,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/headless_gpu.h"
+#include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
 #include "main/base/logger.h"
 #include "main/music/music.h"
@@ -97,8 +98,8 @@ int main(int argc, char** argv) {
     Soundtrack soundtrack =
         load_music(assets, scene.music, MusicOptions{.start = {}, .seekable = true});
     HeadlessGpu gpu;
-    auto renderer = std::make_unique<Renderer>(gpu.device(), gpu.queue(), kFormat, kWidth,
-                                               kHeight, assets, scene);
+    RenderKit kit(RenderDesc{gpu.device(), gpu.queue(), kFormat, RenderSize(kHeight)});
+    auto renderer = std::make_unique<Renderer>(kit, assets, scene);
     gpu.wait_idle();
     const double build_ms = ms_between(build_start, Clock::now());
 
@@ -110,25 +111,21 @@ int main(int argc, char** argv) {
 
     FileWatcher watcher(folder.path());
     // One reload as Engine::reload runs it, then the first frame; the frame's centre red.
-    const auto reload =
-        [&](const std::vector<std::string>* changed) -> std::optional<std::uint8_t> {
+    const auto reload = [&](bool everything) -> std::optional<std::uint8_t> {
         SceneParseResult loaded = try_load_scene(assets);
         if (!loaded.scene) {
             std::fprintf(stderr, "%s\n", loaded.error.c_str());
             return std::nullopt;
         }
-        const NamedTargets kept = renderer->buffer_targets(scene);
+        if (everything) kit.cache().forget_content();
         scene = std::move(*loaded.scene);
-        RendererReuse reuse;
-        if (changed != nullptr) reuse = RendererReuse{renderer.get(), *changed};
-        RebuiltRenderer rebuilt =
-            rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), kFormat, kWidth, kHeight,
-                             assets, scene, &kept, changed != nullptr ? &reuse : nullptr);
+        RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), kit, assets, scene);
         if (!rebuilt.renderer) {
             std::fprintf(stderr, "%s\n", rebuilt.error.c_str());
             return std::nullopt;
         }
         renderer = std::move(rebuilt.renderer);
+        kit.cache().drop_unused();
         gpu.wait_idle();
         return centre_red(gpu, *renderer, target.get(), view.get(), t);
     };
@@ -156,8 +153,8 @@ int main(int argc, char** argv) {
         const float red = i % 2 == 0 ? 0.9f : 0.1f;
         auto changed_at = Clock::now();
         write_shader(shader, red);
-        std::vector<std::string> changed = noticed();
-        std::optional<std::uint8_t> seen = reload(&changed);
+        noticed();
+        std::optional<std::uint8_t> seen = reload(false);
         shader_ms.push_back(ms_between(changed_at, Clock::now()));
         if (!seen || (red > 0.5f) != (*seen > 128)) {
             std::fprintf(stderr, "the frame does not show the shader change\n");
@@ -169,12 +166,12 @@ int main(int argc, char** argv) {
                        fmt::format("\"thanks for watching {}\"", i));
         changed_at = Clock::now();
         replace_file(scene_file, edited);
-        changed = noticed();
-        if (!reload(&changed)) return 1;
+        noticed();
+        if (!reload(false)) return 1;
         scene_ms.push_back(ms_between(changed_at, Clock::now()));
 
         changed_at = Clock::now();
-        if (!reload(nullptr)) return 1;
+        if (!reload(true)) return 1;
         full_ms.push_back(ms_between(changed_at, Clock::now()));
     }
 

@@ -32,6 +32,7 @@
 #include "engine/gpu/surface_texture.h"
 #include "engine/render/frame_clear.h"
 #include "engine/render/renderer.h"
+#include "support/kit_renderer.h"
 #include "main/base/logger.h"
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
@@ -138,10 +139,10 @@ std::unique_ptr<Demo> load_demo() {
     return demo;
 }
 
-std::unique_ptr<Renderer> make_renderer(const HeadlessGpu& gpu, const AssetStore& store,
-                                        const SceneConfig& scene, uint32_t height) {
-    auto renderer = std::make_unique<Renderer>(gpu.device(), gpu.queue(), kFormat,
-                                               height * 21 / 9, height, store, scene);
+std::unique_ptr<KitRenderer> make_renderer(const HeadlessGpu& gpu, const AssetStore& store,
+                                           const SceneConfig& scene, uint32_t height) {
+    auto renderer =
+        std::make_unique<KitRenderer>(gpu, kFormat, RenderSize(height), store, scene);
     gpu.wait_idle();  // the warm-up draws
     return renderer;
 }
@@ -152,12 +153,12 @@ void gpu_per_phase(const HeadlessGpu& gpu, const Demo& demo) {
     auto baseline = make_renderer(gpu, constant.store(), constant.scene(), 270);
     auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
     const Target target = make_target(gpu, 630, 270);
-    const double base_ms = median_gpu_frame_ms(gpu, *baseline, 5.0f, target, kFrames);
+    const double base_ms = median_gpu_frame_ms(gpu, **baseline, 5.0f, target, kFrames);
     std::printf("GPU time per frame at 630 x 270 (median of %d), against a constant-colour pass "
                 "frame: %.2f ms\n", kFrames, base_ms);
-    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
-        const Phase& phase = renderer->phases[i];
-        const double ms = median_gpu_frame_ms(gpu, *renderer, mid_time(phase), target, kFrames);
+    for (std::size_t i = 0; i < (*renderer)->phases().size(); ++i) {
+        const Phase& phase = (*renderer)->phases()[i];
+        const double ms = median_gpu_frame_ms(gpu, **renderer, mid_time(phase), target, kFrames);
         std::printf("  phase %2zu %-14s %zu pass%s %8.2f ms  %6.1fx\n", i,
                     demo.scene.phases[i].name.c_str(), phase.passes.size(),
                     phase.passes.size() == 1 ? "  " : "es", ms, ms / base_ms);
@@ -186,11 +187,11 @@ void cpu_recording(const HeadlessGpu& gpu, const Demo& demo) {
 
     double worst_ms = 0.0;
     std::size_t worst = 0;
-    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
+    for (std::size_t i = 0; i < (*renderer)->phases().size(); ++i) {
         std::vector<double> times;
         for (int f = 0; f < kFrames; ++f) {
             gpu.wait_idle();
-            times.push_back(submit_frame(gpu, *renderer, mid_time(renderer->phases[i]), target));
+            times.push_back(submit_frame(gpu, **renderer, mid_time((*renderer)->phases()[i]), target));
         }
         const double ms = median(times);
         if (ms > worst_ms) {
@@ -202,7 +203,7 @@ void cpu_recording(const HeadlessGpu& gpu, const Demo& demo) {
     std::printf("CPU time to record and submit a frame offscreen (median of %d): bare clear "
                 "%.3f ms, heaviest phase (%zu %s, %zu passes) %.3f ms = %.2fx\n",
                 kFrames, clear_ms, worst, demo.scene.phases[worst].name.c_str(),
-                renderer->phases[worst].passes.size(), worst_ms, worst_ms / clear_ms);
+                (*renderer)->phases()[worst].passes.size(), worst_ms, worst_ms / clear_ms);
     renderer.reset();
     window_frames(worst_ms);
 }
@@ -237,7 +238,7 @@ void window_frames(double heaviest_record_ms) {
         std::printf("  (no Xvfb: the clear-and-present frame was not measured)\n");
         return;
     }
-    GpuContext context(bench_window.window(), 270);
+    GpuContext context(bench_window.window());
     std::vector<double> clear;
     for (int i = 0; i < kFrames; ++i) {
         context.wait_for_queue_idle();
@@ -258,10 +259,10 @@ void first_frames(const HeadlessGpu& gpu, const Demo& demo) {
     const Target target = make_target(gpu, 630, 270);
     std::printf("First frame of each phase after set-up vs its later frames (630 x 270):\n");
     double worst = 0.0;
-    for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
-        const float t = mid_time(renderer->phases[i]);
-        const double first = gpu_frame_ms(gpu, *renderer, t, target);
-        const double later = median_gpu_frame_ms(gpu, *renderer, t, target, kLater);
+    for (std::size_t i = 0; i < (*renderer)->phases().size(); ++i) {
+        const float t = mid_time((*renderer)->phases()[i]);
+        const double first = gpu_frame_ms(gpu, **renderer, t, target);
+        const double later = median_gpu_frame_ms(gpu, **renderer, t, target, kLater);
         worst = std::max(worst, first / later);
         std::printf("  phase %2zu %-14s first %8.2f ms, later %8.2f ms  %5.2fx\n", i,
                     demo.scene.phases[i].name.c_str(), first, later, first / later);
@@ -280,8 +281,8 @@ void first_text_frame(const Demo& demo) {
     const HeadlessGpu gpu;
     auto renderer = make_renderer(gpu, demo.store, demo.scene, 270);
     const Target target = make_target(gpu, 630, 270);
-    const double first = gpu_frame_ms(gpu, *renderer, t, target);
-    const double later = median_gpu_frame_ms(gpu, *renderer, t, target, kLater);
+    const double first = gpu_frame_ms(gpu, **renderer, t, target);
+    const double later = median_gpu_frame_ms(gpu, **renderer, t, target, kLater);
     std::printf("  first frame with text (t = %.2f s, fresh device) first %.2f ms, later %.2f ms  "
                 "%.2fx\n", t, first, later, first / later);
 }
@@ -297,11 +298,11 @@ void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
         auto renderer = make_renderer(gpu, demo.store, demo.scene, height);
         double weighted_ms = 0.0, total_s = 0.0, slowest_ms = 0.0;
         std::size_t slowest = 0;
-        for (std::size_t i = 0; i < renderer->phases.size(); ++i) {
-            const Phase& phase = renderer->phases[i];
-            double ms = gpu_frame_ms(gpu, *renderer, mid_time(phase), window);
+        for (std::size_t i = 0; i < (*renderer)->phases().size(); ++i) {
+            const Phase& phase = (*renderer)->phases()[i];
+            double ms = gpu_frame_ms(gpu, **renderer, mid_time(phase), window);
             for (int f = 1; f < kFrames; ++f) {
-                ms = std::min(ms, gpu_frame_ms(gpu, *renderer, mid_time(phase), window));
+                ms = std::min(ms, gpu_frame_ms(gpu, **renderer, mid_time(phase), window));
             }
             weighted_ms += ms * phase.duration;
             total_s += phase.duration;

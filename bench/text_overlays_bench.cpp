@@ -27,7 +27,7 @@
 #include "engine/text/fonts.h"
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 #include "main/store/asset_store.h"
 #include "main/base/logger.h"
 #include "main/scene/scene.h"

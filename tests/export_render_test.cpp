@@ -47,7 +47,7 @@ protected:
         assets_ = std::make_unique<AssetStore>();
         insert_embedded_assets(*assets_);
         scene_ = std::make_unique<SceneConfig>(load_scene(*assets_));
-        source_ = std::make_unique<GpuFrameSource>(kHeight, *assets_, *scene_);
+        source_ = std::make_unique<GpuFrameSource>(RenderSize(kHeight), *assets_, *scene_);
     }
     static void TearDownTestSuite() {
         source_.reset();
@@ -60,12 +60,12 @@ protected:
     static std::vector<std::uint8_t> direct_frame(double t) {
         HeadlessGpu& gpu = source_->gpu();
         Renderer& renderer = source_->renderer();
-        const GpuTexture target = gpu.create_texture(renderer.render_width, renderer.render_height,
+        const GpuTexture target = gpu.create_texture(renderer.size().width(), renderer.size().height(),
                                                      renderer.format());
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder = gpu.create_encoder("Direct Frame");
         renderer.encode_frame(encoder.get(), static_cast<float>(t), view.get(),
-                              renderer.render_width, renderer.render_height);
+                              renderer.size().width(), renderer.size().height());
         gpu.submit(std::move(encoder));
         return gpu.read_texture(target.get());
     }

@@ -28,10 +28,11 @@
 
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/phases.h"
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 #include "engine/render/renderer.h"
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
+#include "support/kit_renderer.h"
 
 namespace fs = std::filesystem;
 
@@ -104,9 +105,9 @@ protected:
     void SetUp() override {
         insert_embedded_assets(assets_);
         scene_ = std::make_unique<SceneConfig>(load_scene(assets_));
-        renderer_ = std::make_unique<Renderer>(gpu_.device(), gpu_.queue(), kFormat,
-                                               kHeight * 21 / 9, kHeight, assets_, *scene_);
-        target_ = gpu_.create_texture(renderer_->render_width, renderer_->render_height, kFormat);
+        renderer_ = std::make_unique<KitRenderer>(gpu_, kFormat, RenderSize(kHeight), assets_,
+                                                  *scene_);
+        target_ = gpu_.create_texture(size().width(), size().height(), kFormat);
         view_ = GpuTextureView{wgpuTextureCreateView(target_.get(), nullptr)};
     }
 
@@ -116,7 +117,7 @@ protected:
             for (const PassDef& pass : phase.passes) {
                 if (!is_buffer_pass(pass)) continue;
                 GpuRenderPassEncoder clear =
-                    begin_cleared_pass(encoder, renderer_->target_view(pass.id),
+                    begin_cleared_pass(encoder, (*renderer_)->target_view(pass.id),
                                        "Golden Clear Pass", WGPUColor{0.0, 0.0, 0.0, 0.0});
                 wgpuRenderPassEncoderEnd(clear.get());
             }
@@ -132,24 +133,26 @@ protected:
         for (int k = kRunUpFrames - 1; k >= 0; --k) {
             const double t = seconds - k * kFrameSeconds;
             GpuCommandEncoder encoder = gpu_.create_encoder("Golden Frame Encoder");
-            renderer_->encode_frame(encoder.get(), static_cast<float>(t), view_.get(),
-                                    renderer_->render_width, renderer_->render_height);
+            (*renderer_)->encode_frame(encoder.get(), static_cast<float>(t), view_.get(),
+                                       size().width(), size().height());
             gpu_.submit(std::move(encoder));
         }
         return to_rgba(gpu_.read_texture(target_.get()));
     }
 
+    RenderSize size() const { return (*renderer_)->size(); }
+
     HeadlessGpu gpu_;
     AssetStore assets_;
     std::unique_ptr<SceneConfig> scene_;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<KitRenderer> renderer_;
     GpuTexture target_;
     GpuTextureView view_;
 };
 
 TEST_F(GoldenFrames, ShippedDemoMatchesItsReferences) {
-    const std::uint32_t width = renderer_->render_width;
-    const std::uint32_t height = renderer_->render_height;
+    const std::uint32_t width = size().width();
+    const std::uint32_t height = size().height();
     if (updating()) fs::create_directories(golden_folder());
     for (const GoldenTime& golden : golden_times(*scene_)) {
         SCOPED_TRACE(fmt::format("{} at {:.3f} s", golden.name, golden.seconds));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gpu/gpu_context.h"
+#include "engine/gpu/render_size.h"
 #include "engine/gpu/gpu_device.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/gpu/surface_choice.h"
@@ -78,19 +79,19 @@ TEST_F(GpuDeathTest, RenderSizeOverTheDeviceLimitStopsWithARemedy) {
     {
         HeadlessGpu gpu;
         // 3511 lines give exactly 8192 columns, the default limit: accepted.
-        check_render_size_fits(gpu.device(), render_width_for(3511), 3511);
+        RenderSize(3511).check_fits(gpu.device());
     }
     EXPECT_DEATH(
         {
             HeadlessGpu gpu;
-            check_render_size_fits(gpu.device(), render_width_for(3512), 3512);
+            RenderSize(3512).check_fits(gpu.device());
         },
         "^Render size 8194 x 3512 exceeds the GPU's largest 2D texture \\(8192 px\\); use a "
         "smaller --res\n$");
     EXPECT_DEATH(
         {
             HeadlessGpu gpu;
-            check_render_size_fits(gpu.device(), exact_render_width(4294967295u), 4294967295u);
+            RenderSize(4294967295u).check_fits(gpu.device());
         },
         "^Render size 10021590355 x 4294967295 exceeds");
 }
@@ -148,9 +149,7 @@ protected:
 };
 
 TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
-    GpuContext context(window_, 270);
-    EXPECT_EQ(context.render_width(), 630u);
-    EXPECT_EQ(context.render_height(), 270u);
+    GpuContext context(window_);
 
     const WGPUSurfaceConfiguration& config = context.surface_config();
     EXPECT_EQ(config.device, context.device());
@@ -162,7 +161,6 @@ TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
     EXPECT_EQ(config.viewFormatCount, 0u);
     EXPECT_EQ(config.width, static_cast<uint32_t>(kWidth));
     EXPECT_EQ(config.height, static_cast<uint32_t>(kHeight));
-    context.check_render_size();
 
     // Any validation error on the way would abort the test.
     for (int frame = 0; frame < 3; ++frame) render_clear_frame(context);
@@ -178,8 +176,6 @@ TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
     EXPECT_EQ(context.surface_config().format, WGPUTextureFormat_BGRA8UnormSrgb);
     EXPECT_EQ(context.surface_config().presentMode, WGPUPresentMode_Fifo);
     render_clear_frame(context);
-    // The picture's size never follows the window.
-    EXPECT_EQ(context.render_width(), 630u);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 #include "engine/textures/image_decode.h"
 #include "engine/textures/load_textures.h"
 #include "engine/textures/mip_chain.h"

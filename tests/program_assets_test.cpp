@@ -1,7 +1,7 @@
 // The real program on a loose asset folder (--assets) whose scene, music or fonts are broken: it
 // must stop with the exact message and an abnormal exit, before the audio output opens (for a
 // scene failure) and before any GPU work (for a scene or music failure), so the window is never
-// shown.
+// shown. And the real program with a render size beyond the GPU's limit.
 #include <sys/signal.h>
 
 #include <filesystem>
@@ -158,6 +158,36 @@ TEST(ProgramWithLooseAssets, StopsOnAMissingOrDamagedFont) {
             EXPECT_EQ(lines.back(), c.message);
         }
         EXPECT_FALSE(mentions(result.err, "First frame presented")) << result.err;
+    }
+}
+
+// A render size the GPU cannot hold stops the live demo before the first render-sized target,
+// with the message naming the width the height really asks for (not its 32-bit remainder).
+TEST(ProgramRenderSize, TooLargeForTheGpuStopsWithTheTrueWidth) {
+    struct SizeCase {
+        std::string res;
+        std::string message;
+    };
+    const std::vector<SizeCase> cases = {
+        {"3512", "Render size 8194 x 3512 exceeds the GPU's largest 2D texture (8192 px); use a "
+                 "smaller --res"},
+        {"4294967295", "Render size 10021590355 x 4294967295 exceeds the GPU's largest 2D texture "
+                       "(8192 px); use a smaller --res"},
+    };
+    const XvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.running());
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.res);
+        ProcessOptions options;
+        options.env["DISPLAY"] = xvfb.name();
+        options.env["SDL_AUDIODRIVER"] = "dummy";
+        const ProcessResult result =
+            run_process(std::string(LUMOX_BINARY_DIR) + "/lumox", {"--res", c.res}, options);
+        EXPECT_EQ(result.signal, SIGABRT) << result.err;
+        const std::vector<std::string> lines = lines_of(result.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.message);
+        EXPECT_EQ(result.out, "Resolution is set to: " + c.res + "p\n");
     }
 }
 

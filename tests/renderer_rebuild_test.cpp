@@ -1,8 +1,8 @@
-// Authoring reloads on lavapipe: a renderer rebuilt inside the error scopes reports a shader that
-// does not compile (with its file and line:column) and any problem with the content (fonts,
-// texture names, overlays) instead of ending the program, builds normally otherwise, shares the
-// earlier renderer's buffer targets by id so their contents survive the reload, and takes over
-// from it exactly what the changed files do not touch.
+// Authoring reloads on lavapipe: a renderer rebuilt on the same kit inside the error scopes reports
+// a shader that does not compile (with its file and line:column) and any problem with the content
+// (fonts, texture names, overlays) instead of ending the program, builds normally otherwise,
+// shares the buffer targets by id so their contents survive the reload, and takes from the kit's
+// cache exactly what is made of unchanged content, never what a failed build made.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/gpu/headless_gpu.h"
+#include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
 #include "main/store/asset_store.h"
 #include "support/packed_assets.h"
@@ -59,10 +60,14 @@ private:
     PackedAssets packed_;
 };
 
-RebuiltRenderer rebuild(const HeadlessGpu& gpu, const Assets& assets, const SceneConfig& scene,
-                        const RendererReuse* reuse = nullptr) {
-    return rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(), kFormat, 63, 27,
-                            assets.store(), scene, nullptr, reuse);
+// A kit at the tests' render size: 63 x 27.
+RenderKit make_kit(const HeadlessGpu& gpu) {
+    return RenderKit(RenderDesc{gpu.device(), gpu.queue(), kFormat, RenderSize(27)});
+}
+
+RebuiltRenderer rebuild(const HeadlessGpu& gpu, RenderKit& kit, const Assets& assets,
+                        const SceneConfig& scene) {
+    return rebuild_renderer(gpu.instance(), kit, assets.store(), scene);
 }
 
 // The centre texel of a frame at t = 1 s, as (blue, green, red, alpha).
@@ -89,10 +94,10 @@ SceneConfig scene_of(const std::string& shader, const std::string& buffer_id) {
 
 TEST(RendererRebuild, ReportsABrokenShaderWithItsFileAndLine) {
     const HeadlessGpu gpu;
+    RenderKit kit = make_kit(gpu);
     const Assets assets;
     const SceneConfig scene = scene_of("broken.wgsl", "buf");
-    const RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(),
-                                                     kFormat, 63, 27, assets.store(), scene);
+    const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
     EXPECT_EQ(rebuilt.renderer, nullptr);
     EXPECT_NE(rebuilt.error.find("broken.wgsl"), std::string::npos) << rebuilt.error;
     EXPECT_NE(rebuilt.error.find(":3:"), std::string::npos) << rebuilt.error;
@@ -102,24 +107,19 @@ TEST(RendererRebuild, ReportsABrokenShaderWithItsFileAndLine) {
 
 TEST(RendererRebuild, KeepsBufferTargetsWhoseIdsStay) {
     const HeadlessGpu gpu;
+    RenderKit kit = make_kit(gpu);
     const Assets assets;
     const SceneConfig first_scene = scene_of("red.wgsl", "buf");
-    const RebuiltRenderer first = rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(),
-                                                   kFormat, 63, 27, assets.store(), first_scene);
+    const RebuiltRenderer first = rebuild(gpu, kit, assets, first_scene);
     ASSERT_NE(first.renderer, nullptr) << first.error;
 
-    const NamedTargets kept = first.renderer->buffer_targets(first_scene);
     const SceneConfig same_ids = scene_of("red.wgsl", "buf");
-    const RebuiltRenderer second = rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(),
-                                                    kFormat, 63, 27, assets.store(), same_ids,
-                                                    &kept);
+    const RebuiltRenderer second = rebuild(gpu, kit, assets, same_ids);
     ASSERT_NE(second.renderer, nullptr) << second.error;
     EXPECT_EQ(second.renderer->target_view("buf"), first.renderer->target_view("buf"));
 
     const SceneConfig renamed = scene_of("red.wgsl", "other");
-    const RebuiltRenderer third = rebuild_renderer(gpu.instance(), gpu.device(), gpu.queue(),
-                                                   kFormat, 63, 27, assets.store(), renamed,
-                                                   &kept);
+    const RebuiltRenderer third = rebuild(gpu, kit, assets, renamed);
     ASSERT_NE(third.renderer, nullptr) << third.error;
     EXPECT_NE(third.renderer->target_view("other"), first.renderer->target_view("buf"));
     EXPECT_NE(third.renderer->target_view("other"), third.renderer->target_view("main"));
@@ -167,7 +167,8 @@ TEST(RendererRebuild, ReportsContentProblemsAsMessages) {
         Assets assets;
         SceneConfig scene = scene_of("red.wgsl", "buf");
         c.change(assets, scene);
-        const RebuiltRenderer rebuilt = rebuild(gpu, assets, scene);
+        RenderKit kit = make_kit(gpu);
+        const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
         EXPECT_EQ(rebuilt.renderer, nullptr);
         for (const std::string& part : c.expected) {
             EXPECT_NE(rebuilt.error.find(part), std::string::npos) << rebuilt.error;
@@ -188,81 +189,114 @@ SceneConfig two_pass_scene() {
     return scene;
 }
 
-TEST(RendererRebuild, TakesOverOnlyWhatTheChangedFilesDoNotTouch) {
-    const HeadlessGpu gpu;
-    Assets assets;
+// The assets of two_pass_scene as first saved.
+void add_two_pass_assets(Assets& assets) {
     assets.add_text("assets/shaders/green.wgsl", kGreen);
     assets.add_image("assets/textures/a.png", "rgb.png");
     assets.add_image("assets/textures/b.png", "grey.png");
+}
+
+// The cache entry of a pass's pipeline. (Dawn itself hands out one pipeline object for equal
+// descriptors, so the WebGPU handles alone cannot tell a pipeline made again from a kept one.)
+const CachedPipeline* pipeline_of(const Renderer& renderer, std::size_t pass) {
+    return renderer.phases()[0].passes.at(pass).pipeline.get();
+}
+
+TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
+    const HeadlessGpu gpu;
+    RenderKit kit = make_kit(gpu);
     const SceneConfig scene = two_pass_scene();
-    const RebuiltRenderer first = rebuild(gpu, assets, scene);
+    Assets first_assets;
+    add_two_pass_assets(first_assets);
+    const RebuiltRenderer first = rebuild(gpu, kit, first_assets, scene);
     ASSERT_NE(first.renderer, nullptr) << first.error;
     const Renderer& before = *first.renderer;
-    const auto pipeline_of = [](const Renderer& r, std::size_t pass) {
-        return r.phases.at(0).passes.at(pass).pipeline.get();
-    };
 
     struct Case {
         const char* what;
-        std::vector<std::string> changed;
+        std::function<void(Assets&)> change;
         bool red_kept, green_kept, a_kept, b_kept, text_kept;
     };
     const std::vector<Case> cases = {
-        {"nothing changed", {}, true, true, true, true, true},
-        {"one shader", {"assets/shaders/green.wgsl"}, true, false, true, true, true},
-        {"one image", {"assets/textures/a.png"}, true, true, false, true, true},
-        {"a font", {"assets/pixelary.ttf"}, true, true, true, true, false},
+        {"nothing changed", [](Assets&) {}, true, true, true, true, true},
+        {"one shader's text",
+         [](Assets& a) { a.add_text("assets/shaders/green.wgsl", std::string(kGreen) + "//\n"); },
+         true, false, true, true, true},
+        {"one image's bytes", [](Assets& a) { a.add_image("assets/textures/a.png", "rgba.png"); },
+         true, true, false, true, true},
+        {"a font's bytes",
+         [](Assets& a) {
+             a.add("assets/pixelary.ttf",
+                   fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / "assets/square.otf"));
+         },
+         true, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A shader counts as changed when its text does; the others by the names given.
-        assets.add_text("assets/shaders/green.wgsl",
-                        c.green_kept ? kGreen : std::string(kGreen) + "// edited\n");
-        const RendererReuse reuse{&before, c.changed};
-        const RebuiltRenderer rebuilt = rebuild(gpu, assets, scene, &reuse);
+        Assets assets;
+        add_two_pass_assets(assets);
+        c.change(assets);
+        const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
         ASSERT_NE(rebuilt.renderer, nullptr) << rebuilt.error;
         const Renderer& after = *rebuilt.renderer;
         EXPECT_EQ(pipeline_of(after, 0) == pipeline_of(before, 0), c.red_kept);
         EXPECT_EQ(pipeline_of(after, 1) == pipeline_of(before, 1), c.green_kept);
-        EXPECT_EQ(after.phases[0].passes[1].fresh, !c.green_kept);
-        EXPECT_EQ(after.copy_pipeline.get(), before.copy_pipeline.get());
         EXPECT_EQ(after.target_view("a.png") == before.target_view("a.png"), c.a_kept);
         EXPECT_EQ(after.target_view("b.png") == before.target_view("b.png"), c.b_kept);
-        EXPECT_EQ(after.text_renderer == before.text_renderer, c.text_kept);
+        EXPECT_EQ(&after.text_renderer() == &before.text_renderer(), c.text_kept);
         // Bind groups always follow the new tables: the buffer is the pass's own.
-        EXPECT_NE(after.phases[0].passes[1].bind_group.get(),
-                  before.phases[0].passes[1].bind_group.get());
+        EXPECT_NE(after.phases()[0].passes[1].bind_group.get(),
+                  before.phases()[0].passes[1].bind_group.get());
     }
-    assets.add_text("assets/shaders/green.wgsl", kGreen);
 
-    // A saved image that does not decode is refused rather than turned into the black dummy;
-    // one that did not change is not even read.
+    // Forgetting the content (R) makes every pipeline, image and the text renderer anew from the
+    // files; the buffer keeps its picture.
+    kit.cache().forget_content();
+    const RebuiltRenderer anew = rebuild(gpu, kit, first_assets, scene);
+    ASSERT_NE(anew.renderer, nullptr) << anew.error;
+    EXPECT_NE(pipeline_of(*anew.renderer, 0), pipeline_of(before, 0));
+    EXPECT_NE(anew.renderer->target_view("a.png"), before.target_view("a.png"));
+    EXPECT_NE(&anew.renderer->text_renderer(), &before.text_renderer());
+    EXPECT_EQ(anew.renderer->target_view("buf"), before.target_view("buf"));
+}
+
+TEST(RendererRebuild, RefusesAChangedImageThatDoesNotDecodeUntilItIsMended) {
+    const HeadlessGpu gpu;
+    RenderKit kit = make_kit(gpu);
+    const SceneConfig scene = two_pass_scene();
+    Assets assets;
+    add_two_pass_assets(assets);
+    const RebuiltRenderer first = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(first.renderer, nullptr) << first.error;
+
+    // A saved image that does not decode is refused rather than turned into the black dummy, at
+    // every reload while the file stays so.
     assets.add("assets/textures/a.png", std::vector<std::uint8_t>(64, 0x5a));
-    const std::vector<std::string> image_changed = {"assets/textures/a.png"};
-    const RendererReuse image_reuse{&before, image_changed};
-    const RebuiltRenderer refused = rebuild(gpu, assets, scene, &image_reuse);
-    EXPECT_EQ(refused.renderer, nullptr);
-    EXPECT_EQ(refused.error,
-              "Texture asset \"assets/textures/a.png\" is not an image that can be decoded");
-    const RendererReuse other_reuse{&before, {}};
-    const RebuiltRenderer unread = rebuild(gpu, assets, scene, &other_reuse);
-    ASSERT_NE(unread.renderer, nullptr) << unread.error;
-    EXPECT_EQ(unread.renderer->target_view("a.png"), before.target_view("a.png"));
+    for (int reload = 0; reload < 2; ++reload) {
+        const RebuiltRenderer refused = rebuild(gpu, kit, assets, scene);
+        EXPECT_EQ(refused.renderer, nullptr);
+        EXPECT_EQ(refused.error,
+                  "Texture asset \"assets/textures/a.png\" is not an image that can be decoded");
+    }
+    // Mended to what it was, it is the picture the cache holds, not decoded again.
+    assets.add_image("assets/textures/a.png", "rgb.png");
+    const RebuiltRenderer mended = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(mended.renderer, nullptr) << mended.error;
+    EXPECT_EQ(mended.renderer->target_view("a.png"), first.renderer->target_view("a.png"));
 }
 
 TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {
     const HeadlessGpu gpu;
+    RenderKit kit = make_kit(gpu);
     Assets assets;
     assets.add_text("assets/shaders/green.wgsl", kGreen);
     const SceneConfig scene = scene_of("green.wgsl", "buf");
-    const RebuiltRenderer first = rebuild(gpu, assets, scene);
+    const RebuiltRenderer first = rebuild(gpu, kit, assets, scene);
     ASSERT_NE(first.renderer, nullptr) << first.error;
     EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
 
     assets.add_text("assets/shaders/green.wgsl", kRed);
-    const std::vector<std::string> changed = {"assets/shaders/green.wgsl"};
-    const RendererReuse reuse{first.renderer.get(), changed};
-    const RebuiltRenderer second = rebuild(gpu, assets, scene, &reuse);
+    const RebuiltRenderer second = rebuild(gpu, kit, assets, scene);
     ASSERT_NE(second.renderer, nullptr) << second.error;
     const std::array<std::uint8_t, 4> seen = centre_of_frame(gpu, *second.renderer);
     EXPECT_EQ(seen[2], 255);
@@ -270,12 +304,14 @@ TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {
     // The earlier renderer is untouched and still draws its own picture.
     EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
 
-    // A broken edit leaves the last good renderer as the one to draw with.
+    // A broken edit leaves the last good renderer as the one to draw with, and the broken
+    // pipeline is not kept: the same broken text is reported again at the next reload.
     assets.add_text("assets/shaders/green.wgsl", kBroken);
-    const RendererReuse from_second{second.renderer.get(), changed};
-    const RebuiltRenderer third = rebuild(gpu, assets, scene, &from_second);
-    EXPECT_EQ(third.renderer, nullptr);
-    EXPECT_NE(third.error.find("green.wgsl"), std::string::npos) << third.error;
+    for (int reload = 0; reload < 2; ++reload) {
+        const RebuiltRenderer broken = rebuild(gpu, kit, assets, scene);
+        EXPECT_EQ(broken.renderer, nullptr);
+        EXPECT_NE(broken.error.find("green.wgsl"), std::string::npos) << broken.error;
+    }
     EXPECT_EQ(centre_of_frame(gpu, *second.renderer)[2], 255);
 }
 

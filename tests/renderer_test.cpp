@@ -20,6 +20,7 @@
 #include "engine/render/pass_contract.h"
 #include "engine/render/pass_encoding.h"
 #include "engine/render/renderer.h"
+#include "support/kit_renderer.h"
 #include "engine/render/uniform_blocks.h"
 #include "engine/textures/image_decode.h"
 #include "main/store/asset_store.h"
@@ -157,11 +158,9 @@ protected:
     static void SetUpTestSuite() { gpu_ = std::make_unique<HeadlessGpu>(); }
     static void TearDownTestSuite() { gpu_.reset(); }
 
-    std::unique_ptr<Renderer> make_renderer(uint32_t render_height) {
+    KitRenderer make_renderer(uint32_t render_height) {
         scene_.music = "assets/none.mp3";
-        return std::make_unique<Renderer>(gpu_->device(), gpu_->queue(), kFormat,
-                                          render_height * 21 / 9, render_height, assets_.store(),
-                                          scene_);
+        return KitRenderer(*gpu_, kFormat, RenderSize(render_height), assets_.store(), scene_);
     }
 
     // Encodes the frame for `t` into a fresh target of the given size and reads it back. The
@@ -178,7 +177,7 @@ protected:
 
     // A frame at the render size: the copy maps texels one to one.
     Picture frame(Renderer& renderer, float t) {
-        return frame(renderer, t, renderer.render_width, renderer.render_height);
+        return frame(renderer, t, renderer.size().width(), renderer.size().height());
     }
 
     static inline std::unique_ptr<HeadlessGpu> gpu_;
@@ -301,18 +300,18 @@ TEST_F(RendererTest, TargetsOfBufferPasses) {
     };
     auto renderer = make_renderer(30);
     std::vector<std::vector<std::string>> targets;
-    for (const Phase& p : renderer->phases) {
+    for (const Phase& p : renderer->phases()) {
         targets.emplace_back();
         for (const Pass& each : p.passes) targets.back().push_back(each.target);
     }
     const std::vector<std::vector<std::string>> expected = {{"N", "main", "main"}, {""}, {}};
     EXPECT_EQ(targets, expected);
     std::set<std::string> names;
-    for (const auto& [name, view] : renderer->named_targets) names.insert(name);
+    for (const auto& [name, view] : renderer->named_targets()) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"", "N"}));
-    EXPECT_EQ(renderer->target_view("main"), renderer->main_target_view.get());
-    EXPECT_EQ(renderer->target_view("M"), renderer->main_target_view.get());
-    EXPECT_NE(renderer->target_view("N"), renderer->main_target_view.get());
+    const WGPUTextureView main_target = renderer->target_view("main");
+    EXPECT_EQ(renderer->target_view("M"), main_target);
+    EXPECT_NE(renderer->target_view("N"), main_target);
 }
 
 TEST_F(RendererTest, LetterboxBarsAndScale) {
@@ -378,9 +377,9 @@ TEST_F(RendererTest, MissingPassShadersFallBackWithOneLineEach) {
         assets.add("assets/shaders/effect.frag.wgsl", kBlue);
         scene_.phases = {phase(0.0f, 1.0f, 0.0f, 0.0f, c.passes)};
         ::testing::internal::CaptureStderr();
-        Renderer renderer(gpu_->device(), gpu_->queue(), kFormat, 70, 30, assets.store(), scene_);
+        KitRenderer renderer(*gpu_, kFormat, RenderSize(30), assets.store(), scene_);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected_messages);
-        expect_texel(frame(renderer, 0.5f).at(4, 4), c.colour[0], c.colour[1], c.colour[2], 255, 0);
+        expect_texel(frame(*renderer, 0.5f).at(4, 4), c.colour[0], c.colour[1], c.colour[2], 255, 0);
     }
 }
 

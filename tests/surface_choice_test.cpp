@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gpu/render_size.h"
 #include "engine/gpu/surface_choice.h"
 #include "engine/gpu/texture_format_name.h"
 
 namespace {
 
-TEST(RenderWidth, IsHeightTimes21Over9TruncatedWithoutOverflow) {
+TEST(RenderSize, WidthIsHeightTimes21Over9TruncatedWithoutOverflow) {
     struct Case {
         uint32_t height;
         uint32_t width;
@@ -28,9 +29,10 @@ TEST(RenderWidth, IsHeightTimes21Over9TruncatedWithoutOverflow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        EXPECT_EQ(render_width_for(c.height), c.width);
+        EXPECT_EQ(RenderSize(c.height).width(), c.width);
+        EXPECT_EQ(RenderSize(c.height).height(), c.height);
     }
-    EXPECT_EQ(exact_render_width(4294967295u), 10021590355u);
+    EXPECT_EQ(RenderSize(4294967295u).exact_width(), 10021590355u);
 }
 
 TEST(SurfaceFormat, FirstSrgbFormatElseFirstFormatElseNothing) {
@@ -146,14 +148,11 @@ TEST(SurfaceSizeClamp, RaisesEachZeroSideOnItsOwn) {
 }
 
 TEST(RenderSizeCheck, RejectsEitherSideAboveTheLimitWithARemedy) {
-    EXPECT_EQ(render_size_error(8192, 3511, 8192), std::nullopt);
-    EXPECT_EQ(render_size_error(8194, 3512, 8192),
+    EXPECT_EQ(RenderSize(3511).fits_error(8192), std::nullopt);
+    EXPECT_EQ(RenderSize(3512).fits_error(8192),
               "Render size 8194 x 3512 exceeds the GPU's largest 2D texture (8192 px); use a "
               "smaller --res");
-    // A tall picture can only fail on its height when the width is computed from it, but the
-    // check must not rely on that.
-    EXPECT_NE(render_size_error(100, 8193, 8192), std::nullopt);
-    EXPECT_EQ(render_size_error(16384, 7021, 16384), std::nullopt);
+    EXPECT_EQ(RenderSize(7021).fits_error(16384), std::nullopt);
 }
 
 // The message names the width the height really asks for, not its 32-bit remainder.
@@ -170,7 +169,7 @@ TEST(RenderSizeCheck, NamesTheTrueWidthForEveryHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        const auto message = render_size_error(exact_render_width(c.height), c.height, 8192);
+        const auto message = RenderSize(c.height).fits_error(8192);
         ASSERT_TRUE(message);
         EXPECT_EQ(message->substr(0, message->find(" exceeds")), std::string("Render size ") + c.size);
     }

@@ -19,7 +19,7 @@
 #include "engine/text/text_layout.h"
 #include "engine/text/text_overlays.h"
 #include "engine/text/text_renderer.h"
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 #include "engine/gpu/headless_gpu.h"

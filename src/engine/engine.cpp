@@ -9,6 +9,7 @@
 #include "engine/gpu/surface_texture.h"
 #include "engine/render/renderer_rebuild.h"
 #include "engine/textures/load_textures.h"
+#include "main/base/stopwatch.h"
 #include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
@@ -16,19 +17,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 // Runs `make` and adds its wall time to `ms`. The result is returned as the prvalue `make`
 // yields, so it also works for members that cannot be moved (the GPU context, the renderer).
 template <class Make>
 std::invoke_result_t<Make> timed(double& ms, Make&& make) {
-    struct Stopwatch {
+    struct AddsElapsed {
         double& ms;
         Clock::time_point start = Clock::now();
-        ~Stopwatch() { ms += ms_since(start); }
-    } stopwatch{ms};
+        ~AddsElapsed() { ms += ms_since(start); }
+    } adds_elapsed{ms};
     return make();
 }
 
@@ -36,7 +33,8 @@ void log_startup(const StartupTimings& t) {
     spdlog::info(
         "Start-up: scene {:.1f} ms, music {:.1f} ms, device {:.1f} ms, textures {:.1f} ms, "
         "pipelines {:.1f} ms, text {:.1f} ms, warm-up {:.1f} ms, total {:.1f} ms",
-        t.scene_ms, t.music_ms, t.device_ms, t.images_start_ms + t.renderer.textures_ms,
+        t.scene_ms, t.music_ms, t.device_ms,
+        t.images_start_ms + t.kit_ms + t.renderer.textures_ms,
         t.renderer.pipelines_ms,
         t.renderer.text_ms, t.renderer.warm_up_ms + t.warm_up_wait_ms, t.total_ms);
 }
@@ -44,7 +42,7 @@ void log_startup(const StartupTimings& t) {
 }  // namespace
 
 std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
-                                       const AssetStore& assets, std::uint32_t render_height,
+                                       const AssetStore& assets, RenderSize render_size,
                                        const MusicOptions& music) {
     const auto start = Clock::now();
     StartupTimings timings;
@@ -57,9 +55,10 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     // 2. The audio output and the paused player.
     Soundtrack soundtrack =
         timed(timings.music_ms, [&] { return load_music(assets, scene.music, music); });
-    // 3 to 15: the GPU context, then the renderer (see the constructor).
+    // 3 to 15: the GPU context, the kit's shared objects, then the scene's renderer (see the
+    // constructor).
     std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
-                                              std::move(window), render_height, assets, images,
+                                              std::move(window), render_size, assets, images,
                                               timings));
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
@@ -72,17 +71,20 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
 }
 
 Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<SDL_Window> window,
-               std::uint32_t render_height, const AssetStore& assets, PreparedTextures& images,
+               RenderSize render_size, const AssetStore& assets, PreparedTextures& images,
                StartupTimings& timings)
     : audio_output(std::move(soundtrack.audio_output)),
       music_player(std::move(soundtrack.music_player)),
       scene(std::move(scene_config)),
-      gpu(timed(timings.device_ms,
-                [&] { return GpuContext(std::move(window), render_height); })),
+      gpu(timed(timings.device_ms, [&] { return GpuContext(std::move(window)); })),
+      // The render size is checked first of all, before any render-sized target exists.
+      kit(timed(timings.kit_ms,
+                [&] {
+                    return RenderKit(RenderDesc{gpu.device(), gpu.queue(),
+                                                gpu.surface_config().format, render_size});
+                })),
       renderer(or_fatal([&] {
-          return std::make_unique<Renderer>(gpu.device(), gpu.queue(),
-                                            gpu.surface_config().format, gpu.render_width(),
-                                            gpu.render_height(), assets, scene,
+          return std::make_unique<Renderer>(kit, assets, scene,
                                             RendererBuildOptions{.timings = &timings.renderer,
                                                                  .prepared_images = &images});
       })) {}
@@ -97,7 +99,7 @@ std::optional<std::string> Engine::render_authoring() {
         return std::nullopt;
     } catch (const ContentError& error) {
         // The frame's commands were never submitted; without the overlays the next one draws.
-        renderer->overlays.clear();
+        renderer->drop_overlays();
         error_pending_ = true;
         return error.what();
     }
@@ -136,30 +138,24 @@ void Engine::render_frame() {
     }
 }
 
-std::optional<std::string> Engine::reload(const AssetStore& assets,
-                                          const std::vector<std::string>* changed) {
+std::optional<std::string> Engine::reload(const AssetStore& assets, bool everything) {
     SceneParseResult loaded = try_load_scene(assets);
     if (!loaded.scene) {
         error_pending_ = true;
         return std::move(loaded.error);
     }
-    // Buffers keep their contents: the render size never changes, so only the ids must match.
-    const NamedTargets kept = renderer->buffer_targets(scene);
+    if (everything) kit.cache().forget_content();
     // The renderer reads the scene where it lies, so the new scene goes in place while its
     // renderer is built, and the old one comes back if that fails.
     SceneConfig previous = std::exchange(scene, std::move(*loaded.scene));
-    const WGPUSurfaceConfiguration& config = gpu.surface_config();
-    RendererReuse reuse;
-    if (changed != nullptr) reuse = RendererReuse{renderer.get(), *changed};
-    RebuiltRenderer rebuilt = rebuild_renderer(
-        gpu.instance(), gpu.device(), gpu.queue(), config.format, gpu.render_width(),
-        gpu.render_height(), assets, scene, &kept, changed != nullptr ? &reuse : nullptr);
+    RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), kit, assets, scene);
     if (!rebuilt.renderer) {
         scene = std::move(previous);
         error_pending_ = true;
         return std::move(rebuilt.error);
     }
     renderer = std::move(rebuilt.renderer);
+    kit.cache().drop_unused();
     // As at start-up: the warm-up draws finish before the first frame needs them.
     gpu.wait_for_queue_idle();
     error_pending_ = false;

@@ -1,5 +1,13 @@
+// src/engine, the engine layer: gpu (Dawn declarations, owners, device, surface, render size,
+// render passes, named targets), timeline (pure functions of demo time), textures, text, render
+// (the render kit with its content cache, the scene's renderer, the frame) and the Engine below.
+// Layer: may include the floor (src/main/base, store, scene, music) and itself, never src/export
+// or the shell. Inside: gpu and timeline stand on the floor alone, textures and text on gpu,
+// render on all four, and the Engine on everything.
+//
 // Engine: everything the demo needs while it runs, built once by Engine::create in a fixed order
-// (scene, music, GPU context, then the renderer's objects) and released with the App at exit.
+// (scene, music, GPU context, the render kit, then the scene's renderer) and released with the
+// App at exit.
 // The images' reading and decoding needs none of the others, so worker threads start it right
 // after the scene and it runs while the music and the device are made; the renderer then waits
 // for each image at its own step and uploads it.
@@ -7,9 +15,9 @@
 // report theirs instead and keep what they had.
 //
 // Members are declared in creation order so destruction runs in reverse: the renderer's GPU
-// objects first, then the GPU context (surface before device), the scene, the player, and last the
-// audio output (the player must not outlive its output). Not movable: the renderer keeps a
-// reference to the scene. Main thread only; the audio output runs its own thread until it is
+// objects first, then the kit, the GPU context (surface before device), the scene, the player,
+// and last the audio output (the player must not outlive its output). Not movable: the renderer
+// keeps references to the scene and the kit. Main thread only; the audio output runs its own thread until it is
 // released.
 #pragma once
 
@@ -17,11 +25,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/gpu/gpu_context.h"
-#include "engine/render/phase_frame_timer.h"
+#include "engine/gpu/render_size.h"
 #include "engine/render/error_marker.h"
+#include "engine/render/phase_frame_timer.h"
+#include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
 #include "main/music/music.h"
 #include "main/scene/scene.h"
@@ -38,6 +47,7 @@ struct StartupTimings {
     double images_start_ms = 0.0;  // listing the images and starting their workers
     double music_ms = 0.0;
     double device_ms = 0.0;
+    double kit_ms = 0.0;            // samplers, dummy texture, layouts
     RendererSetupTimings renderer;  // textures, pipelines, text, warm-up recording
     double warm_up_wait_ms = 0.0;   // the GPU finishing the warm-up draws
     double total_ms = 0.0;
@@ -46,7 +56,7 @@ struct StartupTimings {
 class Engine {
 public:
     static std::unique_ptr<Engine> create(std::shared_ptr<SDL_Window> window,
-                                          const AssetStore& assets, std::uint32_t render_height,
+                                          const AssetStore& assets, RenderSize render_size,
                                           const MusicOptions& music = {});
 
     Engine(const Engine&) = delete;
@@ -63,27 +73,26 @@ public:
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
 
-    // Authoring mode: reads the scene and rebuilds what is drawn from the store's current
-    // files; the music, the device and the surface stay. `changed`: the asset names whose files
-    // changed, so that only what depends on them is built again (images, fonts; pipelines are
-    // matched by their shader texts); nullptr rebuilds everything. On failure everything stays as
-    // it was and the message is returned; frames then carry the error marker until a reload
-    // succeeds.
-    std::optional<std::string> reload(const AssetStore& assets,
-                                      const std::vector<std::string>* changed = nullptr);
+    // Authoring mode: reads the scene and builds a new renderer from the store's current files;
+    // the music, the device, the surface and the kit stay, and the kit's cache serves everything
+    // whose content did not change (images, fonts, pipelines, buffers with their pictures).
+    // `everything` forgets the cached content first, so all of it is made again from the files
+    // (the buffers keep their pictures). On failure everything stays as it was and the message is
+    // returned; frames then carry the error marker until a reload succeeds.
+    std::optional<std::string> reload(const AssetStore& assets, bool everything = false);
     bool error_pending() const { return error_pending_; }
 
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
     GpuContext gpu;
-    // Replaced by an authoring reload (the new one shares what the changed files do not touch);
-    // never null.
+    RenderKit kit;
+    // Replaced by an authoring reload (built on the same kit); never null.
     std::unique_ptr<Renderer> renderer;
 
 private:
     Engine(Soundtrack soundtrack, SceneConfig scene, std::shared_ptr<SDL_Window> window,
-           std::uint32_t render_height, const AssetStore& assets, PreparedTextures& images,
+           RenderSize render_size, const AssetStore& assets, PreparedTextures& images,
            StartupTimings& timings);
 
     void render_frame();

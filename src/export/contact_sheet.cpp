@@ -9,7 +9,7 @@
 #include <stb_image_write.h>
 
 #include "engine/gpu/headless_gpu.h"
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 #include "engine/render/renderer.h"
 #include "export/frame_sink.h"
 #include "export/gpu_frame_source.h"
@@ -32,7 +32,7 @@ void append_bytes(void* context, void* data, int size) {
 // frames alike.
 void draw_label(HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target,
                 const std::string& label) {
-    const float scale = std::max(8.0f, static_cast<float>(renderer.render_height) / 9.0f);
+    const float scale = std::max(8.0f, static_cast<float>(renderer.size().height()) / 9.0f);
     const float shadow_offset = std::max(1.0f, std::round(scale / 14.0f));
     TextSection shadow;
     shadow.text = label;
@@ -45,12 +45,12 @@ void draw_label(HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target,
     text.x_px -= shadow_offset;
     text.y_px -= shadow_offset;
     const TextSection sections[] = {shadow, text};
-    or_fatal([&] { renderer.text_renderer->queue(gpu.device(), gpu.queue(), sections); });
+    or_fatal([&] { renderer.text_renderer().queue(gpu.device(), gpu.queue(), sections); });
 
     GpuCommandEncoder encoder = gpu.create_encoder("Contact Sheet Label Encoder");
     GpuRenderPassEncoder pass =
         begin_loaded_pass(encoder.get(), target, "Contact Sheet Label Pass");
-    renderer.text_renderer->draw(pass.get());
+    renderer.text_renderer().draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
     gpu.submit(std::move(encoder));
 }
@@ -95,8 +95,8 @@ ContactSheetLayout contact_sheet_layout(std::size_t tiles, std::uint32_t tile_wi
 
 ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
                                        const std::vector<ContactSheetTile>& tiles) {
-    const std::uint32_t w = renderer.render_width;
-    const std::uint32_t h = renderer.render_height;
+    const std::uint32_t w = renderer.size().width();
+    const std::uint32_t h = renderer.size().height();
     ContactSheetImage sheet;
     sheet.layout = contact_sheet_layout(tiles.size(), w, h);
     const std::size_t sheet_row_bytes = std::size_t{sheet.layout.width()} * 4;
@@ -135,7 +135,7 @@ ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
     return sheet;
 }
 
-int write_contact_sheet(const std::filesystem::path& target, std::uint32_t render_height,
+int write_contact_sheet(const std::filesystem::path& target, RenderSize render_size,
                         const AssetStore& assets) {
     const SceneConfig scene = load_scene(assets);
     const std::vector<ContactSheetTile> tiles = contact_sheet_tiles(scene);
@@ -144,7 +144,7 @@ int write_contact_sheet(const std::filesystem::path& target, std::uint32_t rende
         return 1;
     }
     // The source's device and renderer at the render size; an impossible size ends here.
-    GpuFrameSource source(render_height, assets, scene);
+    GpuFrameSource source(render_size, assets, scene);
     const ContactSheetImage sheet = render_contact_sheet(source.gpu(), source.renderer(), tiles);
     std::vector<std::uint8_t> png;
     const int row_bytes = static_cast<int>(sheet.layout.width()) * 4;

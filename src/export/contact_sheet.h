@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gpu/render_size.h"
+
 class AssetStore;
 class HeadlessGpu;
 class Renderer;
@@ -52,5 +54,5 @@ ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
 
 // The whole command for the shipped demo; returns the exit status: 0, or 1 when the file cannot
 // be written (nothing is left under its name). A scene without phases is a clear error (1).
-int write_contact_sheet(const std::filesystem::path& target, std::uint32_t render_height,
+int write_contact_sheet(const std::filesystem::path& target, RenderSize render_size,
                         const AssetStore& assets);

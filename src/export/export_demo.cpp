@@ -12,7 +12,7 @@
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
 
-int export_demo(const ExportRequest& request, std::uint32_t render_height,
+int export_demo(const ExportRequest& request, RenderSize render_size,
                 const AssetStore& assets) {
     const SceneConfig scene = load_scene(assets);
     std::optional<std::vector<std::uint8_t>> bytes = assets.read_bytes(scene.music);
@@ -22,7 +22,7 @@ int export_demo(const ExportRequest& request, std::uint32_t render_height,
         fatal(fmt::format("Failed to decode music {}: {}", scene.music, music.error));
     }
     // Built before the output is opened: a render size the GPU cannot hold ends here.
-    GpuFrameSource source(render_height, assets, scene);
+    GpuFrameSource source(render_size, assets, scene);
     return run_export(request, source, *music.decoder, demo_end_seconds(scene),
                       ExportConsole::standard());
 }

@@ -4,11 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/gpu/gpu_context.h"
 #include "engine/gpu/gpu_future.h"
 #include "engine/gpu/headless_gpu.h"
-#include "engine/gpu/surface_choice.h"
 #include "engine/gpu/webgpu_string.h"
+#include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
 #include "main/base/content_error.h"
 #include "main/base/fatal.h"
@@ -20,16 +19,16 @@ constexpr std::uint32_t kCopyRowAlignment = 256;
 
 }  // namespace
 
-GpuFrameSource::GpuFrameSource(std::uint32_t render_height, const AssetStore& assets,
+GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
                                const SceneConfig& scene)
     : gpu_(std::make_unique<HeadlessGpu>()) {
-    const std::uint32_t render_width = render_width_for(render_height);
-    // Before anything is built at that size, so an impossible height is one clear message.
-    check_render_size_fits(gpu_->device(), exact_render_width(render_height), render_height);
-    renderer_ = or_fatal([&] {
-        return std::make_unique<Renderer>(gpu_->device(), gpu_->queue(), kFormat, render_width,
-                                          render_height, assets, scene);
-    });
+    // The kit checks the size before anything is built at it, so an impossible height is one
+    // clear message.
+    kit_ = std::make_unique<RenderKit>(
+        RenderDesc{gpu_->device(), gpu_->queue(), kFormat, render_size});
+    renderer_ = or_fatal([&] { return std::make_unique<Renderer>(*kit_, assets, scene); });
+    const std::uint32_t render_width = render_size.width();
+    const std::uint32_t render_height = render_size.height();
     format_ = FrameFormat{render_width, render_height, PixelOrder::bgra};
     const auto row_bytes = static_cast<std::uint32_t>(format_.row_bytes());
     padded_row_bytes_ = (row_bytes + kCopyRowAlignment - 1) / kCopyRowAlignment * kCopyRowAlignment;
@@ -51,8 +50,9 @@ GpuFrameSource::GpuFrameSource(std::uint32_t render_height, const AssetStore& as
 }
 
 GpuFrameSource::~GpuFrameSource() {
-    // The renderer's objects go before the device that made them.
+    // The renderer's and the kit's objects go before the device that made them.
     renderer_.reset();
+    kit_.reset();
 }
 
 void GpuFrameSource::render(int slot_index, double demo_seconds) {

@@ -1,5 +1,5 @@
-// The demo's real frames for export: a windowless device, the Renderer at the render size and two
-// offscreen targets, each with its own readback buffer. render() records the whole frame and the
+// The demo's real frames for export: a windowless device, a render kit and the scene's Renderer at
+// the render size, and two offscreen targets, each with its own readback buffer. render() records the whole frame and the
 // copy into the slot's buffer and submits without waiting; read_back() maps that buffer. So the
 // GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
 //
@@ -13,17 +13,18 @@
 #include <span>
 
 #include "engine/gpu/gpu_handle.h"
+#include "engine/gpu/render_size.h"
 #include "export/frame_source.h"
 
 class AssetStore;
 class HeadlessGpu;
+class RenderKit;
 class Renderer;
 struct SceneConfig;
 
 class GpuFrameSource final : public FrameSource {
 public:
-    GpuFrameSource(std::uint32_t render_height, const AssetStore& assets,
-                   const SceneConfig& scene);
+    GpuFrameSource(RenderSize render_size, const AssetStore& assets, const SceneConfig& scene);
     ~GpuFrameSource() override;
 
     FrameFormat format() const override { return format_; }
@@ -45,6 +46,7 @@ private:
     };
 
     std::unique_ptr<HeadlessGpu> gpu_;
+    std::unique_ptr<RenderKit> kit_;
     std::unique_ptr<Renderer> renderer_;
     FrameFormat format_;
     std::uint32_t padded_row_bytes_ = 0;

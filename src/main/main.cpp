@@ -11,6 +11,8 @@
 // On Windows SDL's WinMain (SDL2main) calls this main, with the arguments in UTF-8.
 #include <SDL_main.h>
 
+#include "engine/gpu/render_size.h"
+#include "main/base/console.h"
 #include "main/base/logger.h"
 #include "main/shell/app.h"
 #include "main/shell/command_line.h"
@@ -25,11 +27,7 @@
 namespace {
 
 void write_line(const ConsoleLine& line) {
-    std::FILE* stream = line.stream == ConsoleLine::Stream::out ? stdout : stderr;
-    std::fputs(line.text.c_str(), stream);
-    std::fputc('\n', stream);
-    // Lines must appear in order even when both streams go to one pipe.
-    std::fflush(stream);
+    print_line(line.text, line.stream == ConsoleLine::Stream::out ? stdout : stderr);
 }
 
 AssetStore make_asset_store(const CommandLine& command_line) {
@@ -66,9 +64,11 @@ int main(int argc, char** argv) {
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
     if (command_line.failed) return 2;
+    // Made once here; the window, the renderer and the export all take the size from it.
+    const RenderSize render_size(command_line.render_height);
     if (command_line.contact_sheet) {
 #ifdef LUMOX_VIDEO_EXPORT
-        return write_contact_sheet(*command_line.contact_sheet, command_line.render_height,
+        return write_contact_sheet(*command_line.contact_sheet, render_size,
                                    make_asset_store(command_line));
 #else
         return refuse_without_ffmpeg("--contact-sheet");
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     if (command_line.export_request) {
 #ifdef LUMOX_VIDEO_EXPORT
-        return export_demo(*command_line.export_request, command_line.render_height,
+        return export_demo(*command_line.export_request, render_size,
                            make_asset_store(command_line));
 #else
         return refuse_without_ffmpeg("--export");
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         EventLoop loop;
         std::optional<std::filesystem::path> authoring_root;
         if (command_line.assets_dir) authoring_root = path_from_utf8(*command_line.assets_dir);
-        App app(make_asset_store(command_line), command_line.render_height,
+        App app(make_asset_store(command_line), render_size,
                 command_line.start_seconds, std::move(authoring_root));
         loop.run(app);
         // The App (Engine, window, assets) goes before the loop shuts SDL down.

@@ -7,15 +7,8 @@
 #include "engine/render/pass_encoding.h"
 #include "engine/textures/mip_chain.h"
 #include "engine/textures/texture_upload.h"
+#include "main/base/byte_view.h"
 #include "main/base/fatal.h"
-
-namespace {
-
-std::span<const std::byte> bytes_of(const auto& block) {
-    return std::as_bytes(std::span(&block, 1));
-}
-
-}  // namespace
 
 GpuTextureView default_view(WGPUTexture texture) {
     return GpuTextureView{wgpuTextureCreateView(texture, nullptr)};
@@ -32,16 +25,11 @@ std::vector<uint8_t> bgra_to_rgb(std::span<const uint8_t> bgra) {
     return rgb;
 }
 
-PassRig::PassRig(const HeadlessGpu& gpu, std::string_view vertex_wgsl) : gpu_(gpu) {
+PassRig::PassRig(const HeadlessGpu& gpu, std::string_view vertex_wgsl)
+    : gpu_(gpu), kit_(RenderDesc{gpu.device(), gpu.queue(), kRigTargetFormat, RenderSize(1)}) {
     WgslCompileResult vertex = gpu.compile_wgsl(vertex_wgsl, "VS");
     if (!vertex.error.empty()) fatal(fmt::format("VS does not compile: {}", vertex.error));
     vertex_module_ = std::move(vertex.module);
-    clamp_sampler_ = create_clamp_sampler(gpu.device());
-    repeat_sampler_ = create_repeat_sampler(gpu.device());
-    dummy_ = create_dummy_texture(gpu.device(), gpu.queue());
-    uniform_layout_ = create_uniform_layout(gpu.device());
-    texture_layout_ = create_texture_layout(gpu.device());
-    copy_layout_ = create_copy_layout(gpu.device());
 }
 
 RigPipeline PassRig::build_pass(std::string_view fragment_wgsl, std::string_view label) const {
@@ -52,8 +40,8 @@ RigPipeline PassRig::build_pass(std::string_view fragment_wgsl, std::string_view
         return result;
     }
     result.error = gpu_.validation_error_of([&] {
-        result.pipeline = create_pass_pipeline(gpu_.device(), uniform_layout_.get(),
-                                               texture_layout_.get(), vertex_module_.get(),
+        result.pipeline = create_pass_pipeline(gpu_.device(), kit_.uniform_layout(),
+                                               kit_.texture_layout(), vertex_module_.get(),
                                                compiled.module.get(), kRigTargetFormat, label);
     });
     return result;
@@ -67,15 +55,14 @@ RigPipeline PassRig::build_copy(std::string_view copy_wgsl) const {
         return result;
     }
     result.error = gpu_.validation_error_of([&] {
-        result.pipeline = create_copy_pipeline(gpu_.device(), copy_layout_.get(),
+        result.pipeline = create_copy_pipeline(gpu_.device(), kit_.copy_layout(),
                                                compiled.module.get(), kRigTargetFormat);
     });
     return result;
 }
 
 void PassRig::add_input(std::string name, WGPUTextureView view) {
-    wgpuTextureViewAddRef(view);
-    inputs_.insert_or_assign(std::move(name), GpuTextureView{view});
+    inputs_.insert_or_assign(std::move(name), GpuTextureView::shared_from(view));
 }
 
 std::string PassRig::draw_pass(WGPURenderPipeline pipeline, WGPUTextureView target,
@@ -85,11 +72,9 @@ std::string PassRig::draw_pass(WGPURenderPipeline pipeline, WGPUTextureView targ
         const GpuBuffer buffer =
             create_uniform_buffer(gpu_.device(), bytes_of(uniforms), "Uniform Buffer");
         const GpuBindGroup uniform_group =
-            create_uniform_bind_group(gpu_.device(), uniform_layout_.get(), buffer.get());
-        const InputFallbacks fallbacks{dummy_.view.get(), clamp_sampler_.get(),
-                                       repeat_sampler_.get()};
+            create_uniform_bind_group(gpu_.device(), kit_.uniform_layout(), buffer.get());
         const GpuBindGroup input_group = create_pass_bind_group(
-            gpu_.device(), texture_layout_.get(), inputs, inputs_, fallbacks);
+            gpu_.device(), kit_.texture_layout(), inputs, inputs_, kit_.fallbacks());
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_.device(), nullptr)};
         encode_phase_pass(encoder.get(), target, "Rig Pass", pipeline, uniform_group.get(),
                           input_group.get(), fade);
@@ -103,7 +88,7 @@ std::string PassRig::draw_copy(WGPURenderPipeline pipeline, WGPUTextureView sour
         const GpuBuffer buffer =
             create_uniform_buffer(gpu_.device(), bytes_of(uniforms), "Copy Uniforms");
         const GpuBindGroup group = create_copy_bind_group(
-            gpu_.device(), copy_layout_.get(), source, clamp_sampler_.get(), buffer.get());
+            gpu_.device(), kit_.copy_layout(), source, kit_.clamp_sampler(), buffer.get());
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_.device(), nullptr)};
         encode_copy_pass(encoder.get(), target, pipeline, group.get());
         gpu_.submit(std::move(encoder));

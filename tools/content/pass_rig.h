@@ -1,6 +1,6 @@
 // PassRig: the engine's pass contract on a headless device, for shader work without the demo:
-// it holds the shared objects the renderer builds (samplers, dummy texture, "Common Layout",
-// "Texture Layout", "Copy BG Layout", the vertex module) and draws one pass or one copy at a time
+// it holds a render kit, the demo's shared objects (samplers, dummy texture, "Common Layout",
+// "Texture Layout", "Copy BG Layout"), and the vertex module, and draws one pass or one copy at a time
 // with the engine's own pipeline builder, input-binding rule and pass encoding, catching
 // validation errors instead of aborting. The shader contract test and the shader preview tool
 // share it.
@@ -18,8 +18,9 @@
 
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/headless_gpu.h"
-#include "engine/render/named_targets.h"
+#include "engine/gpu/named_targets.h"
 #include "engine/render/pass_contract.h"
+#include "engine/render/render_kit.h"
 #include "engine/render/uniform_blocks.h"
 #include "engine/textures/rgba_image.h"
 
@@ -60,13 +61,9 @@ public:
 
 private:
     const HeadlessGpu& gpu_;
+    // The rig draws into whatever targets it is handed, so its kit's render size is never used.
+    RenderKit kit_;
     GpuShaderModule vertex_module_;
-    GpuSampler clamp_sampler_;
-    GpuSampler repeat_sampler_;
-    DummyTexture dummy_;
-    GpuBindGroupLayout uniform_layout_;
-    GpuBindGroupLayout texture_layout_;
-    GpuBindGroupLayout copy_layout_;
     NamedTargets inputs_;
 };
 

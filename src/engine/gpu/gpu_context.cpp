@@ -31,10 +31,7 @@ SurfaceSize window_size_in_pixels(SDL_Window* window) {
 
 }  // namespace
 
-GpuContext::GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height)
-    : window_(std::move(window)),
-      render_height_(render_height),
-      render_width_(render_width_for(render_height)) {
+GpuContext::GpuContext(std::shared_ptr<SDL_Window> window) : window_(std::move(window)) {
     if (!window_) fatal("Cannot create the GPU context without a window");
 
     instance_log_ = std::make_unique<InstanceLog>();
@@ -83,20 +80,6 @@ void GpuContext::reconfigure() {
     wgpuSurfaceConfigure(surface_.get(), &surface_config_);
 }
 
-void GpuContext::check_render_size() const {
-    check_render_size_fits(device_.get(), exact_render_width(render_height_), render_height_);
-}
-
 void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
 
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
-
-void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height) {
-    WGPULimits limits{};
-    if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
-        fatal("Cannot read the GPU device's limits");
-    }
-    if (const auto error = render_size_error(width, height, limits.maxTextureDimension2D)) {
-        fatal(*error);
-    }
-}

@@ -1,5 +1,5 @@
-// The GPU context of the renderer: the offscreen picture's size, the device and queue, and the
-// window's presentation surface with its configuration. Built once, first of the GPU stages; the
+// The GPU context of the renderer: the device and queue, and the window's presentation surface
+// with its configuration. Built once, first of the GPU stages; the
 // surface format chosen here is the one colour format of every render target.
 //
 // Ownership: holds a shared reference to the window so the window outlives the surface, and owns
@@ -24,16 +24,14 @@ class InstanceLog;
 
 class GpuContext {
 public:
-    // The picture is render_width_for(render_height) x render_height. Fatal if any GPU step fails.
-    GpuContext(std::shared_ptr<SDL_Window> window, uint32_t render_height);
+    // Fatal if any GPU step fails.
+    explicit GpuContext(std::shared_ptr<SDL_Window> window);
 
     ~GpuContext();
 
     GpuContext(const GpuContext&) = delete;
     GpuContext& operator=(const GpuContext&) = delete;
 
-    uint32_t render_width() const { return render_width_; }
-    uint32_t render_height() const { return render_height_; }
     WGPUInstance instance() const { return instance_.get(); }
     WGPUSurface surface() const { return surface_.get(); }
     WGPUDevice device() const { return device_.get(); }
@@ -48,10 +46,6 @@ public:
     // Applies the current configuration again (after an outdated or suboptimal surface).
     void reconfigure();
 
-    // Fatal, with a remedy, when the render size exceeds the device's largest 2D texture. Call it
-    // before creating the first render-sized target.
-    void check_render_size() const;
-
     // Blocks until the GPU has finished everything submitted so far.
     void wait_for_queue_idle();
 
@@ -60,8 +54,6 @@ public:
 
 private:
     std::shared_ptr<SDL_Window> window_;
-    uint32_t render_height_;
-    uint32_t render_width_;
     // Outlives the instance, which logs into it.
     std::unique_ptr<InstanceLog> instance_log_;
     GpuInstance instance_;
@@ -70,7 +62,3 @@ private:
     GpuQueue queue_;
     WGPUSurfaceConfiguration surface_config_{};
 };
-
-// Fatal with the render-size message when `width` x `height` exceeds the device's limit; the
-// width as computed in 64 bits, so the message tells the true size.
-void check_render_size_fits(WGPUDevice device, uint64_t width, uint32_t height);

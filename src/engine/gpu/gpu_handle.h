@@ -1,8 +1,9 @@
 // Move-only owners for WebGPU objects: each holds one reference and releases it when destroyed,
 // so objects are wrapped on the line that creates them and nothing leaks on an early return.
 //
-// An owner never adds references of its own and never copies; functions that only use an object
-// take the raw handle (`owner.get()`). Destruction order is the owner's business: declare owners
+// An owner never copies; where a second owner of the same object is wanted (a cache entry and the
+// scene that uses it), share() adds a reference and returns it in an owner of its own. Functions
+// that only use an object take the raw handle (`owner.get()`). Destruction order is the owner's business: declare owners
 // in creation order so the device outlives what it made. Not thread-safe (like the handles).
 #pragma once
 
@@ -10,7 +11,7 @@
 
 #include "engine/gpu/webgpu_api.h"
 
-template <class T, void (*ReleaseFn)(T)>
+template <class T, void (*ReleaseFn)(T), void (*AddRefFn)(T)>
 class Handle {
 public:
     Handle() noexcept = default;
@@ -28,6 +29,15 @@ public:
     T get() const noexcept { return raw_; }
     explicit operator bool() const noexcept { return raw_ != nullptr; }
 
+    // A second owner of the same object (one more reference); empty when this one is.
+    [[nodiscard]] Handle share() const noexcept { return shared_from(raw_); }
+
+    // An owner of one more reference to a borrowed handle.
+    [[nodiscard]] static Handle shared_from(T raw) noexcept {
+        if (raw != nullptr) AddRefFn(raw);
+        return Handle(raw);
+    }
+
     // Gives up ownership without releasing; the caller now holds the reference.
     [[nodiscard]] T release() noexcept { return std::exchange(raw_, nullptr); }
 
@@ -41,21 +51,21 @@ private:
     T raw_ = nullptr;
 };
 
-using GpuInstance = Handle<WGPUInstance, wgpuInstanceRelease>;
-using GpuAdapter = Handle<WGPUAdapter, wgpuAdapterRelease>;
-using GpuDevice = Handle<WGPUDevice, wgpuDeviceRelease>;
-using GpuQueue = Handle<WGPUQueue, wgpuQueueRelease>;
-using GpuSurface = Handle<WGPUSurface, wgpuSurfaceRelease>;
-using GpuTexture = Handle<WGPUTexture, wgpuTextureRelease>;
-using GpuTextureView = Handle<WGPUTextureView, wgpuTextureViewRelease>;
-using GpuSampler = Handle<WGPUSampler, wgpuSamplerRelease>;
-using GpuBuffer = Handle<WGPUBuffer, wgpuBufferRelease>;
-using GpuBindGroupLayout = Handle<WGPUBindGroupLayout, wgpuBindGroupLayoutRelease>;
-using GpuBindGroup = Handle<WGPUBindGroup, wgpuBindGroupRelease>;
-using GpuPipelineLayout = Handle<WGPUPipelineLayout, wgpuPipelineLayoutRelease>;
-using GpuShaderModule = Handle<WGPUShaderModule, wgpuShaderModuleRelease>;
-using GpuRenderPipeline = Handle<WGPURenderPipeline, wgpuRenderPipelineRelease>;
-using GpuCommandEncoder = Handle<WGPUCommandEncoder, wgpuCommandEncoderRelease>;
-using GpuCommandBuffer = Handle<WGPUCommandBuffer, wgpuCommandBufferRelease>;
-using GpuRenderPassEncoder = Handle<WGPURenderPassEncoder, wgpuRenderPassEncoderRelease>;
-using GpuQuerySet = Handle<WGPUQuerySet, wgpuQuerySetRelease>;
+using GpuInstance = Handle<WGPUInstance, wgpuInstanceRelease, wgpuInstanceAddRef>;
+using GpuAdapter = Handle<WGPUAdapter, wgpuAdapterRelease, wgpuAdapterAddRef>;
+using GpuDevice = Handle<WGPUDevice, wgpuDeviceRelease, wgpuDeviceAddRef>;
+using GpuQueue = Handle<WGPUQueue, wgpuQueueRelease, wgpuQueueAddRef>;
+using GpuSurface = Handle<WGPUSurface, wgpuSurfaceRelease, wgpuSurfaceAddRef>;
+using GpuTexture = Handle<WGPUTexture, wgpuTextureRelease, wgpuTextureAddRef>;
+using GpuTextureView = Handle<WGPUTextureView, wgpuTextureViewRelease, wgpuTextureViewAddRef>;
+using GpuSampler = Handle<WGPUSampler, wgpuSamplerRelease, wgpuSamplerAddRef>;
+using GpuBuffer = Handle<WGPUBuffer, wgpuBufferRelease, wgpuBufferAddRef>;
+using GpuBindGroupLayout = Handle<WGPUBindGroupLayout, wgpuBindGroupLayoutRelease, wgpuBindGroupLayoutAddRef>;
+using GpuBindGroup = Handle<WGPUBindGroup, wgpuBindGroupRelease, wgpuBindGroupAddRef>;
+using GpuPipelineLayout = Handle<WGPUPipelineLayout, wgpuPipelineLayoutRelease, wgpuPipelineLayoutAddRef>;
+using GpuShaderModule = Handle<WGPUShaderModule, wgpuShaderModuleRelease, wgpuShaderModuleAddRef>;
+using GpuRenderPipeline = Handle<WGPURenderPipeline, wgpuRenderPipelineRelease, wgpuRenderPipelineAddRef>;
+using GpuCommandEncoder = Handle<WGPUCommandEncoder, wgpuCommandEncoderRelease, wgpuCommandEncoderAddRef>;
+using GpuCommandBuffer = Handle<WGPUCommandBuffer, wgpuCommandBufferRelease, wgpuCommandBufferAddRef>;
+using GpuRenderPassEncoder = Handle<WGPURenderPassEncoder, wgpuRenderPassEncoderRelease, wgpuRenderPassEncoderAddRef>;
+using GpuQuerySet = Handle<WGPUQuerySet, wgpuQuerySetRelease, wgpuQuerySetAddRef>;

@@ -12,30 +12,30 @@
 FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time) {
     FramePlan plan;
     plan.demo_time = demo_time;
-    plan.active = select_active_phase(std::span<const Phase>(phases), demo_time);
+    plan.active = select_active_phase(std::span<const Phase>(phases_), demo_time);
     if (!plan.active) return plan;
 
     // Sampled once and shared by both uniform blocks: the two samples would be identical.
     plan.effects = evaluate_post_effects(scene_.post_processing, demo_time);
 
     PhaseUniforms uniforms;
-    uniforms.resolution[0] = static_cast<float>(render_width);
-    uniforms.resolution[1] = static_cast<float>(render_height);
+    uniforms.resolution[0] = static_cast<float>(size().width());
+    uniforms.resolution[1] = static_cast<float>(size().height());
     uniforms.time = plan.active->phase_time;
     uniforms.effect1 = plan.effects.effect1;
     // Queue writes land before the frame's submission, so every pass sees these values.
-    wgpuQueueWriteBuffer(queue_, uniform_buffer.get(), 0, &uniforms, sizeof uniforms);
+    wgpuQueueWriteBuffer(kit_.queue(), uniform_buffer_.get(), 0, &uniforms, sizeof uniforms);
 
     // The command encoder holds its own reference once the bind group is set.
     const GpuBindGroup uniform_bind_group =
-        create_uniform_bind_group(device_, uniform_layout.get(), uniform_buffer.get());
-    for (const Pass& pass : phases[plan.active->index].passes) {
-        encode_phase_pass(encoder, target_view(pass.target), pass.target, pass.pipeline.get(),
+        create_uniform_bind_group(kit_.device(), kit_.uniform_layout(), uniform_buffer_.get());
+    for (const Pass& pass : phases_[plan.active->index].passes) {
+        encode_phase_pass(encoder, target_view(pass.target), pass.target, pass.pipeline->pipeline.get(),
                           uniform_bind_group.get(), pass.bind_group.get(), plan.active->fade);
     }
     // After the passes, so the text lies over the picture and is letterboxed with it.
-    draw_text_overlays(*text_renderer, overlays, device_, queue_, encoder,
-                       main_target_view.get(), render_width, render_height, demo_time);
+    draw_text_overlays(*text_renderer_, overlays_, kit_.device(), kit_.queue(), encoder,
+                       main_target_view_.get(), size().width(), size().height(), demo_time);
     return plan;
 }
 
@@ -43,7 +43,7 @@ void Renderer::write_copy_uniforms(const FramePlan& plan, std::uint32_t target_w
                                    std::uint32_t target_height) {
     if (!plan.active) return;
     const CopyScale scale =
-        letterbox_scale(target_width, target_height, render_width, render_height);
+        letterbox_scale(target_width, target_height, size().width(), size().height());
     CopyUniforms uniforms;
     uniforms.scale[0] = scale.x;
     uniforms.scale[1] = scale.y;
@@ -51,7 +51,7 @@ void Renderer::write_copy_uniforms(const FramePlan& plan, std::uint32_t target_w
     uniforms.effect1 = plan.effects.effect1;
     uniforms.effect2 = plan.effects.effect2;
     uniforms.padding = 0.0f;
-    wgpuQueueWriteBuffer(queue_, copy_uniform_buffer.get(), 0, &uniforms, sizeof uniforms);
+    wgpuQueueWriteBuffer(kit_.queue(), copy_uniform_buffer_.get(), 0, &uniforms, sizeof uniforms);
 }
 
 void Renderer::encode_final_pass(WGPUCommandEncoder encoder, const FramePlan& plan,
@@ -60,7 +60,7 @@ void Renderer::encode_final_pass(WGPUCommandEncoder encoder, const FramePlan& pl
         encode_clear_pass(encoder, target, kClearPassLabel);
         return;
     }
-    encode_copy_pass(encoder, target, copy_pipeline.get(), copy_bind_group.get());
+    encode_copy_pass(encoder, target, copy_pipeline_->pipeline.get(), copy_bind_group_.get());
 }
 
 void Renderer::encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,

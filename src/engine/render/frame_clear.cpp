@@ -2,7 +2,7 @@
 
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/surface_texture.h"
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 
 void encode_clear_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
                        std::string_view label) {

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/gpu/gpu_handle.h"
-#include "engine/render/named_targets.h"
+#include "engine/gpu/named_targets.h"
 
 inline constexpr std::size_t kInputChannels = 4;
 

@@ -1,6 +1,6 @@
 #include "engine/render/pass_encoding.h"
 
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 
 void encode_phase_pass(WGPUCommandEncoder encoder, WGPUTextureView target, std::string_view label,
                        WGPURenderPipeline pipeline, WGPUBindGroup uniform_bind_group,

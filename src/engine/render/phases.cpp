@@ -14,24 +14,20 @@ constexpr std::string_view kFallbackShader = "assets/shaders/effect.frag.wgsl";
 
 bool is_buffer_pass(const PassDef& pass) { return pass.type == "buffer"; }
 
-void create_buffer_targets(std::span<const PhaseDef> phases, WGPUDevice device,
-                           std::uint32_t render_width, std::uint32_t render_height,
-                           WGPUTextureFormat format, NamedTargets& named_targets,
-                           const NamedTargets* kept) {
+void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
+                           NamedTargets& named_targets, CacheHolds& holds) {
     for (const PhaseDef& phase : phases) {
         for (const PassDef& pass : phase.passes) {
             if (!is_buffer_pass(pass)) continue;
-            if (kept != nullptr) {
-                if (const auto found = kept->find(pass.id); found != kept->end()) {
-                    wgpuTextureViewAddRef(found->second.get());
-                    named_targets.insert_or_assign(pass.id, GpuTextureView{found->second.get()});
-                    continue;
-                }
+            std::shared_ptr<RenderTarget> target = kit.cache().buffer_targets.find(pass.id);
+            if (!target) {
+                target = kit.cache().buffer_targets.insert(
+                    pass.id, std::make_shared<RenderTarget>(create_render_target(
+                                 kit.device(), kit.size().width(), kit.size().height(),
+                                 kit.format(), pass.id)));
             }
-            // Only the view is kept; it holds the texture.
-            RenderTarget target =
-                create_render_target(device, render_width, render_height, format, pass.id);
-            named_targets.insert_or_assign(pass.id, std::move(target.view));
+            named_targets.insert_or_assign(pass.id, target->view.share());
+            holds.push_back(std::move(target));
         }
     }
 }
@@ -47,28 +43,43 @@ std::string pass_shader_source(const AssetStore& assets, std::string_view shader
     return std::string(FRACTAL_SHADER_WGSL);
 }
 
-std::string pass_pipeline_key(std::string_view shader, std::string_view source) {
-    // A NUL cannot be part of a file name, so the two parts cannot run into each other.
+std::string pass_pipeline_key(std::string_view shader, std::string_view source,
+                              std::string_view vertex_text) {
+    // A NUL cannot be part of a file name or of WGSL, so the parts cannot run into each other.
     std::string key(shader);
     key += '\0';
     key += source;
+    key += '\0';
+    key += vertex_text;
     return key;
 }
 
 namespace {
 
-GpuRenderPipeline take_over(const PassPipelines* pipelines, std::string_view key) {
-    if (pipelines == nullptr) return {};
-    const auto found = pipelines->find(key);
-    if (found == pipelines->end()) return {};
-    wgpuRenderPipelineAddRef(found->second.get());
-    return GpuRenderPipeline{found->second.get()};
+// The pipeline of a pass with this shader, from the cache or made now.
+std::shared_ptr<CachedPipeline> pass_pipeline(const PhaseBuildContext& context,
+                                              const std::string& shader,
+                                              const std::string& source) {
+    RenderKit& kit = *context.kit;
+    std::string key = pass_pipeline_key(shader, source, context.vertex_text);
+    if (std::shared_ptr<CachedPipeline> cached = kit.cache().pass_pipelines.find(key)) {
+        return cached;
+    }
+    // Labelled with the scene's name even when a fallback supplied the text, so errors and
+    // captures point at the pass. Released at the end: the pipeline keeps it.
+    const GpuShaderModule module = create_wgsl_module(kit.device(), source, shader);
+    auto made = std::make_shared<CachedPipeline>();
+    made->pipeline =
+        create_pass_pipeline(kit.device(), kit.uniform_layout(), kit.texture_layout(),
+                             context.vertex_module, module.get(), kit.format(), shader);
+    return kit.cache().pass_pipelines.insert(std::move(key), std::move(made));
 }
 
 }  // namespace
 
 std::vector<Phase> build_phases(std::span<const PhaseDef> phases,
                                 const PhaseBuildContext& context) {
+    RenderKit& kit = *context.kit;
     std::vector<Phase> result;
     result.reserve(phases.size());
     for (const PhaseDef& def : phases) {
@@ -79,28 +90,12 @@ std::vector<Phase> build_phases(std::span<const PhaseDef> phases,
         phase.fade_out = def.fade_out;
         phase.passes.reserve(def.passes.size());
         for (const PassDef& pass_def : def.passes) {
-            const std::string source = pass_shader_source(*context.assets, pass_def.shader);
-            const std::string key = pass_pipeline_key(pass_def.shader, source);
             Pass pass;
-            pass.pipeline = take_over(context.reusable, key);
-            pass.fresh = !pass.pipeline;
-            if (pass.fresh) {
-                // Labelled with the scene's name even when a fallback supplied the text, so
-                // errors and captures point at the pass. Released at the end of the iteration:
-                // the pipeline keeps it.
-                const GpuShaderModule module =
-                    create_wgsl_module(context.device, source, pass_def.shader);
-                pass.pipeline = create_pass_pipeline(
-                    context.device, context.uniform_layout, context.texture_layout,
-                    context.vertex_module, module.get(), context.format, pass_def.shader);
-            }
-            if (context.built != nullptr && !context.built->contains(key)) {
-                wgpuRenderPipelineAddRef(pass.pipeline.get());
-                context.built->emplace(key, GpuRenderPipeline{pass.pipeline.get()});
-            }
+            pass.pipeline = pass_pipeline(context, pass_def.shader,
+                                          pass_shader_source(*context.assets, pass_def.shader));
             pass.bind_group =
-                create_pass_bind_group(context.device, context.texture_layout, pass_def.inputs,
-                                       *context.named_targets, context.fallbacks);
+                create_pass_bind_group(kit.device(), kit.texture_layout(), pass_def.inputs,
+                                       *context.named_targets, kit.fallbacks());
             pass.target = is_buffer_pass(pass_def) ? pass_def.id : std::string("main");
             phase.passes.push_back(std::move(pass));
         }

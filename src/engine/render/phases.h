@@ -4,31 +4,32 @@
 // its own module and pipeline labelled with the shader name, and its input bind group. A frame
 // then only picks a target, sets a pipeline and bind groups and draws three vertices.
 //
-// Phases own their passes; a pass owns its pipeline and bind group, which keep alive the module,
-// layout, views and samplers they refer to. Main thread only.
+// Pipelines and buffer targets come from the kit's content cache, which makes only what it does not
+// hold yet: a pass whose shader text was compiled before shares that pipeline, and a buffer id
+// that had a target keeps it with its picture. Phases own their passes; a pass holds its cache
+// entry and owns its bind group, which keeps alive the views and samplers it refers to. Main
+// thread only.
 #pragma once
 
-#include <cstdint>
-#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/gpu/gpu_handle.h"
-#include "engine/render/named_targets.h"
-#include "engine/render/pass_contract.h"
+#include "engine/gpu/named_targets.h"
+#include "engine/render/render_kit.h"
+#include "main/base/shared_cache.h"
 #include "main/scene/scene.h"
 
 class AssetStore;
 
 struct Pass {
     std::string target;  // "main", or the id of the buffer the pass renders into
-    GpuRenderPipeline pipeline;
+    // Shared with every pass, of this scene or a later one, made of the same shader texts.
+    std::shared_ptr<CachedPipeline> pipeline;
     GpuBindGroup bind_group;  // group 1: the four input channels
-    // Built for this renderer rather than taken over from an earlier one: it still needs its
-    // warm-up draw.
-    bool fresh = true;
 };
 
 struct Phase {
@@ -44,43 +45,29 @@ bool is_buffer_pass(const PassDef& pass);
 
 // One render-sized target per buffer pass, entered under the pass's id (the empty name when it
 // has none), replacing whatever was there: an image, or an earlier pass's buffer with that id.
-// `kept`: buffer targets of an earlier renderer of the same render size and format, by id; a
-// pass whose id is there shares that target instead of a new one, so an authoring reload keeps
-// what the buffers hold (feedback loops carry on).
-void create_buffer_targets(std::span<const PhaseDef> phases, WGPUDevice device,
-                           std::uint32_t render_width, std::uint32_t render_height,
-                           WGPUTextureFormat format, NamedTargets& named_targets,
-                           const NamedTargets* kept = nullptr);
+// The target is the kit's for that id when it has one (an authoring reload keeps what the
+// buffers hold, so feedback loops carry on), else a new one; `holds` keeps it in the cache.
+void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
+                           NamedTargets& named_targets, CacheHolds& holds);
 
 // The WGSL text for a pass shader: the asset "assets/shaders/<shader>"; when the store has no
 // such text, the line "Shader not found: assets/shaders/<shader>" on standard error and
 // "assets/shaders/effect.frag.wgsl"; when that is missing too, the built-in fractal.
 std::string pass_shader_source(const AssetStore& assets, std::string_view shader);
 
-// Pass pipelines by what they are made of (see pass_pipeline_key), so an authoring reload takes
-// over the pipelines whose shader did not change instead of compiling them again.
-using PassPipelines = std::map<std::string, GpuRenderPipeline, std::less<>>;
-
-// The shader name (the pipeline's label) and its WGSL text. The rest of what a pass pipeline is
-// made of (the "VS" text, the layouts, the colour format) is the same for every pass of a
-// renderer, and a renderer offers its pipelines only to one that shares it.
-std::string pass_pipeline_key(std::string_view shader, std::string_view source);
+// What a pass pipeline is made of beyond what every pipeline of a kit shares (layouts, colour
+// format): the shader name (its label, which messages and captures show), its WGSL text and the
+// "VS" text. The kit's cache keeps pass pipelines under this key.
+std::string pass_pipeline_key(std::string_view shader, std::string_view source,
+                              std::string_view vertex_text);
 
 // Everything build_phases shares between passes, borrowed.
 struct PhaseBuildContext {
-    WGPUDevice device = nullptr;
+    RenderKit* kit = nullptr;
     const AssetStore* assets = nullptr;
-    WGPUTextureFormat format = WGPUTextureFormat_Undefined;
+    std::string_view vertex_text;              // what "VS" is made of
     WGPUShaderModule vertex_module = nullptr;  // "VS"
-    WGPUBindGroupLayout uniform_layout = nullptr;
-    WGPUBindGroupLayout texture_layout = nullptr;
-    InputFallbacks fallbacks;  // dummy view, clamp and repeat samplers
     const NamedTargets* named_targets = nullptr;
-    // Optional: pipelines an earlier renderer built with the same vertex text, layouts and
-    // format; a pass whose key is there shares that pipeline (and is not fresh).
-    const PassPipelines* reusable = nullptr;
-    // Optional: receives a reference to every pass pipeline under its key.
-    PassPipelines* built = nullptr;
 };
 
 // One Phase per PhaseDef in scene order, each with one Pass per PassDef in order.

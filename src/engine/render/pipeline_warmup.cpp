@@ -1,7 +1,8 @@
 #include "engine/render/pipeline_warmup.h"
 
+#include "engine/gpu/render_pass.h"
+#include "engine/render/pass_contract.h"
 #include "engine/render/pass_encoding.h"
-#include "engine/render/render_pass.h"
 #include "engine/text/text_renderer.h"
 
 namespace {
@@ -13,24 +14,16 @@ constexpr std::uint32_t kScratchSize = 64;
 }  // namespace
 
 void warm_up_pipelines(const WarmUpDraws& draws) {
-    bool any_fresh = draws.copy_pipeline != nullptr || draws.text != nullptr;
-    for (const Phase& phase : draws.phases) {
-        for (const Pass& pass : phase.passes) any_fresh = any_fresh || pass.fresh;
-    }
-    if (!any_fresh) return;
+    if (draws.passes.empty() && draws.copy_pipeline == nullptr && draws.text == nullptr) return;
 
     const RenderTarget scratch = create_render_target(draws.device, kScratchSize, kScratchSize,
                                                       draws.format, "Warm-up Target");
     const GpuBindGroup uniform_bind_group =
         create_uniform_bind_group(draws.device, draws.uniform_layout, draws.uniform_buffer);
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(draws.device, nullptr)};
-    for (const Phase& phase : draws.phases) {
-        for (const Pass& pass : phase.passes) {
-            if (!pass.fresh) continue;
-            encode_phase_pass(encoder.get(), scratch.view.get(), "Warm-up Pass",
-                              pass.pipeline.get(), uniform_bind_group.get(),
-                              pass.bind_group.get(), 1.0f);
-        }
+    for (const WarmUpPass& pass : draws.passes) {
+        encode_phase_pass(encoder.get(), scratch.view.get(), "Warm-up Pass", pass.pipeline,
+                          uniform_bind_group.get(), pass.bind_group, 1.0f);
     }
     if (draws.copy_pipeline != nullptr) {
         encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,

@@ -5,23 +5,29 @@
 // scratch target of the same colour format, never into the real targets, whose contents must
 // start untouched. One command buffer is submitted; the caller may wait for the queue to have the
 // compilation finished before the first frame.
-// Pipelines an authoring reload took over from the previous renderer were drawn when that one was
-// built: only fresh passes are drawn, the copy only when `copy_pipeline` is given, and nothing at
-// all is submitted when no pipeline is new.
+// Pipelines the content cache already held were drawn when they were made: the caller lists only
+// the new ones (passes, the copy when `copy_pipeline` is given, the text when `text` is), and
+// nothing at all is submitted when there is none.
 // Borrows everything; main thread only.
 #pragma once
 
-#include <span>
+#include <vector>
 
-#include "engine/render/phases.h"
+#include "engine/gpu/gpu_handle.h"
 
 class TextRenderer;
+
+// One pass pipeline with its real input bind group.
+struct WarmUpPass {
+    WGPURenderPipeline pipeline = nullptr;
+    WGPUBindGroup bind_group = nullptr;
+};
 
 struct WarmUpDraws {
     WGPUDevice device = nullptr;
     WGPUQueue queue = nullptr;
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;
-    std::span<const Phase> phases;
+    std::vector<WarmUpPass> passes;
     WGPUBindGroupLayout uniform_layout = nullptr;
     WGPUBuffer uniform_buffer = nullptr;
     WGPURenderPipeline copy_pipeline = nullptr;  // null: the copy pipeline is not new

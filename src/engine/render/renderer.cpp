@@ -3,181 +3,147 @@
 #include <chrono>
 #include <span>
 
-#include "engine/gpu/gpu_context.h"
 #include "engine/render/builtin_shaders.h"
-#include "engine/render/pass_contract.h"
 #include "engine/render/pipeline_warmup.h"
 #include "engine/render/uniform_blocks.h"
 #include "engine/text/fonts.h"
 #include "engine/textures/load_textures.h"
+#include "main/base/byte_view.h"
+#include "main/base/stopwatch.h"
 #include "main/store/asset_store.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::span<const std::byte> bytes_of(const auto& block) {
-    return std::as_bytes(std::span(&block, 1));
-}
-
-bool any_changed(const RendererReuse& reuse, std::span<const std::string_view> names) {
-    for (const std::string& changed : reuse.changed) {
-        for (const std::string_view name : names) {
-            if (changed == name) return true;
-        }
+// The copy pipeline for this copy shader text, from the cache or made now.
+std::shared_ptr<CachedPipeline> copy_pipeline_for(RenderKit& kit, const std::string& text) {
+    if (std::shared_ptr<CachedPipeline> cached = kit.cache().copy_pipelines.find(text)) {
+        return cached;
     }
-    return false;
+    const GpuShaderModule module = create_wgsl_module(kit.device(), text, "Copy Shader");
+    auto made = std::make_shared<CachedPipeline>();
+    made->pipeline = create_copy_pipeline(kit.device(), kit.copy_layout(), module.get(),
+                                          kit.format());
+    return kit.cache().copy_pipelines.insert(text, std::move(made));
+}
+
+// The text renderer for the fonts' current files, from the cache or made now. Both files are
+// read before either is parsed, so a missing second font is reported even when the first one is
+// damaged.
+std::shared_ptr<CachedTextRenderer> text_renderer_for(RenderKit& kit, const AssetStore& assets) {
+    std::vector<std::vector<std::uint8_t>> files = read_font_files(assets);
+    std::string key;
+    for (const std::vector<std::uint8_t>& file : files) {
+        // Each file behind its length, so two pairs of files never make the same key.
+        key += std::to_string(file.size());
+        key += ':';
+        key.append(reinterpret_cast<const char*>(file.data()), file.size());
+    }
+    if (std::shared_ptr<CachedTextRenderer> cached = kit.cache().text_renderers.find(key)) {
+        return cached;
+    }
+    auto made = std::make_shared<CachedTextRenderer>();
+    made->renderer =
+        std::make_unique<TextRenderer>(kit.device(), parse_fonts(std::move(files)),
+                                       kit.size().width(), kit.size().height(), kit.format());
+    return kit.cache().text_renderers.insert(std::move(key), std::move(made));
 }
 
 }  // namespace
 
-Renderer::Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
-                   std::uint32_t render_width_px, std::uint32_t render_height_px,
-                   const AssetStore& assets, const SceneConfig& scene,
+Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
                    const RendererBuildOptions& options)
-    : render_width(render_width_px),
-      render_height(render_height_px),
-      device_(device),
-      queue_(queue),
-      format_(format),
-      scene_(scene) {
-    const NamedTargets* kept_buffers = options.kept_buffers;
-    const RendererReuse* reuse = options.reuse;
-    PreparedTextures* prepared_images = options.prepared_images;
+    : kit_(kit), scene_(scene) {
+    const WGPUDevice device = kit.device();
+    const RenderSize size = kit.size();
     RendererSetupTimings measured;
     // The stages are contiguous, so they add up to the renderer's whole set-up.
-    auto stage = Clock::now();
-    // An oversized render size gets a clear report here rather than a validation error from the
-    // first render-sized target.
-    check_render_size_fits(device, render_width, render_height);
-
-    const GpuSampler clamp_sampler = create_clamp_sampler(device);
-    const GpuSampler repeat_sampler = create_repeat_sampler(device);
-    const DummyTexture dummy = create_dummy_texture(device, queue);
-
-    const Renderer* previous = reuse != nullptr ? reuse->previous : nullptr;
-    // A previous renderer of another format or size has nothing this one could use.
-    if (previous != nullptr &&
-        (previous->format_ != format || previous->render_width != render_width ||
-         previous->render_height != render_height)) {
-        previous = nullptr;
-    }
-    if (prepared_images != nullptr) {
-        load_textures(*prepared_images, device, queue, named_targets, &images_);
+    Stopwatch stage;
+    const ImageLoad image_load{&kit.cache().images, &holds_, options.undecodable_images};
+    if (options.prepared_images != nullptr) {
+        load_textures(*options.prepared_images, device, kit.queue(), named_targets_, image_load);
     } else {
-        ImageReuse image_reuse;
-        if (previous != nullptr) image_reuse = ImageReuse{&previous->images_, reuse->changed};
-        load_textures(assets, device, queue, named_targets, &images_,
-                      previous != nullptr ? &image_reuse : nullptr);
+        load_textures(assets, device, kit.queue(), named_targets_, image_load);
     }
-    measured.textures_ms = ms_since(stage);
+    measured.textures_ms = stage.lap_ms();
 
-    stage = Clock::now();
-    create_buffer_targets(scene.phases, device, render_width, render_height, format,
-                          named_targets, kept_buffers);
-
-    uniform_layout = create_uniform_layout(device);
-    const GpuBindGroupLayout texture_layout = create_texture_layout(device);
+    create_buffer_targets(scene.phases, kit, named_targets_, holds_);
 
     PhaseUniforms initial_phase_uniforms;
-    initial_phase_uniforms.resolution[0] = static_cast<float>(render_width);
-    initial_phase_uniforms.resolution[1] = static_cast<float>(render_height);
-    uniform_buffer =
+    initial_phase_uniforms.resolution[0] = static_cast<float>(size.width());
+    initial_phase_uniforms.resolution[1] = static_cast<float>(size.height());
+    uniform_buffer_ =
         create_uniform_buffer(device, bytes_of(initial_phase_uniforms), "Uniform Buffer");
 
-    vertex_text_ =
+    const std::string vertex_text =
         assets.read_text("assets/offscreen.wgsl").value_or(std::string(FULLSCREEN_TRIANGLE_WGSL));
-    const GpuShaderModule vertex_module = create_wgsl_module(device, vertex_text_, "VS");
-
     PhaseBuildContext context;
-    context.device = device;
+    context.kit = &kit;
     context.assets = &assets;
-    context.format = format;
-    context.vertex_module = vertex_module.get();
-    context.uniform_layout = uniform_layout.get();
-    context.texture_layout = texture_layout.get();
-    context.fallbacks = InputFallbacks{dummy.view.get(), clamp_sampler.get(), repeat_sampler.get()};
-    context.named_targets = &named_targets;
-    // Every pass pipeline holds the "VS" module, so a new vertex text rebuilds them all.
-    if (previous != nullptr && previous->vertex_text_ == vertex_text_) {
-        context.reusable = &previous->pass_pipelines_;
-    }
-    context.built = &pass_pipelines_;
-    phases = build_phases(scene.phases, context);
+    context.vertex_text = vertex_text;
+    context.vertex_module = kit.vertex_module(vertex_text, holds_);
+    context.named_targets = &named_targets_;
+    phases_ = build_phases(scene.phases, context);
 
-    main_target_view =
-        create_render_target(device, render_width, render_height, format, "Offscreen Target").view;
+    main_target_view_ =
+        create_render_target(device, size.width(), size.height(), kit.format(), "Offscreen Target")
+            .view;
 
-    copy_text_ = assets.read_text("assets/blitter.wgsl").value_or(std::string(COPY_SHADER_WGSL));
+    const std::string copy_text =
+        assets.read_text("assets/blitter.wgsl").value_or(std::string(COPY_SHADER_WGSL));
     const CopyUniforms initial_copy_uniforms;
-    copy_uniform_buffer =
+    copy_uniform_buffer_ =
         create_uniform_buffer(device, bytes_of(initial_copy_uniforms), "Copy Uniforms");
-    const GpuBindGroupLayout copy_layout = create_copy_layout(device);
-    copy_bind_group = create_copy_bind_group(device, copy_layout.get(), main_target_view.get(),
-                                             clamp_sampler.get(), copy_uniform_buffer.get());
-    const bool copy_fresh = previous == nullptr || previous->copy_text_ != copy_text_;
-    if (copy_fresh) {
-        const GpuShaderModule copy_module = create_wgsl_module(device, copy_text_, "Copy Shader");
-        copy_pipeline = create_copy_pipeline(device, copy_layout.get(), copy_module.get(), format);
-    } else {
-        wgpuRenderPipelineAddRef(previous->copy_pipeline.get());
-        copy_pipeline = GpuRenderPipeline{previous->copy_pipeline.get()};
-    }
+    copy_bind_group_ =
+        create_copy_bind_group(device, kit.copy_layout(), main_target_view_.get(),
+                               kit.clamp_sampler(), copy_uniform_buffer_.get());
+    std::shared_ptr<CachedPipeline> copy = copy_pipeline_for(kit, copy_text);
+    copy_pipeline_ = copy.get();
+    holds_.push_back(std::move(copy));
+    measured.pipelines_ms = stage.lap_ms();
 
-    measured.pipelines_ms = ms_since(stage);
+    std::shared_ptr<CachedTextRenderer> text = text_renderer_for(kit, assets);
+    text_entry_ = text.get();
+    text_renderer_ = text->renderer.get();
+    holds_.push_back(std::move(text));
+    overlays_ = scene.text_overlays;
+    measured.text_ms = stage.lap_ms();
 
-    stage = Clock::now();
-    // Both font files are read before either is parsed, so a missing second font is reported
-    // even when the first one is damaged.
-    const bool text_fresh = previous == nullptr || any_changed(*reuse, kFontAssetNames);
-    if (!text_fresh) {
-        text_renderer = previous->text_renderer;
-    } else {
-        text_renderer = std::make_shared<TextRenderer>(device, load_fonts(assets), render_width,
-                                                       render_height, format);
-    }
-    overlays = scene.text_overlays;
-    measured.text_ms = ms_since(stage);
-
-    stage = Clock::now();
-    WarmUpDraws draws;
-    draws.device = device;
-    draws.queue = queue;
-    draws.format = format;
-    draws.phases = phases;
-    draws.uniform_layout = uniform_layout.get();
-    draws.uniform_buffer = uniform_buffer.get();
-    if (copy_fresh) {
-        draws.copy_pipeline = copy_pipeline.get();
-        draws.copy_bind_group = copy_bind_group.get();
-    }
-    if (text_fresh) draws.text = text_renderer.get();
-    warm_up_pipelines(draws);
-    measured.warm_up_ms = ms_since(stage);
+    warm_up();
+    measured.warm_up_ms = stage.lap_ms();
 
     if (options.timings != nullptr) *options.timings = measured;
 }
 
-NamedTargets Renderer::buffer_targets(const SceneConfig& scene) const {
-    NamedTargets buffers;
-    for (const PhaseDef& phase : scene.phases) {
-        for (const PassDef& pass : phase.passes) {
-            const auto found = named_targets.find(pass.id);
-            if (!is_buffer_pass(pass) || found == named_targets.end()) continue;
-            wgpuTextureViewAddRef(found->second.get());
-            buffers.insert_or_assign(pass.id, GpuTextureView{found->second.get()});
+void Renderer::warm_up() {
+    WarmUpDraws draws;
+    draws.device = kit_.device();
+    draws.queue = kit_.queue();
+    draws.format = kit_.format();
+    draws.uniform_layout = kit_.uniform_layout();
+    draws.uniform_buffer = uniform_buffer_.get();
+    // Pipelines the cache made earlier were drawn when they were made.
+    for (const Phase& phase : phases_) {
+        for (const Pass& pass : phase.passes) {
+            if (pass.pipeline->warmed) continue;
+            draws.passes.push_back({pass.pipeline->pipeline.get(), pass.bind_group.get()});
+            pass.pipeline->warmed = true;
         }
     }
-    return buffers;
+    if (!copy_pipeline_->warmed) {
+        draws.copy_pipeline = copy_pipeline_->pipeline.get();
+        draws.copy_bind_group = copy_bind_group_.get();
+        copy_pipeline_->warmed = true;
+    }
+    if (!text_entry_->warmed) {
+        draws.text = text_renderer_;
+        text_entry_->warmed = true;
+    }
+    warm_up_pipelines(draws);
 }
 
 WGPUTextureView Renderer::target_view(std::string_view name) const {
-    if (name == "main") return main_target_view.get();
-    const auto found = named_targets.find(name);
+    if (name == "main") return main_target_view_.get();
+    const auto found = named_targets_.find(name);
     // build_phases makes a target for every buffer name, so the fallback is only a safety net.
-    return found != named_targets.end() ? found->second.get() : main_target_view.get();
+    return found != named_targets_.end() ? found->second.get() : main_target_view_.get();
 }

@@ -1,39 +1,38 @@
-// Renderer: every GPU object the demo draws with, built once from a device, its queue, the colour
-// format, the render size, the asset store and the scene, and the code that encodes one frame for
-// a demo time into a target the caller chooses. It knows nothing of windows or clocks: the Engine
+// Renderer: one scene made drawable on a RenderKit, and the code that encodes one frame for a
+// demo time into a target the caller chooses. It knows nothing of windows or clocks: the Engine
 // reads the music and hands over its surface texture; tests, benchmarks and video export pass an
 // offscreen texture and any time they like.
 //
-// Construction runs the renderer's share of the Engine's set-up in order: samplers, dummy texture,
-// named targets with the images, buffer targets, the two pass layouts, the phase uniform buffer,
-// the "VS" module, the phases, the main target, the copy path, the fonts and the text renderer
-// with the renderer's copy of the overlays, then a warm-up draw of every pipeline. Objects that
-// are not kept (samplers, dummy texture, texture layout, modules, pipeline layouts, textures
-// behind views) are released when it returns; what refers to them keeps them.
+// It is the light, per-scene part of the renderer: the named-target table, the phase uniform
+// buffer, the phases with their input bind groups, the main target, the copy uniforms and bind
+// group, and its copy of the overlays. Everything made from the assets (images, "VS", the pass
+// and copy pipelines, the text renderer, the buffer targets) comes from the kit's content cache,
+// which makes what it does not hold yet; the renderer holds the entries it uses, so an authoring
+// reload that builds a new Renderer on the same kit makes again only what changed, and the
+// buffers keep their pictures. Construction runs the scene's share of the set-up in order: the
+// images, buffer targets, the phase uniform buffer, "VS", the phases, the main target, the copy
+// path, the fonts and the text renderer, the overlays, then a warm-up draw of every pipeline the
+// cache made for it.
 // At start-up the images' reading and decoding may already be under way (PreparedTextures, set
 // going before the device existed); the renderer then only waits for their chains and uploads
 // them, and without one it does all of it in place.
-// Built for an authoring reload (RendererReuse), each step takes over what the previous renderer
-// made from unchanged files and builds only the rest, through the same functions; only what it
-// built itself gets a warm-up draw.
-// The device and queue are borrowed and must outlive the renderer; so must the scene, whose
-// post-processing curve every frame reads.
 //
-// Every GPU failure goes to the device's error handling (fatal in the demo). A problem with the
-// content (fonts, texture names) is thrown as ContentError. Main thread only.
+// The kit is borrowed and must outlive the renderer; so must the scene, whose post-processing
+// curve every frame reads. Every GPU failure goes to the device's error handling (fatal in the
+// demo). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
-#include <string>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gpu/gpu_handle.h"
-#include "engine/render/named_targets.h"
+#include "engine/gpu/named_targets.h"
 #include "engine/render/phases.h"
-#include "engine/text/text_renderer.h"
+#include "engine/render/render_kit.h"
 #include "engine/timeline/phase_selection.h"
 #include "engine/timeline/post_effects.h"
 #include "main/scene/scene.h"
@@ -43,35 +42,21 @@ class PreparedTextures;
 
 // Wall time of the renderer's set-up stages, for the start-up log.
 struct RendererSetupTimings {
-    // Shared objects (samplers, dummy) and the images: with prepared images, waiting for what
-    // their workers have not finished yet and the uploads.
+    // The images: with prepared images, waiting for what their workers have not finished yet
+    // and the uploads.
     double textures_ms = 0.0;
     double pipelines_ms = 0.0;  // buffer targets to copy path
     double text_ms = 0.0;       // the fonts and the text renderer
     double warm_up_ms = 0.0;    // recording and submitting; the GPU finishes it later
 };
 
-class Renderer;
-
-// What a renderer built for an authoring reload may take over from the one it replaces (same
-// device, colour format and render size): the image textures whose files are not in `changed`,
-// the text renderer when neither font file is, and every pipeline whose shader texts did not
-// change (compared as text, so a scene edit keeps its passes' pipelines too).
-struct RendererReuse {
-    const Renderer* previous = nullptr;
-    // Asset names ("assets/textures/a.png", "assets/square.otf") whose files changed since
-    // `previous` was built.
-    std::span<const std::string> changed;
-};
-
-// The optional parts of a renderer's construction; all null builds everything from the assets.
+// The optional parts of a renderer's construction; all null builds from the assets alone.
 struct RendererBuildOptions {
-    RendererSetupTimings* timings = nullptr;    // receives the stage times
-    const NamedTargets* kept_buffers = nullptr;  // see create_buffer_targets
-    const RendererReuse* reuse = nullptr;        // an authoring reload's take-overs
-    // Made from the same assets beforehand; serves every image (nothing of `reuse` is taken for
-    // them).
+    RendererSetupTimings* timings = nullptr;  // receives the stage times
+    // Made from the same assets beforehand; serves every image.
     PreparedTextures* prepared_images = nullptr;
+    // An authoring reload's rule for an image file that changed and no longer decodes.
+    UndecodableImage undecodable_images = UndecodableImage::Skip;
 };
 
 // What the offscreen part of a frame decided, for its copy step.
@@ -83,18 +68,13 @@ struct FramePlan {
 
 class Renderer {
 public:
-    Renderer(WGPUDevice device, WGPUQueue queue, WGPUTextureFormat format,
-             std::uint32_t render_width, std::uint32_t render_height, const AssetStore& assets,
-             const SceneConfig& scene, const RendererBuildOptions& options = {});
-
-    // This renderer's buffer targets for `scene`'s buffer passes (a reference each), to hand
-    // to the next renderer built at the same size: see create_buffer_targets.
-    NamedTargets buffer_targets(const SceneConfig& scene) const;
+    Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
+             const RendererBuildOptions& options = {});
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The whole frame for `demo_time` into `target` (a view in the renderer's colour format,
+    // The whole frame for `demo_time` into `target` (a view in the kit's colour format,
     // `target_width` x `target_height`): the black "Clear Pass" when no phase is active,
     // otherwise the passes, the visible overlays, the copy uniforms and the "Copy Pass".
     void encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,
@@ -114,35 +94,35 @@ public:
     // The view a pass with this target name renders into: "main" and unknown names mean the main
     // target.
     WGPUTextureView target_view(std::string_view name) const;
+    // Images by file name and buffer targets by pass id, as the passes' inputs were bound.
+    const NamedTargets& named_targets() const { return named_targets_; }
 
-    WGPUTextureFormat format() const { return format_; }
-
-    const std::uint32_t render_width;
-    const std::uint32_t render_height;
-    NamedTargets named_targets;
-    GpuBindGroupLayout uniform_layout;
-    GpuBuffer uniform_buffer;
-    std::vector<Phase> phases;
-    GpuTextureView main_target_view;
-    GpuBuffer copy_uniform_buffer;
-    GpuBindGroup copy_bind_group;
-    GpuRenderPipeline copy_pipeline;
-    // Never null once the constructor returns. It owns the two fonts; shared with the renderer
-    // of the next authoring reload when the fonts did not change (its glyph cache stays warm).
-    std::shared_ptr<TextRenderer> text_renderer;
-    // The renderer's own copy of the scene's overlays, in file order.
-    std::vector<TextOverlayDef> overlays;
+    RenderSize size() const { return kit_.size(); }
+    WGPUTextureFormat format() const { return kit_.format(); }
+    std::span<const Phase> phases() const { return phases_; }
+    // Never null; shared through the kit's cache with later renderers made with the same fonts.
+    TextRenderer& text_renderer() const { return *text_renderer_; }
+    std::span<const TextOverlayDef> overlays() const { return overlays_; }
+    // Authoring mode, after an overlay could not be drawn: the frames go on without overlays.
+    void drop_overlays() { overlays_.clear(); }
+    // For tests: the phase and copy uniform buffers as they stand.
+    WGPUBuffer uniform_buffer() const { return uniform_buffer_.get(); }
+    WGPUBuffer copy_uniform_buffer() const { return copy_uniform_buffer_.get(); }
 
 private:
-    // For the next reload's RendererReuse: the image views by asset name, the pass pipelines by
-    // key, and the texts the "VS" module and the copy pipeline were made from.
-    NamedTargets images_;
-    PassPipelines pass_pipelines_;
-    std::string vertex_text_;
-    std::string copy_text_;
+    void warm_up();
 
-    WGPUDevice device_;
-    WGPUQueue queue_;
-    WGPUTextureFormat format_;
+    RenderKit& kit_;
     const SceneConfig& scene_;
+    CacheHolds holds_;  // the cache entries this scene uses: first, so they outlive the rest
+    NamedTargets named_targets_;
+    GpuBuffer uniform_buffer_;
+    std::vector<Phase> phases_;
+    GpuTextureView main_target_view_;
+    GpuBuffer copy_uniform_buffer_;
+    GpuBindGroup copy_bind_group_;
+    CachedPipeline* copy_pipeline_ = nullptr;     // held in holds_
+    TextRenderer* text_renderer_ = nullptr;       // held in holds_
+    CachedTextRenderer* text_entry_ = nullptr;
+    std::vector<TextOverlayDef> overlays_;
 };

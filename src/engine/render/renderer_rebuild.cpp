@@ -65,27 +65,25 @@ std::string name_builtin_shader_files(std::string message) {
     return message;
 }
 
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, WGPUDevice device, WGPUQueue queue,
-                                 WGPUTextureFormat format, std::uint32_t render_width,
-                                 std::uint32_t render_height, const AssetStore& assets,
-                                 const SceneConfig& scene, const NamedTargets* kept_buffers,
-                                 const RendererReuse* reuse) {
-    GpuErrorScope scope(instance, device);
+RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                                 const SceneConfig& scene) {
+    GpuErrorScope scope(instance, kit.device());
     std::unique_ptr<Renderer> renderer;
+    std::string error;
     try {
-        renderer = std::make_unique<Renderer>(device, queue, format, render_width, render_height,
-                                              assets, scene,
-                                              RendererBuildOptions{.kept_buffers = kept_buffers,
-                                                                   .reuse = reuse});
-        prepare_overlays(*renderer->text_renderer, renderer->overlays, device, queue,
-                         render_width, render_height);
-    } catch (const ContentError& error) {
-        // The scope is still popped, so nothing this partial build did reaches the handler.
-        scope.finish();
-        return {nullptr, error.what()};
+        renderer = std::make_unique<Renderer>(
+            kit, assets, scene,
+            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse});
+        prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
+                         kit.queue(), kit.size().width(), kit.size().height());
+    } catch (const ContentError& content_error) {
+        error = content_error.what();
     }
-    if (std::optional<std::string> error = scope.finish()) {
-        return {nullptr, name_builtin_shader_files(std::move(*error))};
-    }
-    return {std::move(renderer), {}};
+    // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
+    std::optional<std::string> gpu_error = scope.finish();
+    if (error.empty() && gpu_error) error = name_builtin_shader_files(std::move(*gpu_error));
+    if (error.empty()) return {std::move(renderer), {}};
+    renderer.reset();
+    kit.cache().drop_unused();
+    return {nullptr, std::move(error)};
 }

@@ -5,12 +5,13 @@
 // message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
 // once before the renderer is handed over, so such a scene is refused here rather than at a frame.
 //
-// With `reuse`, only what depends on changed files is built again (see RendererReuse); the
-// previous renderer stays untouched and usable whatever happens.
+// It builds on the kit like any renderer, so only what the cache does not hold is made; an image
+// file that changed and no longer decodes is refused. The previous renderer stays untouched and
+// usable whatever happens; after a failure, what the failed build made and nothing else uses is
+// dropped from the cache again, so a broken shader is never taken from it later.
 // Main thread only; the same borrowing rules as Renderer.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,12 +22,8 @@ struct RebuiltRenderer {
     std::string error;                   // the first error's text otherwise
 };
 
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, WGPUDevice device, WGPUQueue queue,
-                                 WGPUTextureFormat format, std::uint32_t render_width,
-                                 std::uint32_t render_height, const AssetStore& assets,
-                                 const SceneConfig& scene,
-                                 const NamedTargets* kept_buffers = nullptr,
-                                 const RendererReuse* reuse = nullptr);
+RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                                 const SceneConfig& scene);
 
 // A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
 // "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").

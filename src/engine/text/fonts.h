@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,3 +21,9 @@ inline constexpr std::array<std::string_view, 2> kFontAssetNames = {"assets/squa
 // [square, pixelary]. Throws ContentError with "Font file <name> not found" for an absent file
 // and with "Font file <name> is not a valid font: <why>" for data that does not parse.
 std::vector<Font> load_fonts(const AssetStore& assets);
+
+// The two halves of load_fonts, for a caller that looks at the files' bytes before parsing them
+// (the renderer keeps one text renderer per pair of files): the files in the order above, with
+// the "not found" error, and their fonts, with the "not a valid font" error.
+std::vector<std::vector<std::uint8_t>> read_font_files(const AssetStore& assets);
+std::vector<Font> parse_fonts(std::vector<std::vector<std::uint8_t>> files);

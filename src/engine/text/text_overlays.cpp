@@ -1,6 +1,6 @@
 #include "engine/text/text_overlays.h"
 
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,7 +21,6 @@
 
 namespace {
 
-using MipChain = std::vector<RgbaImage>;
 using TextureAsset = PreparedTextures::Asset;
 
 std::vector<TextureAsset> collect_texture_assets(const AssetStore& store) {
@@ -38,68 +38,59 @@ std::vector<TextureAsset> collect_texture_assets(const AssetStore& store) {
     return assets;
 }
 
-// Everything but the upload: nothing when the asset is missing or is no image we can decode.
-std::optional<MipChain> prepare_texture(const AssetStore& store, const std::string& name) {
-    const std::optional<std::vector<uint8_t>> bytes = store.read_bytes(name);
+// Everything but the upload: nothing when the asset is missing.
+std::optional<PreparedImage> prepare_texture(const AssetStore& store, const std::string& name) {
+    std::optional<std::vector<uint8_t>> bytes = store.read_bytes(name);
     if (!bytes) return std::nullopt;
-    std::optional<RgbaImage> image = decode_image(*bytes);
-    if (!image) return std::nullopt;
-    return build_mip_chain(std::move(*image));
+    PreparedImage prepared;
+    if (std::optional<RgbaImage> image = decode_image(*bytes)) {
+        prepared.chain = build_mip_chain(std::move(*image));
+    }
+    prepared.bytes = std::move(*bytes);
+    return prepared;
 }
 
 unsigned core_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-bool was_changed(const ImageReuse* reuse, const std::string& asset) {
-    return reuse != nullptr &&
-           std::find(reuse->changed.begin(), reuse->changed.end(), asset) != reuse->changed.end();
-}
-
-// A reference of the earlier call's view for `asset`, or nothing when it must be loaded again.
-GpuTextureView reusable_view(const ImageReuse* reuse, const std::string& asset) {
-    if (reuse == nullptr || reuse->previous == nullptr || was_changed(reuse, asset)) return {};
-    const auto found = reuse->previous->find(asset);
-    if (found == reuse->previous->end()) return {};
-    wgpuTextureViewAddRef(found->second.get());
-    return GpuTextureView{found->second.get()};
-}
-
-// Fills the table in the order of `assets`: the views in `taken` as they are (`taken` is empty
-// or one slot per asset), the others from `prepared`, which holds exactly those, in order.
-void enter_textures(const AssetStore& store, const std::vector<TextureAsset>& assets,
-                    std::vector<GpuTextureView> taken, PreparedTextures& prepared,
+// Fills the table in the order of `assets`: the entries in `cached` as they are (`cached` is
+// empty or one slot per asset, null where the asset is to be loaded), the others from `prepared`,
+// which holds exactly those, in order.
+void enter_textures(const std::vector<TextureAsset>& assets,
+                    std::vector<std::shared_ptr<CachedImage>> cached, PreparedTextures& prepared,
                     WGPUDevice device, WGPUQueue queue, NamedTargets& named_targets,
-                    NamedTargets* loaded, const ImageReuse* reuse) {
+                    const ImageLoad& load) {
     // One uploader for all of them, so its staging memory serves every texture.
     TextureUploader uploader(device, queue);
-    const auto enter = [&](const TextureAsset& asset, GpuTextureView view) {
-        if (loaded != nullptr) {
-            wgpuTextureViewAddRef(view.get());
-            loaded->insert_or_assign(asset.name, GpuTextureView{view.get()});
-        }
-        named_targets.insert_or_assign(asset.file_name, std::move(view));
-    };
-    const auto install = [&](const TextureAsset& asset, const std::optional<MipChain>& chain) {
-        if (chain) {
-            enter(asset, uploader.upload(asset.file_name, *chain));
-        } else if (was_changed(reuse, asset.name) && store.read_bytes(asset.name)) {
-            // An author just saved this file: a picture that silently turned into the black
-            // dummy would hide the mistake, so the reload is refused instead.
-            throw ContentError(fmt::format(
-                "Texture asset \"{}\" is not an image that can be decoded", asset.name));
-        }
-    };
-
     size_t next_prepared = 0;
     for (size_t i = 0; i < assets.size(); ++i) {
-        if (!taken.empty() && taken[i]) {
-            enter(assets[i], std::move(taken[i]));
-            continue;
+        const TextureAsset& asset = assets[i];
+        std::shared_ptr<CachedImage> entry = cached.empty() ? nullptr : std::move(cached[i]);
+        if (!entry) {
+            std::optional<PreparedImage> image = prepared.take(next_prepared++);
+            if (!image) continue;
+            if (!image->chain && load.undecodable == UndecodableImage::Refuse) {
+                throw ContentError(fmt::format(
+                    "Texture asset \"{}\" is not an image that can be decoded", asset.name));
+            }
+            entry = std::make_shared<CachedImage>();
+            if (image->chain) entry->view = uploader.upload(asset.file_name, *image->chain);
+            if (load.cache != nullptr) {
+                load.cache->insert(image_cache_key(asset.name, image->bytes), entry);
+            }
         }
-        install(assets[i], prepared.take(next_prepared++));
+        if (entry->view) named_targets.insert_or_assign(asset.file_name, entry->view.share());
+        if (load.holds != nullptr) load.holds->push_back(std::move(entry));
     }
 }
 
 }  // namespace
+
+std::string image_cache_key(std::string_view asset_name, std::span<const std::uint8_t> bytes) {
+    std::string key(asset_name);
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return key;
+}
 
 PreparedTextures::PreparedTextures(const AssetStore& store) : store_(store) {
     try {
@@ -146,7 +137,7 @@ const std::vector<PreparedTextures::Asset>& PreparedTextures::assets() const {
     return assets_;
 }
 
-std::optional<MipChain> PreparedTextures::take(size_t index) {
+std::optional<PreparedImage> PreparedTextures::take(size_t index) {
     // Rather than wait, the caller prepares the images no worker has started, up to this one;
     // the ones after it stay for the workers while the caller uploads.
     for (size_t i = next_; i <= index;) {
@@ -156,28 +147,31 @@ std::optional<MipChain> PreparedTextures::take(size_t index) {
 }
 
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets, NamedTargets* loaded, const ImageReuse* reuse) {
+                   NamedTargets& named_targets, const ImageLoad& load) {
     const std::vector<TextureAsset> assets = collect_texture_assets(store);
 
-    // Taken-over views go in at their place in the enumeration order, so a later asset with
-    // the same file name still replaces an earlier one, as in a full load.
-    std::vector<GpuTextureView> taken(assets.size());
+    // Cached entries go in at their place in the enumeration order, so a later asset with the
+    // same file name still replaces an earlier one, as in a load without a cache.
+    std::vector<std::shared_ptr<CachedImage>> cached(assets.size());
     std::vector<TextureAsset> to_decode;
     for (size_t i = 0; i < assets.size(); ++i) {
-        taken[i] = reusable_view(reuse, assets[i].name);
-        if (!taken[i]) to_decode.push_back(assets[i]);
+        if (load.cache != nullptr) {
+            const std::optional<std::vector<std::uint8_t>> bytes =
+                store.read_bytes(assets[i].name);
+            if (bytes) cached[i] = load.cache->find(image_cache_key(assets[i].name, *bytes));
+            if (cached[i]) continue;
+        }
+        to_decode.push_back(assets[i]);
     }
 
     // The calling thread decodes as well, in take().
     const auto worker_count =
         static_cast<unsigned>(std::min<size_t>(core_count() - 1, to_decode.size()));
     PreparedTextures prepared(store, std::move(to_decode), worker_count);
-    enter_textures(store, assets, std::move(taken), prepared, device, queue, named_targets, loaded,
-                   reuse);
+    enter_textures(assets, std::move(cached), prepared, device, queue, named_targets, load);
 }
 
 void load_textures(PreparedTextures& prepared, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets, NamedTargets* loaded) {
-    enter_textures(prepared.store(), prepared.assets(), {}, prepared, device, queue,
-                   named_targets, loaded, nullptr);
+                   NamedTargets& named_targets, const ImageLoad& load) {
+    enter_textures(prepared.assets(), {}, prepared, device, queue, named_targets, load);
 }

@@ -7,6 +7,10 @@
 // is replaced. GPU failures (an image over the device's size limit) are fatal through the
 // device's error handling (an authoring reload catches them in its error scopes).
 //
+// With an ImageCache, an image whose file still has the bytes of its cache entry is entered from
+// there without being read again into a texture; the others are decoded and uploaded and enter
+// the cache. So an authoring reload decodes only the files that changed.
+//
 // Called on the main thread while the Engine is built. Reading, decoding and filtering need no
 // device, so they run on worker threads (PreparedTextures), which start-up sets going before the
 // device exists; every GPU call stays on the calling thread, and the table is filled in the
@@ -15,6 +19,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <optional>
@@ -24,8 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/render/named_targets.h"
+#include "engine/gpu/named_targets.h"
 #include "engine/gpu/webgpu_api.h"
+#include "engine/textures/image_cache.h"
 #include "engine/textures/rgba_image.h"
 #include "main/store/asset_store.h"
 
@@ -33,11 +39,18 @@
 // beginning of each name, so "assets/textures2/x.png" belongs to it as well.
 inline constexpr std::string_view kTextureAssetPrefix = "assets/textures";
 
-// An authoring reload's way to skip the decoding of images whose files did not change: the views
-// an earlier call made, by asset name, and the asset names whose files changed since.
-struct ImageReuse {
-    const NamedTargets* previous = nullptr;
-    std::span<const std::string> changed;
+// The optional parts of a load; all null loads every image from its file.
+struct ImageLoad {
+    ImageCache* cache = nullptr;  // images taken from and kept in
+    CacheHolds* holds = nullptr;  // receives every cache entry the table uses
+    UndecodableImage undecodable = UndecodableImage::Skip;
+};
+
+// One image as the workers leave it: the file's bytes and their mip chain, nothing for bytes
+// that are no image we decode.
+struct PreparedImage {
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::vector<RgbaImage>> chain;
 };
 
 // The CPU half of loading the images (read, decode, mip chain), under way on worker threads from
@@ -68,10 +81,9 @@ public:
     // The assets in the store's enumeration order; throws the ContentError of a name without a
     // file name.
     const std::vector<Asset>& assets() const;
-    // The chain of assets()[index], once it is ready: nothing when the asset cannot be read or is
-    // no image we decode. Once per index, in increasing order; the caller prepares the images
+    // The image of assets()[index], once it is ready: nothing when the asset cannot be read. Once per index, in increasing order; the caller prepares the images
     // up to this one that no worker has started yet.
-    std::optional<std::vector<RgbaImage>> take(std::size_t index);
+    std::optional<PreparedImage> take(std::size_t index);
 
     const AssetStore& store() const { return store_; }
 
@@ -83,23 +95,17 @@ private:
     const AssetStore& store_;
     std::vector<Asset> assets_;
     std::exception_ptr collect_error_;
-    std::vector<std::promise<std::optional<std::vector<RgbaImage>>>> promises_;
-    std::vector<std::future<std::optional<std::vector<RgbaImage>>>> futures_;
+    std::vector<std::promise<std::optional<PreparedImage>>> promises_;
+    std::vector<std::future<std::optional<PreparedImage>>> futures_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopping_{false};
     std::vector<std::jthread> workers_;  // last: joined before the promises go
 };
 
-// `loaded`, when given, receives a reference to every image view entered, by asset name, for a
-// later call's ImageReuse. With `reuse`, an image in `reuse->previous` whose asset name is not in
-// `reuse->changed` is entered as it is; only the others are read and decoded, and one in
-// `reuse->changed` that is there but does not decode throws ContentError (the author's save
-// went wrong) instead of being skipped.
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets, NamedTargets* loaded = nullptr,
-                   const ImageReuse* reuse = nullptr);
+                   NamedTargets& named_targets, const ImageLoad& load = {});
 
-// The same with the CPU half already under way in `prepared`: waits for each chain in turn and
-// uploads it. The start-up's path, so there is nothing to reuse.
+// The same with the CPU half already under way in `prepared` for every image: waits for each in
+// turn and uploads it. Start-up's path, so nothing comes from a cache (`load.cache` receives them).
 void load_textures(PreparedTextures& prepared, WGPUDevice device, WGPUQueue queue,
-                   NamedTargets& named_targets, NamedTargets* loaded = nullptr);
+                   NamedTargets& named_targets, const ImageLoad& load = {});

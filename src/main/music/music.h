@@ -2,6 +2,7 @@
 // keeps. The pieces: audio_output (SDL's device and thread) feeds the mixer, which sums the
 // music_player's queue of sounds (sound, sound_decoder for MP3 and the like, sound_converter for
 // the output's rate and channels); playback_position is the clock's arithmetic, read every frame.
+// Layer: the floor. May include src/main/base and store; nothing above the floor.
 //
 // Music playback: the soundtrack and the demo clock. load_music opens the audio output and
 // queues the lead-in silence and the decoded music on a paused player; the position of that

@@ -1,6 +1,7 @@
 // src/main/scene, the scene description: this header holds the records and load_scene (defined
 // in scene_load.cpp; the record reader is scene.cpp). Underneath, yaml_tree turns yaml-cpp's
 // events into a small tree and yaml_scalar gives plain scalars their meaning.
+// Layer: the floor. May include src/main/base and store; nothing above the floor.
 //
 // The scene description: plain records read from "assets/scene.yml", in file order, never
 // changed after loading. Loading checks structure and value types only: nothing is range-tested,

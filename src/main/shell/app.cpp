@@ -6,10 +6,10 @@
 #include "main/music/smooth_clock.h"
 #include "main/shell/window.h"
 
-App::App(AssetStore assets, std::uint32_t render_height, double start_seconds,
+App::App(AssetStore assets, RenderSize render_size, double start_seconds,
          std::optional<std::filesystem::path> authoring_root)
     : assets_(std::move(assets)),
-      render_height_(render_height),
+      render_size_(render_size),
       start_seconds_(start_seconds),
       authoring_root_(std::move(authoring_root)) {}
 
@@ -19,7 +19,7 @@ LoopRequests App::on_ready() {
         .start = from_nanoseconds(static_cast<std::uint64_t>(start_seconds_ * 1e9 + 0.5)),
         .seekable = authoring_root_.has_value(),
     };
-    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_height_, music);
+    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_size_, music);
     // Watching starts once the first build has read every file.
     if (authoring_root_) authoring_ = std::make_unique<AuthoringSession>(*authoring_root_);
     // Music first, then the window: the clock is the music, so it starts when the picture shows.

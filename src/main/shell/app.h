@@ -2,6 +2,8 @@
 // (event_loop) and the events it hands over (window_event), the demo's window and its icon
 // (window, window_icon), and the App below, which ties them to the Engine. main.cpp runs them in
 // start-up order; this header is where to start reading.
+// Layer: the roof. May include every layer below it: the floor (src/main/base, store, scene,
+// music), src/engine and src/export.
 //
 // App: the event loop's handler. When the loop is ready it opens the window (hidden), builds the
 // Engine, starts the music and shows the window, in that order, so the demo clock starts when
@@ -29,7 +31,7 @@
 class App final : public WindowEventHandler {
 public:
     // `authoring_root`: the --assets folder, which turns on authoring mode.
-    App(AssetStore assets, std::uint32_t render_height, double start_seconds = 0.0,
+    App(AssetStore assets, RenderSize render_size, double start_seconds = 0.0,
         std::optional<std::filesystem::path> authoring_root = std::nullopt);
 
     LoopRequests on_ready() override;
@@ -37,7 +39,7 @@ public:
 
 private:
     AssetStore assets_;
-    std::uint32_t render_height_;
+    RenderSize render_size_;
     double start_seconds_;
     std::optional<std::filesystem::path> authoring_root_;
     std::unique_ptr<AuthoringSession> authoring_;  // only in authoring mode

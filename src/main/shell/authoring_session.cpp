@@ -7,18 +7,9 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.h"
+#include "main/base/console.h"
 #include "main/music/smooth_clock.h"
 #include "main/shell/authoring_keys.h"
-
-namespace {
-
-void print_line(const std::string& text, std::FILE* stream) {
-    std::fputs(text.c_str(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
-}  // namespace
 
 AuthoringSession::AuthoringSession(std::filesystem::path root)
     : watcher_(std::move(root)), next_check_(std::chrono::steady_clock::now() + kCheckInterval) {}
@@ -41,7 +32,7 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
                 static_cast<std::uint64_t>(action->seek_seconds * 1e9 + 0.5)));
             break;
         case AuthoringAction::Kind::reload:
-            reload(engine, assets, "R pressed", nullptr);
+            reload(engine, assets, "R pressed", true);
             break;
     }
     print_status(engine);
@@ -53,7 +44,7 @@ void AuthoringSession::before_frame(Engine& engine, const AssetStore& assets) {
     next_check_ = now + kCheckInterval;
     const std::vector<std::string> changed = watcher_.changes();
     if (changed.empty()) return;
-    reload(engine, assets, fmt::format("{} changed", fmt::join(changed, ", ")), &changed);
+    reload(engine, assets, fmt::format("{} changed", fmt::join(changed, ", ")), false);
 }
 
 void AuthoringSession::render(Engine& engine) {
@@ -63,9 +54,9 @@ void AuthoringSession::render(Engine& engine) {
 }
 
 void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const std::string& why,
-                              const std::vector<std::string>* changed) {
+                              bool everything) {
     spdlog::info("Reloading: {}", why);
-    const std::optional<std::string> error = engine.reload(assets, changed);
+    const std::optional<std::string> error = engine.reload(assets, everything);
     if (error) {
         print_line(*error, stderr);
     } else {

@@ -35,10 +35,9 @@ public:
     static constexpr std::chrono::milliseconds kCheckInterval{150};
 
 private:
-    // `changed`: the files that changed, so that only what depends on them is rebuilt; nullptr
-    // rebuilds everything.
+    // `everything`: R's rebuild of all from the files; otherwise what did not change is kept.
     void reload(Engine& engine, const AssetStore& assets, const std::string& why,
-                const std::vector<std::string>* changed);
+                bool everything);
     void print_status(Engine& engine);
 
     FileWatcher watcher_;

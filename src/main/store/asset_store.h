@@ -2,6 +2,7 @@
 // form of a blob (asset_blob: the key and its XOR, shared with the packer tool), the gzip decoder
 // (gzip_member), the authoring folder's loose files (asset_directory) and the UTF-8 check for
 // text assets (utf8).
+// Layer: the floor. May include src/main/base; nothing above the floor.
 //
 // AssetStore: the table of compiled-in files, name -> scrambled gzip blob.
 //

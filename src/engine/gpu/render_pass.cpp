@@ -1,4 +1,4 @@
-#include "engine/render/render_pass.h"
+#include "engine/gpu/render_pass.h"
 
 #include "engine/gpu/webgpu_string.h"
 
