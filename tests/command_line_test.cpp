@@ -1,6 +1,7 @@
 // The command line, checked twice from one table: the pure parser, and the real program's
 // console output and exit status. The program runs without a display, so past parsing it stops
 // at the event loop; only what it prints before that, and the exit of --help, are compared.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "main/shell/command_line.h"
 #include "support/run_process.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -276,20 +278,54 @@ TEST(CommandLine, ContactSheetTakesOnePngFileAndNotAnExport) {
     }
 }
 
+TEST(CommandLine, RejectedResStopsAnExportOrContactSheetButNotTheLiveDemo) {
+    struct ResCase {
+        std::vector<std::string_view> args;
+        bool failed;
+        std::uint32_t height;
+    };
+    const std::vector<ResCase> table = {
+        {{"--export", "a.mp4", "--res", "0"}, true, 1080},
+        {{"--res", "0", "--export", "frames/"}, true, 1080},
+        {{"--export", "a.mp4", "--res"}, true, 1080},
+        {{"--res", "--export", "a.mkv"}, true, 1080},  // the option is examined next, as itself
+        {{"--contact-sheet", "s.png", "--res", "x"}, true, 1080},
+        {{"--res", "54", "--res", "0", "--contact-sheet", "s.png"}, true, 54},  // the last counts
+        {{"--res", "0", "--res", "54", "--export", "a.mp4"}, false, 54},        // a later valid one
+        {{"--res", "-1", "--res", "+36", "--contact-sheet", "s.png"}, false, 36},
+        {{"--res", "0"}, false, 1080},  // the live demo: the message, then the previous height
+        {{"--res", "720", "--res"}, false, 720},
+    };
+    for (const ResCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        EXPECT_EQ(parsed.failed, c.failed);
+        EXPECT_EQ(parsed.render_height, c.height);
+        EXPECT_NE(error_text(parsed).find("'--res'"), std::string::npos);
+    }
+}
+
 TEST(CommandLine, ProgramStopsOnABadExportOptionBeforeAnyWork) {
     const std::string program = std::string(LUMOX_BINARY_DIR) + "/lumox";
     ProcessOptions options;
     options.env["DISPLAY"] = std::nullopt;
     options.env["WAYLAND_DISPLAY"] = std::nullopt;
     options.env["SDL_AUDIODRIVER"] = "dummy";
+    const TempFolder folder;
+    const std::string video = (folder.path() / "x.mp4").string();
+    const std::string sheet = (folder.path() / "x.png").string();
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--export", "x.avi"},
-          std::vector<std::string>{"--export", "x.mp4", "--fps", "0"}}) {
+         {std::vector<std::string>{"--export", (folder.path() / "x.avi").string()},
+          std::vector<std::string>{"--export", video, "--fps", "0"},
+          std::vector<std::string>{"--export", video, "--res", "0"},
+          std::vector<std::string>{"--export", video, "--res"},
+          std::vector<std::string>{"--contact-sheet", sheet, "--res", "0"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const ProcessResult result = run_process(program, args, options);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");  // no resolution line: nothing started
         EXPECT_NE(result.err.find("Error: "), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
 }
 

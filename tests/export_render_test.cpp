@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <stb_image.h>
@@ -246,16 +250,83 @@ TEST(ExportProgram, ContactSheetAndExportRefuseARenderSizeTheGpuCannotHold) {
 }
 
 TEST(ExportProgram, ContactSheetIsWrittenAsOnePng) {
-    TempFolder folder;
-    const fs::path target = folder.path() / "sheet.png";
-    const ProcessResult result = run_process(
-        LUMOX_BINARY_DIR "/lumox", {"--res", "36", "--contact-sheet", target.string()},
-        ProcessOptions{{}, 240.0});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    int w = 0, h = 0, channels = 0;
-    ASSERT_TRUE(stbi_info(target.c_str(), &w, &h, &channels)) << "not a PNG";
-    EXPECT_GT(w, 84);  // more than one tile
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    for (const std::vector<std::string>& res :
+         {std::vector<std::string>{"--res", "36"},
+          std::vector<std::string>{"--res", "0", "--res", "36"}}) {  // a later valid one wins
+        SCOPED_TRACE(::testing::PrintToString(res));
+        TempFolder folder;
+        const fs::path target = folder.path() / "sheet.png";
+        std::vector<std::string> args = res;
+        args.insert(args.end(), {"--contact-sheet", target.string()});
+        ProcessOptions options;
+        options.timeout_seconds = 240.0;
+        const ProcessResult result = run_process(LUMOX_BINARY_DIR "/lumox", args, options);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info(target.c_str(), &w, &h, &channels)) << "not a PNG";
+        EXPECT_EQ((h - 2) % (36 + 2), 0) << "not rows of 36-line tiles with 2-pixel gaps";
+        EXPECT_GT(w, 84);  // more than one tile
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+std::size_t files_ending_in(const fs::path& folder, std::string_view ending) {
+    std::size_t count = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().string().ends_with(ending)) ++count;
+    }
+    return count;
+}
+
+// SIGTERM from outside (timeout, a CI runner) in the middle of a long export: the frames read
+// back so far end up finished under the target's name, nothing under ".part".
+TEST(ExportProgram, SigtermFinishesTheFramesWrittenAndLeavesNoPart) {
+    struct Case {
+        const char* target;
+        // The export is under way: its output is growing.
+        std::function<bool(const fs::path& target)> started;
+    };
+    const Case cases[] = {
+        {"long.mp4",
+         [](const fs::path& target) {
+             std::error_code error;
+             const std::uintmax_t size = fs::file_size(target.string() + ".part", error);
+             return !error && size >= 16 * 1024;
+         }},
+        {"frames/", [](const fs::path& target) {
+             return fs::is_directory(target) && files_ending_in(target, ".png") >= 20;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TempFolder folder;
+        const fs::path target = folder.path() / c.target;
+        ProcessOptions options;
+        options.timeout_seconds = 120.0;
+        options.signal = SIGTERM;
+        options.send_signal_when = [&] { return c.started(target); };
+        // 6000 frames: far more than are written before the signal.
+        const ProcessResult result = run_process(
+            LUMOX_BINARY_DIR "/lumox",
+            {"--res", std::to_string(kHeight), "--export", target.string(), "--to", "100"},
+            options);
+        EXPECT_EQ(result.exit_code, 143) << result.err;
+        EXPECT_EQ(files_ending_in(folder.path(), ".part"), 0u);
+        const std::string stopped = "Export stopped early (SIGTERM): '" + target.string() +
+                                    "' holds the first ";
+        const std::size_t at = result.err.find(stopped);
+        ASSERT_NE(at, std::string::npos) << result.err;
+        const long long written = std::atoll(result.err.c_str() + at + stopped.size());
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, 6000);
+        if (fs::is_directory(target)) {
+            EXPECT_EQ(static_cast<long long>(files_ending_in(target, ".png")), written);
+            EXPECT_TRUE(fs::exists(target / "soundtrack.wav"));
+        } else {
+            EXPECT_EQ(static_cast<long long>(read_video(target).frames.size()), written);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -30,7 +31,9 @@
 #include "export/export_request.h"
 #include "support/synthetic_wav.h"
 #include "export/frame_queue.h"
+#include "export/interrupt_guard.h"
 #include "export/png_sequence_writer.h"
+#include "export/video_file_writer.h"
 #include "main/music/sound_decoder.h"
 #include "support/decoded_video.h"
 #include "support/synthetic_frames.h"
@@ -300,37 +303,164 @@ TEST(VideoExport, FileHoldsTheRangeFrameForFrameWithTheSoundInSync) {
     }
 }
 
-TEST(VideoExport, CtrlCFinishesAPlayableFileOfTheFramesWritten) {
-    TempDir dir;
-    const fs::path target = dir.path() / "stopped.mp4";
-    constexpr std::uint32_t kFps = 30;
-    std::unique_ptr<Sound> music = decode(burst_wav(44100, 2, 3.0, 0.2));
-    ASSERT_TRUE(music);
-    SyntheticFrameSource source({64, 36, PixelOrder::rgba});
-    bool raised = false;
-    source.on_render = [&](double t) {
-        if (!raised && t >= 10.0 / kFps) {
-            raised = true;
-            std::raise(SIGINT);
-        }
+TEST(VideoExport, CtrlCOrSigtermFinishesAPlayableFileOfTheFramesWritten) {
+    struct Case {
+        int signal;
+        int status;
+        const char* named;
     };
-    Console console;
-    const int status = run_export(request_for(target, ExportKind::mp4, kFps, 0.0, 2.0), source,
-                                  *music, 60.0, console.streams());
-    EXPECT_EQ(status, kExportInterrupted);
-    const std::string err = Console::text(console.err);
-    long long written = 0;
-    const std::size_t at = err.find("holds the first ");
-    ASSERT_NE(at, std::string::npos) << err;
-    written = std::atoll(err.c_str() + at + std::strlen("holds the first "));
-    EXPECT_GE(written, 9);
-    EXPECT_LT(written, 2 * kFps);
+    const Case cases[] = {
+        {SIGINT, kExportInterrupted, "(Ctrl+C)"},
+        {SIGTERM, kExportTerminated, "(SIGTERM)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        TempDir dir;
+        const fs::path target = dir.path() / "stopped.mp4";
+        constexpr std::uint32_t kFps = 30;
+        std::unique_ptr<Sound> music = decode(burst_wav(44100, 2, 3.0, 0.2));
+        ASSERT_TRUE(music);
+        SyntheticFrameSource source({64, 36, PixelOrder::rgba});
+        bool raised = false;
+        source.on_render = [&](double t) {
+            if (!raised && t >= 10.0 / kFps) {
+                raised = true;
+                std::raise(c.signal);
+            }
+        };
+        Console console;
+        const int status = run_export(request_for(target, ExportKind::mp4, kFps, 0.0, 2.0),
+                                      source, *music, 60.0, console.streams());
+        EXPECT_EQ(status, c.status);
+        const std::string err = Console::text(console.err);
+        const std::string stopped = std::string("Export stopped early ") + c.named;
+        ASSERT_NE(err.find(stopped), std::string::npos) << err;
+        const std::size_t at = err.find("holds the first ");
+        ASSERT_NE(at, std::string::npos) << err;
+        const long long written = std::atoll(err.c_str() + at + std::strlen("holds the first "));
+        EXPECT_GE(written, 9);
+        EXPECT_LT(written, 2 * kFps);
+        EXPECT_EQ(dir.names(), std::set<std::string>{"stopped.mp4"});
 
-    const DecodedVideo video = read_video(target);
-    EXPECT_EQ(video.streams, 2);
-    EXPECT_EQ(static_cast<long long>(video.frames.size()), written);
-    EXPECT_NEAR(static_cast<double>(video.audio.size()) / video.audio_rate,
-                static_cast<double>(written) / kFps, 1024.0 / video.audio_rate);
+        const DecodedVideo video = read_video(target);
+        EXPECT_EQ(video.streams, 2);
+        EXPECT_EQ(static_cast<long long>(video.frames.size()), written);
+        EXPECT_NEAR(static_cast<double>(video.audio.size()) / video.audio_rate,
+                    static_cast<double>(written) / kFps, 1024.0 / video.audio_rate);
+    }
+}
+
+// The watchdog's last step before the process ends: every ".part" goes, finished frames stay,
+// and no frame written afterwards makes a new file.
+TEST(ExportAbandon, RemovesEveryPartAndKeepsWhatIsFinished) {
+    struct Case {
+        const char* target;  // in the scratch folder
+        std::set<std::string> left;  // what remains in the target's folder
+    };
+    const Case cases[] = {
+        {"clip.mp4", {}},
+        {"frames/", {PngSequenceWriter::frame_name(0), PngSequenceWriter::frame_name(1)}},
+    };
+    const FrameFormat format{32, 16, PixelOrder::rgba};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TempDir dir;
+        const fs::path target = dir.path() / c.target;
+        std::unique_ptr<Sound> music = decode(burst_wav(8000, 1, 1.0, 0.5));
+        std::unique_ptr<FrameSink> sink;
+        if (export_kind(c.target) == ExportKind::png_sequence) {
+            sink = std::make_unique<PngSequenceWriter>(target, format, 30, 0, *music);
+        } else {
+            VideoFileWriter::Settings settings;
+            settings.target = target;
+            settings.format = format;
+            settings.fps = 30;
+            sink = std::make_unique<VideoFileWriter>(settings, *music);
+        }
+        SyntheticFrameSource source(format);
+        std::vector<std::uint8_t> pixels(format.frame_bytes());
+        StageSeconds seconds;
+        for (std::int64_t n = 0; n < 3; ++n) {
+            source.render(0, static_cast<double>(n) / 30);
+            source.read_back(0, pixels);
+            sink->write(n, pixels, seconds);
+            if (n == 1) sink->abandon();
+        }
+        const fs::path folder = fs::is_directory(target) ? target : dir.path();
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, c.left);
+    }
+}
+
+// What cannot wait for the export to finish: the guard's watchdog removes the output (here it
+// only says so) and ends the process. Each case runs in a child process, which it ends.
+struct Delivery {
+    int signal;
+    std::chrono::milliseconds after;  // since the previous one
+};
+
+void deliver(const std::vector<Delivery>& signals) {
+    for (const Delivery& d : signals) {
+        std::this_thread::sleep_for(d.after);
+        std::raise(d.signal);
+    }
+}
+
+TEST(InterruptGuardDeathTest, AnotherCtrlCOrSigtermsGraceEndsTheProcessWithoutTheOutput) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::vector<Delivery> signals;
+        std::chrono::milliseconds grace;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Ctrl+C pressed twice", {{SIGINT, 0ms}, {SIGINT, 400ms}}, 200ms, kExportInterrupted,
+         "removed\n+Stopped at once by another Ctrl\\+C \\(SIGINT\\): nothing unfinished "
+         "was kept"},
+        {"Ctrl+C after SIGTERM", {{SIGTERM, 0ms}, {SIGINT, 400ms}}, 3000ms, kExportTerminated,
+         "removed\n+Stopped at once by another Ctrl"},
+        {"SIGTERM sent twice, as timeout does", {{SIGTERM, 0ms}, {SIGTERM, 0ms}}, 200ms,
+         kExportTerminated,
+         "removed\n+Could not finish within 0.2 s of SIGTERM: nothing unfinished was kept"},
+        {"SIGTERM after Ctrl+C: its grace", {{SIGINT, 0ms}, {SIGTERM, 400ms}}, 200ms,
+         kExportInterrupted, "removed\n+Could not finish within 0.2 s of SIGTERM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                InterruptGuard guard(c.grace);
+                guard.open_output([] { return [] { std::fputs("removed\n", stderr); }; });
+                deliver(c.signals);
+                std::this_thread::sleep_for(10s);  // an export that does not finish
+            },
+            ::testing::ExitedWithCode(c.status), c.message);
+    }
+}
+
+// Ctrl+C alone has no time limit, and one delivered twice at once is one request: the export
+// finishes however long that takes, and its output stays.
+TEST(InterruptGuardDeathTest, CtrlCAloneWaitsForTheExportToFinish) {
+    using namespace std::chrono_literals;
+    EXPECT_EXIT(
+        {
+            {
+                InterruptGuard guard(50ms);
+                guard.open_output([] { return [] { std::fputs("removed\n", stderr); }; });
+                deliver({{SIGINT, 0ms}, {SIGINT, 0ms}});
+                std::this_thread::sleep_for(500ms);
+                if (guard.requested().load() && guard.exit_status() == kExportInterrupted) {
+                    std::fputs("finished\n", stderr);
+                }
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^finished\n$");
 }
 
 // --- PNG frames and WAV -----------------------------------------------------------------------

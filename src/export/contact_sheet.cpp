@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "export/frame_sink.h"
 #include "export/gpu_frame_source.h"
+#include "export/interrupt_guard.h"
 #include "export/whole_file.h"
 #include "main/base/content_error.h"
 #include "main/scene/scene.h"
@@ -155,7 +156,14 @@ int write_contact_sheet(const std::filesystem::path& target, RenderSize render_s
         return 1;
     }
     try {
-        write_whole_file(target, png);
+        // A signal while the ".part" exists waits for the few milliseconds of the write, which
+        // then ends whole; one during the drawing before it ends the program as usual, since
+        // nothing is on disk yet.
+        InterruptGuard interrupt;
+        interrupt.open_output([&] {
+            write_whole_file(target, png);
+            return InterruptGuard::Remover();
+        });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
         return 1;

@@ -1,6 +1,7 @@
 #include "export/export_command.h"
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <memory>
 
@@ -76,28 +77,34 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
     const FrameFormat format = source.format();
 
     try {
-        std::unique_ptr<FrameSink> sink = make_sink(request, format, range.first, music);
+        // Before the output exists, so no signal finds a ".part" it cannot account for.
+        InterruptGuard interrupt;
+        std::shared_ptr<FrameSink> sink;
+        interrupt.open_output([&]() -> InterruptGuard::Remover {
+            sink = make_sink(request, format, range.first, music);
+            return [sink] { sink->abandon(); };
+        });
         print_line(console.out,
                    fmt::format("Exporting {} frames ({} to {} s, {}x{}, {} fps) to '{}'",
                                range.count(), from, to, format.width, format.height, request.fps,
                                request.target));
 
-        const InterruptGuard interrupt;
         ExportProgress progress(console.err, console.terminal, range.count());
         const ExportRun run = run_export_pipeline(source, *sink, range, request.fps,
                                                   interrupt.requested(), &progress);
         if (run.frames_written == 0) {
             print_line(console.err, "Export stopped before the first frame: nothing was written.");
-            return kExportInterrupted;
+            return interrupt.exit_status();
         }
         sink->finish();
         print_line(console.out, time_split(run));
         if (run.stopped_early) {
             print_line(console.err,
-                       fmt::format("Export stopped early (Ctrl+C): '{}' holds the first {} of {} "
+                       fmt::format("Export stopped early ({}): '{}' holds the first {} of {} "
                                    "frames, finished and playable.",
+                                   interrupt.signal() == SIGTERM ? "SIGTERM" : "Ctrl+C",
                                    request.target, run.frames_written, range.count()));
-            return kExportInterrupted;
+            return interrupt.exit_status();
         }
         print_line(console.out, fmt::format("Exported {} frames to '{}'", run.frames_written,
                                             request.target));

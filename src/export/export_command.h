@@ -1,14 +1,16 @@
 // `--export` from start to end, once the frame source and the music exist: checks the range,
-// opens the writer the target asks for, runs the frame loop with progress and Ctrl+C handling,
-// finishes the output and reports. Every problem is a line on standard error and an exit status,
-// and nothing is left under the target's name unless the output is complete:
+// opens the writer the target asks for, runs the frame loop with progress and Ctrl+C / SIGTERM
+// handling, finishes the output and reports. Every problem is a line on standard error and an
+// exit status, and nothing is left under the target's name unless the output is complete:
 //
 //   0    the whole range was written
 //   1    the export failed (a path that cannot be written, an encoder error); nothing claimed
 //   2    the range holds no frame
-//   130  stopped by Ctrl+C: the frames written so far form a finished, playable file (for a
-//        video) or complete PNGs and a matching soundtrack.wav (for a folder); the usual status
-//        of a program ended by SIGINT, so scripts see that the export is not whole
+//   130  stopped by Ctrl+C (SIGINT), 143 by SIGTERM: the frames written so far form a
+//        finished, playable file (for a video) or complete PNGs and a matching soundtrack.wav
+//        (for a folder); the usual status of a program ended by that signal, so scripts see
+//        that the export is not whole. When that cannot be done in time (see InterruptGuard)
+//        the process ends with the same status and without the unfinished files.
 //
 // Runs on the thread that owns the source.
 #pragma once
@@ -23,7 +25,8 @@ struct SceneConfig;
 
 inline constexpr int kExportFailed = 1;
 inline constexpr int kExportEmptyRange = 2;
-inline constexpr int kExportInterrupted = 130;
+inline constexpr int kExportInterrupted = 130;  // 128 + SIGINT
+inline constexpr int kExportTerminated = 143;   // 128 + SIGTERM
 
 struct ExportConsole {
     std::FILE* out = stdout;  // what was written, the time split

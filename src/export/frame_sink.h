@@ -3,7 +3,8 @@
 // finish(), so a failed or abandoned export never leaves a file that looks complete.
 //
 // write() runs on the encoding thread, frames in order; finish() and the destructor run on the
-// thread that made the sink, after the last write() returned.
+// thread that made the sink, after the last write() returned. abandon() alone may run on any
+// thread at any time, alongside the others.
 #pragma once
 
 #include <cstdint>
@@ -37,4 +38,9 @@ public:
     // Ends the output after the last frame written and moves it to its final name.
     // Throws ExportError.
     virtual void finish() = 0;
+
+    // Removes every unfinished file at once, for a process about to end without finishing (see
+    // InterruptGuard): the sink's other calls may be running on other threads, and nothing but
+    // the end of the process follows. Files already under their final names stay.
+    virtual void abandon() = 0;
 };

@@ -84,7 +84,11 @@ void PngSequenceWriter::write(std::int64_t frame, std::span<const std::uint8_t> 
                                static_cast<int>(format_.row_bytes())) == 0) {
         throw ExportError(fmt::format("Compressing frame {} as PNG failed", frame));
     }
-    write_whole_file(folder_ / frame_name(frame), png_);
+    {
+        const std::lock_guard lock(frame_files_);
+        if (abandoned_) return;  // the process is ending: no new file
+        write_whole_file(folder_ / frame_name(frame), png_);
+    }
 
     soundtrack_.read_frame(frame, samples_);
     const auto count = static_cast<sf_count_t>(samples_.size() /
@@ -112,4 +116,13 @@ void PngSequenceWriter::finish() {
                                       error.message()));
     }
     finished_ = true;
+}
+
+void PngSequenceWriter::abandon() {
+    const std::lock_guard lock(frame_files_);
+    abandoned_ = true;
+    // The open sound file is still written to by the encoding thread; on POSIX that is harmless
+    // once its name is gone.
+    std::error_code ignored;
+    std::filesystem::remove(sound_partial_, ignored);
 }

@@ -8,11 +8,13 @@
 // missing.
 //
 // Owns the open sound file and the soundtrack reader; borrows the music. write() runs on the
-// encoding thread, the rest on the thread that made the writer (never at the same time).
+// encoding thread, the rest on the thread that made the writer (never at the same time), except
+// abandon(), which may run on any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "export/frame_sink.h"
@@ -34,6 +36,7 @@ public:
     void write(std::int64_t frame, std::span<const std::uint8_t> pixels,
                StageSeconds& seconds) override;
     void finish() override;
+    void abandon() override;
 
 private:
     void close_sound();
@@ -47,4 +50,8 @@ private:
     std::vector<std::uint8_t> png_;   // one compressed file
     std::vector<float> samples_;
     bool finished_ = false;
+    // Held while a frame's ".part" exists, so abandon() never misses one; abandoned_ then stops
+    // the frames after it.
+    std::mutex frame_files_;
+    bool abandoned_ = false;
 };

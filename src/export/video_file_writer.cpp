@@ -115,3 +115,11 @@ void VideoFileWriter::finish() {
     }
     finished_ = true;
 }
+
+void VideoFileWriter::abandon() {
+    // Only the name goes: the threads still writing to the open file cannot be stopped, and on
+    // POSIX their writes to a removed file are harmless. After finish()'s rename there is
+    // nothing to remove, so the race with it ends either way without a ".part".
+    std::error_code ignored;
+    std::filesystem::remove(partial_, ignored);
+}

@@ -3,7 +3,8 @@
 // k / fps; Matroska keeps times to the millisecond, as that container does.
 //
 // Owns the container, both tracks and the soundtrack reader; borrows the music. write() runs on
-// the encoding thread, the rest on the thread that made the writer (never at the same time).
+// the encoding thread, the rest on the thread that made the writer (never at the same time),
+// except abandon(), which may run on any thread.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
     void write(std::int64_t frame, std::span<const std::uint8_t> pixels,
                StageSeconds& seconds) override;
     void finish() override;
+    void abandon() override;
 
 private:
     void open();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -45,6 +46,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration<double>(options.timeout_seconds);
     bool killed = false;
+    bool signal_pending = options.signal != 0 && options.send_signal_when;
     while (open_count > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -52,7 +54,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
             kill(pid, SIGKILL);
             killed = true;
         }
-        if (poll(fds, 2, killed ? 1000 : static_cast<int>(left.count()) + 1) < 0) break;
+        if (signal_pending && !killed && options.send_signal_when()) {
+            kill(pid, options.signal);
+            signal_pending = false;
+        }
+        int wait_ms = killed ? 1000 : static_cast<int>(left.count()) + 1;
+        if (signal_pending) wait_ms = std::min(wait_ms, 20);
+        if (poll(fds, 2, wait_ms) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             char buffer[4096];

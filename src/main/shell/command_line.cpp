@@ -161,18 +161,24 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
     };
     ExportArgs export_args;
+    // The last --res was rejected: the live demo goes on at the previous height, an export or a
+    // contact sheet does not (see the end).
+    bool res_rejected = false;
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string_view arg = args[i];
         if (arg == "--res") {
             if (i + 1 >= args.size()) {
                 error(kResMissing);
+                res_rejected = true;
                 i += 1;
             } else if (const auto height = parse_render_height(args[i + 1])) {
                 result.render_height = *height;
+                res_rejected = false;
                 i += 2;
             } else {
                 error(kResInvalid);
+                res_rejected = true;
                 i += 1;  // the rejected value is examined next, like any other argument
             }
         } else if (arg == "--start") {
@@ -237,5 +243,7 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         error(kContactSheetWithExport);
         result.failed = true;
     }
+    // Its message is already out; a long export at a height nobody asked for helps nobody.
+    if (res_rejected && (result.contact_sheet || result.export_request)) result.failed = true;
     return result;
 }

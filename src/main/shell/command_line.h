@@ -2,7 +2,9 @@
 // the result, so every message and edge case can be tested without starting the program.
 //
 // `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
-// leading "+"); a rejected value is itself examined as the next argument. `--help` prints only
+// leading "+"); a rejected value is itself examined as the next argument. The live demo then
+// keeps the previous height, but with `--export` or `--contact-sheet` a rejected `--res` that
+// no valid one follows sets `failed`. `--help` prints only
 // the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
 // in the README, not in the usage line): serve loose asset files from <dir> instead of the
 // compiled-in ones; a missing folder, or an option where the folder should be, is an error and
