@@ -12,15 +12,10 @@
 #include "export/interrupt_guard.h"
 #include "export/png_sequence_writer.h"
 #include "export/video_file_writer.h"
+#include "main/base/console.h"
 #include "main/scene/scene.h"
 
 namespace {
-
-void print_line(std::FILE* stream, const std::string& text) {
-    std::fputs(text.c_str(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 std::unique_ptr<FrameSink> make_sink(const ExportRequest& request, FrameFormat format,
                                      std::int64_t first_frame, Sound& music) {
@@ -70,8 +65,9 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
     const double to = request.to_seconds.value_or(demo_end_seconds);
     const FrameRange range = frame_range(from, to, request.fps);
     if (range.count() <= 0) {
-        print_line(console.err, fmt::format("Error: the export range {} s to {} s holds no frame "
-                                            "at {} fps.", from, to, request.fps));
+        print_line(fmt::format("Error: the export range {} s to {} s holds no frame at {} fps.",
+                               from, to, request.fps),
+                   console.err);
         return kExportEmptyRange;
     }
     const FrameFormat format = source.format();
@@ -84,33 +80,33 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
             sink = make_sink(request, format, range.first, music);
             return [sink] { sink->abandon(); };
         });
-        print_line(console.out,
-                   fmt::format("Exporting {} frames ({} to {} s, {}x{}, {} fps) to '{}'",
+        print_line(fmt::format("Exporting {} frames ({} to {} s, {}x{}, {} fps) to '{}'",
                                range.count(), from, to, format.width, format.height, request.fps,
-                               request.target));
+                               request.target),
+                   console.out);
 
         ExportProgress progress(console.err, console.terminal, range.count());
         const ExportRun run = run_export_pipeline(source, *sink, range, request.fps,
                                                   interrupt.requested(), &progress);
         if (run.frames_written == 0) {
-            print_line(console.err, "Export stopped before the first frame: nothing was written.");
+            print_line("Export stopped before the first frame: nothing was written.", console.err);
             return interrupt.exit_status();
         }
         sink->finish();
-        print_line(console.out, time_split(run));
+        print_line(time_split(run), console.out);
         if (run.stopped_early) {
-            print_line(console.err,
-                       fmt::format("Export stopped early ({}): '{}' holds the first {} of {} "
+            print_line(fmt::format("Export stopped early ({}): '{}' holds the first {} of {} "
                                    "frames, finished and playable.",
                                    interrupt.signal() == SIGTERM ? "SIGTERM" : "Ctrl+C",
-                                   request.target, run.frames_written, range.count()));
+                                   request.target, run.frames_written, range.count()),
+                       console.err);
             return interrupt.exit_status();
         }
-        print_line(console.out, fmt::format("Exported {} frames to '{}'", run.frames_written,
-                                            request.target));
+        print_line(fmt::format("Exported {} frames to '{}'", run.frames_written, request.target),
+                   console.out);
         return 0;
     } catch (const std::exception& e) {
-        print_line(console.err, fmt::format("Error: {}", e.what()));
+        print_line(fmt::format("Error: {}", e.what()), console.err);
         return kExportFailed;
     }
 }
