@@ -1,0 +1,126 @@
+// The music analysis: what the soundtrack sounds like at any music time, computed ahead from the
+// track itself (never from the audio device), so every value is a pure function of the time and
+// the live picture, a seek and the export all see the same numbers.
+//
+// On a fixed grid of analysis frames from music time 0 (analysis_grid.h: a 512-sample hop at
+// 44.1/48 kHz, each frame's window centred on its time) it keeps, per frame:
+//   - the level of each of 512 log-frequency bands (frame_analyser.h), mapped -60..0 dBFS to
+//     0..1, in 8 bits;
+//   - the loudness, the RMS of the mono mix over the window, mapped the same way, in 16 bits.
+// Derived from those when read, on the same grid:
+//   - the smoothed level: the level held at its peaks and released exponentially with a
+//     150 ms time constant, max over k >= 0 of level[j - k] * exp(-k * hop / 150 ms) (terms
+//     below half a quantisation step are left out: about 80 frames back);
+//   - the onset strength: the rise of the level from the previous frame, 15 dB (0.25 on the
+//     mapped scale) or more reading 1, no rise 0: clamp(4 * (level[j] - level[j - 1]), 0, 1).
+//     The scale is fixed, so nothing depends on the rest of the track.
+// A read at time t interpolates linearly between the two frames around it; before 0 it reads
+// frame 0, past the end the last frame.
+//
+// The work: a worker thread decodes the track on its own (its own decoder, mono, at the track's
+// rate), starting about a second and a smoothing span before the requested start and working
+// forwards to the end, then from the beginning up to where it started. A retarget (a seek)
+// moves it likewise. A reader asking for a time not yet analysed retargets the worker there
+// and waits. Once everything is analysed the worker lets go of its decoder and ends; what stays
+// is about 10 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
+//
+// Thread safety: the public functions may be called from any one thread (the main thread) while
+// the worker runs; the worker only fills frames no reader can see yet.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/music/analysis_grid.h"
+#include "main/music/sound.h"
+
+// The analysis at one music time, every value 0..1.
+struct MusicSample {
+    std::array<float, kMusicBands> level{};
+    std::array<float, kMusicBands> smoothed{};
+    std::array<float, kMusicBands> onset{};
+    float loudness = 0.0f;
+};
+
+class MusicAnalysis {
+public:
+    struct Started {
+        std::unique_ptr<MusicAnalysis> analysis;  // null on failure
+        std::string error;                        // the reason when analysis is null
+    };
+
+    // Analyses `music` (any sound: the channels are averaged, the rate kept), starting around
+    // `start_seconds`. A sound that cannot seek is first read whole (then only the mono mix is
+    // held, while the worker runs).
+    static Started start(std::unique_ptr<Sound> music, double start_seconds);
+    // The same for a sound file held in memory (the music asset's bytes).
+    static Started start(std::vector<std::uint8_t> file_bytes, double start_seconds);
+
+    ~MusicAnalysis();  // stops the worker after its current chunk
+    MusicAnalysis(const MusicAnalysis&) = delete;
+    MusicAnalysis& operator=(const MusicAnalysis&) = delete;
+
+    const AnalysisGrid& grid() const { return grid_; }
+
+    // Moves the worker's next work to around `seconds` (a seek).
+    void retarget(double seconds);
+    // Blocks until everything a read needs from `seconds` - 1 s to `seconds` + 1 s is analysed.
+    void wait_around(double seconds);
+    // Blocks until the whole track is analysed and the worker has let go of its decoder.
+    void wait_complete();
+    bool complete() const;
+
+    // The analysis at music time `seconds`; waits for it when it is not analysed yet.
+    void sample(double seconds, MusicSample& out);
+
+    // What the analysis holds in memory now: its frames, and while it works its decoder and
+    // buffers are not counted (they go when it completes).
+    std::size_t kept_bytes() const;
+
+private:
+    MusicAnalysis(std::unique_ptr<Sound> mono, AnalysisGrid grid, double start_seconds);
+
+    struct Range {
+        std::size_t first = 0;  // chunks [first, end)
+        std::size_t end = 0;
+    };
+    // The chunks holding what a read between the two times needs (its smoothing span included).
+    Range chunks_for(double from_seconds, double to_seconds) const;
+    bool covered(Range chunks) const;  // with mutex_ held
+    void wait_for(Range chunks);
+    std::size_t focus_chunk(double seconds) const;
+    void run();
+    // The next chunk to analyse, or none left.
+    std::optional<std::size_t> next_chunk() const;  // with mutex_ held
+    // Reads frame j's level, smoothed level and onset for every band (the frame must be analysed).
+    void frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,
+                      std::span<float> onset) const;
+
+    AnalysisGrid grid_;
+    std::size_t chunks_;
+    std::size_t smoothing_frames_;
+    std::vector<float> release_;  // exp(-k * hop / 150 ms) for k = 0 .. smoothing_frames_
+
+    // Written by the worker chunk by chunk; a chunk is read only once `done_` says so.
+    std::vector<std::uint8_t> levels_;     // frames * kMusicBands
+    std::vector<std::uint16_t> loudness_;  // frames
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<bool> done_;  // per chunk
+    std::size_t focus_ = 0;   // the chunk the worker continues from
+    bool stopping_ = false;
+    bool finished_ = false;   // the worker has let go of its decoder
+
+    std::unique_ptr<Sound> mono_;  // the worker's, until it finishes
+    std::thread worker_;
+};
