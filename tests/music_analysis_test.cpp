@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kLengthSeconds = 7.0;
+constexpr double kLengthSeconds = 8.0;
 
 struct Burst {
     double hz;
@@ -32,15 +32,19 @@ struct Burst {
     double start;
     double end;
 };
-// A full-scale tone long enough to have a steady middle, then two quieter ones.
+// A full-scale tone long enough to have a steady middle, and quieter ones: one where the track
+// decimated for the low bands would fold it back below the split (9 kHz to 2025 Hz), one on each
+// side of the split.
 constexpr std::array kBursts{
+    Burst{9000.0, 0.5, 0.2, 0.8},
     Burst{440.0, 1.0, 1.0, 3.0},
     Burst{3000.0, 0.5, 3.5, 4.0},
+    Burst{2000.0, 0.25, 5.0, 5.5},
     Burst{70.0, 0.5, 4.2, 4.5},
 };
-// Clicks on the beats of 120 bpm with beat 0 at 5 s: 5.0, 5.5, 6.0, 6.5.
-constexpr Tempo kTempo{120.0f, 5.0f};
-constexpr std::array kClicks{5.0, 5.5, 6.0, 6.5};
+// Clicks on the beats of 120 bpm with beat 0 at 6 s: 6.0, 6.5, 7.0, 7.5.
+constexpr Tempo kTempo{120.0f, 6.0f};
+constexpr std::array kClicks{6.0, 6.5, 7.0, 7.5};
 constexpr int kClickSamples = 64;
 
 // Stereo, both channels the same, so the mono mix is the signal itself.
@@ -108,9 +112,9 @@ TEST_F(MusicAnalysisTest, GridIsTheMusicsOwnRateWithAHopOfAtMost12Ms) {
 // whichever is wider; it rises and falls with the burst, the level at the edges passing half
 // amplitude (-6 dB from the steady level) within one hop of them.
 TEST_F(MusicAnalysisTest, SpectrumPeaksAtTheTonesBandAtItsTimes) {
-    const double half_bin_hz = 0.5 * kRate / static_cast<double>(analysis_->grid().window());
     for (const Burst& burst : kBursts) {
         SCOPED_TRACE(::testing::Message() << burst.hz << " Hz");
+        const double half_bin_hz = 0.5 * analysis_->grid().fft_for(burst.hz).bin_hz();
         const double middle = 0.5 * (burst.start + burst.end);
         const MusicSample steady = at(middle);
         const std::size_t peak = peak_band(steady);
@@ -133,11 +137,13 @@ TEST_F(MusicAnalysisTest, SpectrumPeaksAtTheTonesBandAtItsTimes) {
         EXPECT_NEAR(rise, burst.start, hop_seconds());
         EXPECT_NEAR(fall, burst.end, hop_seconds());
     }
+    // Nothing of the 9 kHz tone folds back into the low bands.
+    EXPECT_LT(at(0.5).level[static_cast<std::size_t>(std::lround(band_of(11025.0 - 9000.0)))], 0.1f);
 }
 
 TEST_F(MusicAnalysisTest, LoudnessOfAFullScaleSineIsMinus3Dbfs) {
     EXPECT_NEAR(db_from_level(at(2.0).loudness), -3.01, 0.05);
-    EXPECT_EQ(at(0.5).loudness, 0.0f);  // silence reads the bottom of the scale
+    EXPECT_EQ(at(0.1).loudness, 0.0f);  // silence reads the bottom of the scale
     // Half amplitude: 6 dB lower.
     EXPECT_NEAR(db_from_level(at(3.75).loudness), -9.03, 0.05);
 }
@@ -168,7 +174,8 @@ TEST_F(MusicAnalysisTest, SmoothedLevelHoldsPeaksAndReleasesIn150Ms) {
     EXPECT_EQ(during.smoothed[band], during.level[band]);
     // 150 ms after the last frame whose window the tone fills, the smoothed level is down to
     // about 1/e of it while the level itself is at the floor; after 0.9 s, to nearly nothing.
-    const double last_full = 4.0 - 0.5 * static_cast<double>(analysis_->grid().window()) / kRate;
+    const FftShape fft = analysis_->grid().fft_for(3000.0);
+    const double last_full = 4.0 - 0.5 * static_cast<double>(fft.size) / fft.rate;
     const MusicSample after = at(last_full + 0.150);
     EXPECT_EQ(after.level[band], 0.0f);
     EXPECT_NEAR(after.smoothed[band], during.level[band] / std::numbers::e_v<float>, 0.05f);
@@ -186,11 +193,11 @@ TEST_F(MusicAnalysisTest, TimesOutsideTheTrackReadItsEnds) {
 
 // Started elsewhere, retargeted mid-way, read while it works: the same values at the same times.
 TEST_F(MusicAnalysisTest, ValuesDoNotDependOnWhereTheWorkerStarted) {
-    MusicAnalysis::Started other = MusicAnalysis::start(synthetic_track(), 5.5);
+    MusicAnalysis::Started other = MusicAnalysis::start(synthetic_track(), 6.5);
     ASSERT_NE(other.analysis, nullptr);
-    other.analysis->wait_around(5.5);
+    other.analysis->wait_around(6.5);
     other.analysis->retarget(2.0);
-    for (double t : {5.6, 2.05, 0.3, 1.0, 3.77, 6.52}) {
+    for (double t : {6.6, 2.05, 0.3, 1.0, 3.77, 7.52}) {
         SCOPED_TRACE(t);
         MusicSample music;
         other.analysis->sample(t, music);
@@ -211,15 +218,16 @@ TEST(BeatPhase, ZeroOnEachBeatAndBarFromTheTempoAlone) {
         double seconds;
         BeatPhase expected;
     };
+    constexpr Tempo at_5{120.0f, 5.0f};
     const Case cases[] = {
-        {"beat 0", kTempo, 5.0, {0.0f, 0.0f}},
-        {"beat 1", kTempo, 5.5, {0.0f, 0.25f}},
-        {"beat 3", kTempo, 6.5, {0.0f, 0.75f}},
-        {"beat 4, a new bar", kTempo, 7.0, {0.0f, 0.0f}},
-        {"half a beat in", kTempo, 5.25, {0.5f, 0.125f}},
-        {"before beat 0: beat -1", kTempo, 4.5, {0.0f, 0.75f}},
-        {"before beat 0: beat -10", kTempo, 0.0, {0.0f, 0.5f}},
-        {"just below the next beat stays below 1", kTempo, 5.4999999999, {0.99951171875f, 0.24999999f}},
+        {"beat 0", at_5, 5.0, {0.0f, 0.0f}},
+        {"beat 1", at_5, 5.5, {0.0f, 0.25f}},
+        {"beat 3", at_5, 6.5, {0.0f, 0.75f}},
+        {"beat 4, a new bar", at_5, 7.0, {0.0f, 0.0f}},
+        {"half a beat in", at_5, 5.25, {0.5f, 0.125f}},
+        {"before beat 0: beat -1", at_5, 4.5, {0.0f, 0.75f}},
+        {"before beat 0: beat -10", at_5, 0.0, {0.0f, 0.5f}},
+        {"just below the next beat stays below 1", at_5, 5.4999999999, {0.99951171875f, 0.24999999f}},
         {"no tempo", Tempo{0.0f, 0.0f}, 12.3, {0.0f, 0.0f}},
         {"negative tempo", Tempo{-120.0f, 0.0f}, 12.3, {0.0f, 0.0f}},
         {"tempo not a number", Tempo{std::numeric_limits<float>::quiet_NaN(), 0.0f}, 1.3, {0.0f, 0.0f}},
@@ -236,7 +244,7 @@ TEST(BeatPhase, ZeroOnEachBeatAndBarFromTheTempoAlone) {
 TEST_F(MusicAnalysisTest, TexelsCarryTheSampleInTheirDocumentedPlaces) {
     std::array<std::uint16_t, kMusicTexelHalves> texels;
     texels.fill(0xFFFF);
-    fill_music_texels(*analysis_, kTempo, 5.25, texels);
+    fill_music_texels(*analysis_, kTempo, 5.25, texels);  // beat -1.5: phase 0.5; bar phase 0.625
     const MusicSample music = at(5.25);
     for (std::size_t x = 0; x < kMusicBands; ++x) {
         SCOPED_TRACE(x);
@@ -248,7 +256,7 @@ TEST_F(MusicAnalysisTest, TexelsCarryTheSampleInTheirDocumentedPlaces) {
     const std::size_t row1 = 4 * kMusicTextureWidth;
     EXPECT_EQ(texels[row1 + 0], float_to_half(music.loudness));
     EXPECT_EQ(texels[row1 + 1], 0x3800);  // beat phase 0.5
-    EXPECT_EQ(texels[row1 + 2], 0x3000);  // bar phase 0.125
+    EXPECT_EQ(texels[row1 + 2], 0x3900);  // bar phase 0.625
     EXPECT_EQ(texels[row1 + 3], 0x3C00);
     EXPECT_TRUE(std::all_of(texels.begin() + static_cast<std::ptrdiff_t>(row1 + 4), texels.end(),
                             [](std::uint16_t h) { return h == 0; }));
@@ -261,10 +269,8 @@ TEST(MusicAnalysisFile, Mp3ToneFromItsBytes) {
     MusicAnalysis::Started started = MusicAnalysis::start(*bytes, 0.5);
     ASSERT_NE(started.analysis, nullptr) << started.error;
     MusicSample music;
-    started.analysis->sample(0.5, music);
-    const double half_bin_bands =
-        band_of(440.0 + 0.5 * started.analysis->grid().sample_rate / static_cast<double>(started.analysis->grid().window())) -
-        band_of(440.0);
+    started.analysis->sample(0.25, music);
+    const double half_bin_bands = band_of(440.0 + 0.5 * started.analysis->grid().fft_for(440.0).bin_hz()) - band_of(440.0);
     EXPECT_NEAR(static_cast<double>(peak_band(music)), band_of(440.0), std::max(1.0, half_bin_bands));
 
     EXPECT_NE(MusicAnalysis::start(std::vector<std::uint8_t>{'n', 'o', 't'}, 0.0).error, "");

@@ -18,6 +18,9 @@ constexpr double kReleaseSeconds = 0.150;
 // 4 * (rise in mapped units): a rise of 15 dB within one frame reads 1.
 constexpr float kOnsetGain = 4.0f;
 constexpr double kAroundSeconds = 1.0;
+// Chunks decoded ahead of the analyser: enough to keep both threads busy, few enough that a
+// retarget is followed at once.
+constexpr std::size_t kPiecesInFlight = 2;
 
 // The mono track's samples by index, zero outside it, read forwards from its decoder; reads that
 // follow on from the previous one continue the stream, any other seeks.
@@ -98,15 +101,16 @@ MusicAnalysis::MusicAnalysis(std::unique_ptr<Sound> mono, AnalysisGrid grid, dou
       smoothing_frames_(static_cast<std::size_t>(
           std::ceil(std::log(2.0 * 255.0) * kReleaseSeconds / grid.hop_seconds()))),
       release_(smoothing_frames_ + 1),
-      levels_(grid.frames * kMusicBands),
+      levels_(std::make_unique_for_overwrite<std::uint8_t[]>(grid.frames * kMusicBands)),
       loudness_(grid.frames),
-      done_(chunks_, false),
+      state_(chunks_, ChunkState::Waiting),
       mono_(std::move(mono)) {
     for (std::size_t k = 0; k < release_.size(); ++k) {
         release_[k] = static_cast<float>(std::exp(-static_cast<double>(k) * grid.hop_seconds() / kReleaseSeconds));
     }
     focus_ = focus_chunk(start_seconds);
-    worker_ = std::thread(&MusicAnalysis::run, this);
+    decoder_ = std::thread(&MusicAnalysis::decode_chunks, this);
+    analyser_ = std::thread(&MusicAnalysis::analyse_chunks, this);
 }
 
 MusicAnalysis::~MusicAnalysis() {
@@ -114,7 +118,9 @@ MusicAnalysis::~MusicAnalysis() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    worker_.join();
+    queue_changed_.notify_all();
+    decoder_.join();
+    analyser_.join();
 }
 
 MusicAnalysis::Range MusicAnalysis::chunks_for(double from_seconds, double to_seconds) const {
@@ -134,7 +140,7 @@ MusicAnalysis::Range MusicAnalysis::chunks_for(double from_seconds, double to_se
 
 bool MusicAnalysis::covered(Range chunks) const {
     for (std::size_t c = chunks.first; c < chunks.end; ++c) {
-        if (!done_[c]) return false;
+        if (state_[c] != ChunkState::Done) return false;
     }
     return true;
 }
@@ -170,64 +176,101 @@ bool MusicAnalysis::complete() const {
 }
 
 std::size_t MusicAnalysis::kept_bytes() const {
-    return levels_.capacity() * sizeof(std::uint8_t) + loudness_.capacity() * sizeof(std::uint16_t) +
-           release_.capacity() * sizeof(float) + done_.capacity() / 8 + sizeof(*this);
+    return grid_.frames * kMusicBands * sizeof(std::uint8_t) + loudness_.capacity() * sizeof(std::uint16_t) +
+           release_.capacity() * sizeof(float) + state_.capacity() * sizeof(ChunkState) + sizeof(*this);
 }
 
 std::optional<std::size_t> MusicAnalysis::next_chunk() const {
     for (std::size_t c = focus_; c < chunks_; ++c) {
-        if (!done_[c]) return c;
+        if (state_[c] == ChunkState::Waiting) return c;
     }
     for (std::size_t c = 0; c < focus_ && c < chunks_; ++c) {
-        if (!done_[c]) return c;
+        if (state_[c] == ChunkState::Waiting) return c;
     }
     return std::nullopt;
 }
 
-void MusicAnalysis::run() {
+void MusicAnalysis::decode_chunks() {
     {
-        FrameAnalyser analyser(grid_);
         ChunkSource source(*mono_, static_cast<std::uint64_t>(grid_.frames) * grid_.hop);
-        const std::size_t window = grid_.window();
-        std::vector<float> samples;
+        const std::size_t reach = grid_.reach();
         for (;;) {
-            std::size_t chunk = 0;
+            Piece piece;
             {
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                queue_changed_.wait(lock, [&] { return stopping_ || queue_.size() < kPiecesInFlight; });
                 if (stopping_) return;
                 const std::optional<std::size_t> next = next_chunk();
                 if (!next) break;
-                chunk = *next;
+                piece.chunk = *next;
+                state_[piece.chunk] = ChunkState::Claimed;
                 // Onwards from here, unless a retarget moves it.
-                focus_ = chunk;
+                focus_ = piece.chunk;
+                if (!spare_.empty()) {
+                    piece.samples = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
-            const std::size_t first = chunk * kChunkFrames;
+            const std::size_t first = piece.chunk * kChunkFrames;
             const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
-            // Frame j's window starts half a window before its centre, sample j * hop.
-            const auto from = static_cast<std::int64_t>(first * grid_.hop) - static_cast<std::int64_t>(window / 2);
-            samples.resize((end - first - 1) * grid_.hop + window);
-            source.read(from, samples);
-            for (std::size_t j = first; j < end; ++j) {
-                const std::span<const float> frame(samples.data() + (j - first) * grid_.hop, window);
-                loudness_[j] = analyser.analyse(frame, std::span(levels_).subspan(j * kMusicBands, kMusicBands));
-            }
+            // What frame j's analysis reads reaches either side of its centre, sample j * hop.
+            const auto from = static_cast<std::int64_t>(first * grid_.hop) - static_cast<std::int64_t>(reach);
+            piece.samples.resize((end - first - 1) * grid_.hop + 2 * reach);
+            source.read(from, piece.samples);
             {
                 const std::lock_guard lock(mutex_);
-                done_[chunk] = true;
+                queue_.push_back(std::move(piece));
+            }
+            queue_changed_.notify_all();
+        }
+    }
+    mono_.reset();
+    {
+        const std::lock_guard lock(mutex_);
+        decoding_done_ = true;
+    }
+    queue_changed_.notify_all();
+}
+
+void MusicAnalysis::analyse_chunks() {
+    {
+        FrameAnalyser analyser(grid_);
+        for (;;) {
+            Piece piece;
+            {
+                std::unique_lock lock(mutex_);
+                queue_changed_.wait(lock, [&] { return stopping_ || !queue_.empty() || decoding_done_; });
+                if (stopping_) return;
+                if (queue_.empty()) break;
+                piece = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            queue_changed_.notify_all();
+            const std::size_t first = piece.chunk * kChunkFrames;
+            const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
+            analyser.analyse(piece.samples, end - first,
+                             std::span(levels_.get() + first * kMusicBands, (end - first) * kMusicBands),
+                             std::span(loudness_).subspan(first, end - first));
+            {
+                const std::lock_guard lock(mutex_);
+                state_[piece.chunk] = ChunkState::Done;
+                spare_.push_back(std::move(piece.samples));
             }
             changed_.notify_all();
         }
     }
-    const std::lock_guard lock(mutex_);
-    mono_.reset();
-    finished_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        spare_ = {};
+        finished_ = true;
+    }
     changed_.notify_all();
 }
 
 void MusicAnalysis::frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,
                                  std::span<float> onset) const {
     constexpr float kStep = 1.0f / 255.0f;
-    const std::uint8_t* row = levels_.data() + j * kMusicBands;
+    const std::uint8_t* row = levels_.get() + j * kMusicBands;
     const std::uint8_t* previous = j > 0 ? row - kMusicBands : nullptr;
     for (std::size_t b = 0; b < kMusicBands; ++b) {
         level[b] = row[b] * kStep;

@@ -3,10 +3,10 @@
 // the live picture, a seek and the export all see the same numbers.
 //
 // On a fixed grid of analysis frames from music time 0 (analysis_grid.h: a 512-sample hop at
-// 44.1/48 kHz, each frame's window centred on its time) it keeps, per frame:
+// 44.1/48 kHz, each frame's windows centred on its time) it keeps, per frame:
 //   - the level of each of 512 log-frequency bands (frame_analyser.h), mapped -60..0 dBFS to
 //     0..1, in 8 bits;
-//   - the loudness, the RMS of the mono mix over the window, mapped the same way, in 16 bits.
+//   - the loudness, the RMS of the mono mix over the long window, mapped the same way, in 16 bits.
 // Derived from those when read, on the same grid:
 //   - the smoothed level: the level held at its peaks and released exponentially with a
 //     150 ms time constant, max over k >= 0 of level[j - k] * exp(-k * hop / 150 ms) (terms
@@ -17,21 +17,22 @@
 // A read at time t interpolates linearly between the two frames around it; before 0 it reads
 // frame 0, past the end the last frame.
 //
-// The work: a worker thread decodes the track on its own (its own decoder, mono, at the track's
-// rate), starting about a second and a smoothing span before the requested start and working
+// The work: a worker decodes the track on its own (its own decoder, mono, at the track's rate)
+// on one thread and analyses it on another, in chunks of 32 frames, starting about a second and a smoothing span before the requested start and working
 // forwards to the end, then from the beginning up to where it started. A retarget (a seek)
 // moves it likewise. A reader asking for a time not yet analysed retargets the worker there
 // and waits. Once everything is analysed the worker lets go of its decoder and ends; what stays
 // is about 10 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
 //
 // Thread safety: the public functions may be called from any one thread (the main thread) while
-// the worker runs; the worker only fills frames no reader can see yet.
+// the worker's two threads run; they only fill frames no reader can see yet.
 #pragma once
 
 #include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,29 +99,47 @@ private:
     bool covered(Range chunks) const;  // with mutex_ held
     void wait_for(Range chunks);
     std::size_t focus_chunk(double seconds) const;
-    void run();
+    // The two stages of the worker, one thread each, so the decoding of a chunk overlaps the
+    // FFTs of the one before: the decoder picks the chunks and reads their samples, the analyser
+    // turns them into frames.
+    void decode_chunks();
+    void analyse_chunks();
     // The next chunk to analyse, or none left.
     std::optional<std::size_t> next_chunk() const;  // with mutex_ held
     // Reads frame j's level, smoothed level and onset for every band (the frame must be analysed).
     void frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,
                       std::span<float> onset) const;
 
+    enum class ChunkState : std::uint8_t { Waiting, Claimed, Done };
+    // A chunk's samples on their way from the decoder to the analyser.
+    struct Piece {
+        std::size_t chunk = 0;
+        std::vector<float> samples;
+    };
+
     AnalysisGrid grid_;
     std::size_t chunks_;
     std::size_t smoothing_frames_;
     std::vector<float> release_;  // exp(-k * hop / 150 ms) for k = 0 .. smoothing_frames_
 
-    // Written by the worker chunk by chunk; a chunk is read only once `done_` says so.
-    std::vector<std::uint8_t> levels_;     // frames * kMusicBands
+    // Written by the analyser chunk by chunk; a chunk is read only once it is Done.
+    // frames * kMusicBands, left uninitialised: the untouched pages of a track not yet analysed
+    // cost no memory and no time.
+    std::unique_ptr<std::uint8_t[]> levels_;
     std::vector<std::uint16_t> loudness_;  // frames
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<bool> done_;  // per chunk
-    std::size_t focus_ = 0;   // the chunk the worker continues from
+    std::condition_variable changed_;  // a chunk is done, or the worker has finished
+    std::condition_variable queue_changed_;
+    std::vector<ChunkState> state_;  // per chunk
+    std::size_t focus_ = 0;          // the chunk the decoder continues from
+    std::deque<Piece> queue_;
+    std::vector<std::vector<float>> spare_;  // sample buffers handed back for reuse
     bool stopping_ = false;
-    bool finished_ = false;   // the worker has let go of its decoder
+    bool decoding_done_ = false;  // every chunk claimed and the decoder let go
+    bool finished_ = false;       // every chunk done
 
-    std::unique_ptr<Sound> mono_;  // the worker's, until it finishes
-    std::thread worker_;
+    std::unique_ptr<Sound> mono_;  // the decoder's, until it has claimed every chunk
+    std::thread decoder_;
+    std::thread analyser_;
 };
