@@ -211,6 +211,16 @@ TEST_F(MusicAnalysisTest, ValuesDoNotDependOnWhereTheWorkerStarted) {
     EXPECT_TRUE(other.analysis->complete());
 }
 
+// Dropped while its threads work (a scene reloaded without `music`), it stops without waiting for
+// the rest of the track.
+TEST(MusicAnalysisLifetime, DroppedMidWayStops) {
+    for (double start : {0.0, 4.0}) {
+        MusicAnalysis::Started started = MusicAnalysis::start(synthetic_track(), start);
+        ASSERT_NE(started.analysis, nullptr);
+        started.analysis.reset();
+    }
+}
+
 TEST(BeatPhase, ZeroOnEachBeatAndBarFromTheTempoAlone) {
     struct Case {
         const char* what;
