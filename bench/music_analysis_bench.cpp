@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,21 +27,11 @@
 #include "main/music/music_texels.h"
 #include "main/music/sound_decoder.h"
 
+#include "best_of.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* const kMusicAsset = "assets/dark.mp3";
-
-double best_seconds(const std::function<void()>& work, int runs = 3) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 double once_seconds(const std::function<void()>& work) { return best_seconds(work, 1); }
 
@@ -52,17 +41,6 @@ double process_cpu_seconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Best of 3 in processor time.
-double best_cpu_seconds(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const double start = process_cpu_seconds();
-        work();
-        best = std::min(best, process_cpu_seconds() - start);
-    }
-    return best;
 }
 
 std::size_t resident_bytes() {
@@ -106,13 +84,13 @@ int main() {
     const double track_seconds = static_cast<double>(decoded_frames) / format.sample_rate;
     const auto whole_analysis = [&] { analyse(*mp3, 0.0)->wait_complete(); };
     const double analysis = best_seconds(whole_analysis);
-    const double decode_cpu = best_cpu_seconds([&] {
+    const double decode_cpu = best_of([&] {
         SoundDecoder::Opened opened = SoundDecoder::open(*mp3);
         std::vector<float> block(format.samples(4096));
         while (opened.decoder->read(block.data(), 4096) > 0) {
         }
-    });
-    const double analysis_cpu = best_cpu_seconds(whole_analysis);
+    }, process_cpu_seconds);
+    const double analysis_cpu = best_of(whole_analysis, process_cpu_seconds);
     double load[1] = {0.0};
     getloadavg(load, 1);
     fmt::print("{}: {:.1f} s, {} Hz, {} channels\n", kMusicAsset, track_seconds, format.sample_rate,

@@ -41,6 +41,8 @@
 #include "main/store/asset_store.h"
 #include "support/sine_sound.h"
 
+#include "best_of.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,16 +53,6 @@ double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
 }
 
-// Best of a few runs, in seconds: the least disturbed by the other work on the machine.
-double best_seconds(const std::function<void()>& work, int runs = 3) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 std::vector<float> read_all(Sound& sound) {
     constexpr std::size_t kBlock = 4096;
