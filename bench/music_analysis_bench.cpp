@@ -15,23 +15,22 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "main/base/file_bytes.h"
 #include "main/music/music_analysis.h"
 #include "main/music/music_texels.h"
 #include "main/music/sound_decoder.h"
 
 #include "best_of.h"
+#include "shipped_music.h"
 
 namespace {
 
-const char* const kMusicAsset = "assets/dark.mp3";
+const char* const kMusicAsset = kShippedMusicAsset;
 
 double once_seconds(const std::function<void()>& work) { return best_seconds(work, 1); }
 
@@ -65,27 +64,22 @@ std::unique_ptr<MusicAnalysis> analyse(const std::vector<std::uint8_t>& mp3, dou
 }  // namespace
 
 int main() {
-    const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
-    if (!mp3 || mp3->empty()) {
-        fmt::print(stderr, "cannot read {}\n", path.string());
-        return 1;
-    }
+    const std::vector<std::uint8_t> mp3 = read_shipped_music();
 
     std::size_t decoded_frames = 0;
     AudioFormat format;
     const double decode = best_seconds([&] {
-        SoundDecoder::Opened opened = SoundDecoder::open(*mp3);
+        SoundDecoder::Opened opened = SoundDecoder::open(mp3);
         format = opened.decoder->format();
         std::vector<float> block(format.samples(4096));
         decoded_frames = 0;
         for (std::size_t n; (n = opened.decoder->read(block.data(), 4096)) > 0;) decoded_frames += n;
     });
     const double track_seconds = static_cast<double>(decoded_frames) / format.sample_rate;
-    const auto whole_analysis = [&] { analyse(*mp3, 0.0)->wait_complete(); };
+    const auto whole_analysis = [&] { analyse(mp3, 0.0)->wait_complete(); };
     const double analysis = best_seconds(whole_analysis);
     const double decode_cpu = best_of([&] {
-        SoundDecoder::Opened opened = SoundDecoder::open(*mp3);
+        SoundDecoder::Opened opened = SoundDecoder::open(mp3);
         std::vector<float> block(format.samples(4096));
         while (opened.decoder->read(block.data(), 4096) > 0) {
         }
@@ -105,7 +99,7 @@ int main() {
 
     malloc_trim(0);
     const std::size_t before = resident_bytes();
-    std::unique_ptr<MusicAnalysis> whole = analyse(*mp3, 0.0);
+    std::unique_ptr<MusicAnalysis> whole = analyse(mp3, 0.0);
     whole->wait_complete();
     malloc_trim(0);
     const std::size_t after = resident_bytes();
@@ -117,7 +111,7 @@ int main() {
 
     std::unique_ptr<MusicAnalysis> later;
     const double start_wait = once_seconds([&] {
-        later = analyse(*mp3, 60.0);
+        later = analyse(mp3, 60.0);
         later->wait_around(60.0);
     });
     const double seek_wait = once_seconds([&] {

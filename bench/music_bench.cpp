@@ -23,17 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include "main/base/file_bytes.h"
 #include "main/music/mixer.h"
 #include "main/music/music.h"
 #include "main/music/sound_converter.h"
@@ -42,12 +39,13 @@
 #include "support/sine_sound.h"
 
 #include "best_of.h"
+#include "shipped_music.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kMusicAsset = "assets/dark.mp3";
+const char* const kMusicAsset = kShippedMusicAsset;
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
@@ -475,16 +473,11 @@ void start_figures(const std::vector<std::uint8_t>& mp3) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
-    if (!mp3 || mp3->empty()) {
-        fmt::print(stderr, "cannot read {}\n", path.string());
-        return 1;
-    }
-    decoder_figures(*mp3);
-    drift_figures(*mp3);
-    steady_smoothness_figures(*mp3);
+    const std::vector<std::uint8_t> mp3 = read_shipped_music();
+    decoder_figures(mp3);
+    drift_figures(mp3);
+    steady_smoothness_figures(mp3);
     live_smoothness_figures();
-    start_figures(*mp3);
+    start_figures(mp3);
     return 0;
 }
