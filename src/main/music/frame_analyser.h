@@ -13,6 +13,7 @@
 // Owns the FFT plans and scratch; one thread at a time (the analysis worker).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -66,6 +67,8 @@ private:
         float fraction = 0.0f;
     };
 
+    // log2 of a power (not negative, not NaN) for its level.
+    float log2_of_power(float power) const;
     // The kept loudness of a window from its samples' sum of squares.
     static std::uint16_t loudness(double sum_of_squares, std::size_t samples);
 
@@ -77,4 +80,6 @@ private:
     std::vector<float> decimated_;   // the chunk's samples decimated by 4
     std::vector<double> block_squares_;  // the chunk's squares summed hop by hop
     std::vector<float> band_power_;
+    static constexpr std::uint32_t kLog2Segments = 64;
+    std::array<float, kLog2Segments + 1> log2_table_{};  // log2(1 + i / 64)
 };
