@@ -18,11 +18,12 @@
 // frame 0, past the end the last frame.
 //
 // The work: a worker decodes the track on its own (its own decoder, mono, at the track's rate)
-// on one thread and analyses it on another, in chunks of 32 frames, starting about a second and a smoothing span before the requested start and working
-// forwards to the end, then from the beginning up to where it started. A retarget (a seek)
-// moves it likewise. A reader asking for a time not yet analysed retargets the worker there
-// and waits. Once everything is analysed the worker lets go of its decoder and ends; what stays
-// is about 10 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
+// on one thread and analyses it on another, so the two overlap, in chunks of 32 frames. It
+// starts a second and a smoothing span before the requested start, works forwards to the end,
+// then from the beginning up to where it started. A retarget (a seek) moves it likewise. A
+// reader asking for a time not yet analysed retargets the worker there and waits. Once
+// everything is analysed the worker lets go of its decoder and its threads end; what stays is
+// about 10 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
 //
 // Thread safety: the public functions may be called from any one thread (the main thread) while
 // the worker's two threads run; they only fill frames no reader can see yet.
@@ -66,7 +67,7 @@ public:
     // The same for a sound file held in memory (the music asset's bytes).
     static Started start(std::vector<std::uint8_t> file_bytes, double start_seconds);
 
-    ~MusicAnalysis();  // stops the worker after its current chunk
+    ~MusicAnalysis();  // stops the worker's threads after the chunks in their hands
     MusicAnalysis(const MusicAnalysis&) = delete;
     MusicAnalysis& operator=(const MusicAnalysis&) = delete;
 
@@ -83,8 +84,8 @@ public:
     // The analysis at music time `seconds`; waits for it when it is not analysed yet.
     void sample(double seconds, MusicSample& out);
 
-    // What the analysis holds in memory now: its frames, and while it works its decoder and
-    // buffers are not counted (they go when it completes).
+    // What the analysis keeps for good: its frames (the decoder and buffers of a worker still
+    // running are not counted; they go when it completes).
     std::size_t kept_bytes() const;
 
 private:
