@@ -28,7 +28,7 @@ std::vector<float> decimation_filter() {
         taps[i] = sinc * blackman;
         sum += taps[i];
     }
-    std::vector<float> normalised(kTaps);
+    std::vector<float> normalised((kTaps + 3) / 4 * 4, 0.0f);
     for (std::size_t i = 0; i < kTaps; ++i) normalised[i] = static_cast<float>(taps[i] / sum);
     return normalised;
 }
@@ -52,7 +52,14 @@ FrameAnalyser::Spectrum::~Spectrum() { kiss_fftr_free(plan_); }
 
 void FrameAnalyser::Spectrum::compute(std::span<const float> window) {
     assert(window.size() == size_);
-    for (std::size_t n = 0; n < size_; ++n) windowed_[n] = window[n] * hann_[n];
+    // Four at a time (the size is a multiple of 16), which the compiler can make one vector
+    // operation.
+    for (std::size_t n = 0; n < size_; n += 4) {
+        windowed_[n] = window[n] * hann_[n];
+        windowed_[n + 1] = window[n + 1] * hann_[n + 1];
+        windowed_[n + 2] = window[n + 2] * hann_[n + 2];
+        windowed_[n + 3] = window[n + 3] * hann_[n + 3];
+    }
     kiss_fftr(plan_, windowed_.data(), reinterpret_cast<kiss_fft_cpx*>(bins_.data()));
     // A sine of amplitude A on bin k gives |X_k| = A * (sum of the window) / 2 = A * size / 4.
     const float scale = 16.0f / (static_cast<float>(size_) * static_cast<float>(size_));
@@ -122,26 +129,22 @@ void FrameAnalyser::analyse(std::span<const float> samples, std::size_t frames, 
 
     // Decimated sample i stands at samples[kDecimatorReach + 4 i]: the first frame's long
     // window starts there, and every later frame's a whole number of them (hop / 4) further.
-    // Four outputs at a time, each with its own running sum in a register, so the additions do
-    // not wait on each other. The count is a multiple of four (hop / 4 is, hop being one of 16).
+    // Four running sums over neighbouring taps, which the compiler can do as one vector
+    // operation; the filter is padded with zero taps to a multiple of four.
     decimated_.resize(((frames - 1) * hop + long_window) / kDecimation);
-    for (std::size_t i = 0; i + 4 <= decimated_.size(); i += 4) {
+    for (std::size_t i = 0; i < decimated_.size(); ++i) {
+        const float* in = samples.data() + kDecimation * i;
         float s0 = 0.0f;
         float s1 = 0.0f;
         float s2 = 0.0f;
         float s3 = 0.0f;
-        const float* in = samples.data() + kDecimation * i;
-        for (std::size_t k = 0; k < decimator_.size(); ++k) {
-            const float tap = decimator_[k];
-            s0 += tap * in[k];
-            s1 += tap * in[k + 4];
-            s2 += tap * in[k + 8];
-            s3 += tap * in[k + 12];
+        for (std::size_t k = 0; k < decimator_.size(); k += 4) {
+            s0 += decimator_[k] * in[k];
+            s1 += decimator_[k + 1] * in[k + 1];
+            s2 += decimator_[k + 2] * in[k + 2];
+            s3 += decimator_[k + 3] * in[k + 3];
         }
-        decimated_[i] = s0;
-        decimated_[i + 1] = s1;
-        decimated_[i + 2] = s2;
-        decimated_[i + 3] = s3;
+        decimated_[i] = (s0 + s1) + (s2 + s3);
     }
 
     // The squares summed hop by hop, from where the first long window starts: a frame's long

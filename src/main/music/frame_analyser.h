@@ -76,7 +76,7 @@ private:
     Spectrum low_;
     Spectrum high_;
     std::vector<BandReading> bands_;
-    std::vector<float> decimator_;   // 2 * kDecimatorReach + 1 taps
+    std::vector<float> decimator_;   // 2 * kDecimatorReach + 1 taps, then zeros to a multiple of 4
     std::vector<float> decimated_;   // the chunk's samples decimated by 4
     std::vector<double> block_squares_;  // the chunk's squares summed hop by hop
     std::vector<float> band_power_;
