@@ -23,17 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include "main/base/file_bytes.h"
 #include "main/music/mixer.h"
 #include "main/music/music.h"
 #include "main/music/sound_converter.h"
@@ -41,26 +38,19 @@
 #include "main/store/asset_store.h"
 #include "support/sine_sound.h"
 
+#include "best_of.h"
+#include "shipped_music.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kMusicAsset = "assets/dark.mp3";
+const char* const kMusicAsset = kShippedMusicAsset;
 
 double seconds(PlaybackPosition p) {
     return static_cast<double>(p.seconds) + static_cast<double>(p.nanoseconds) * 1e-9;
 }
 
-// Best of a few runs, in seconds: the least disturbed by the other work on the machine.
-double best_seconds(const std::function<void()>& work, int runs = 3) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 std::vector<float> read_all(Sound& sound) {
     constexpr std::size_t kBlock = 4096;
@@ -483,16 +473,11 @@ void start_figures(const std::vector<std::uint8_t>& mp3) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path path = std::filesystem::path(LUMOX_SOURCE_DIR) / kMusicAsset;
-    const std::optional<std::vector<std::uint8_t>> mp3 = read_file_bytes(path);
-    if (!mp3 || mp3->empty()) {
-        fmt::print(stderr, "cannot read {}\n", path.string());
-        return 1;
-    }
-    decoder_figures(*mp3);
-    drift_figures(*mp3);
-    steady_smoothness_figures(*mp3);
+    const std::vector<std::uint8_t> mp3 = read_shipped_music();
+    decoder_figures(mp3);
+    drift_figures(mp3);
+    steady_smoothness_figures(mp3);
     live_smoothness_figures();
-    start_figures(*mp3);
+    start_figures(mp3);
     return 0;
 }

@@ -267,6 +267,50 @@ TEST(Scene, KeyframesStayInFileOrder) {
     EXPECT_EQ(scene.post_processing, expected);
 }
 
+// The optional tracks and tempo: what they read into, and their defaults when left out.
+TEST(Scene, TracksAndTempo) {
+    using I = TrackInterpolation;
+    struct Case {
+        std::string name;
+        std::string rest;
+        std::vector<TrackDef> tracks;
+        float bpm;
+        float beat_offset;
+    };
+    const std::vector<Case> cases = {
+        {"left out", "", {}, 0.0f, 0.0f},
+        {"empty", "tracks: []\nbpm: 0\nbeat_offset: -0.5\n", {}, 0.0f, -0.5f},
+        {"every mode, in file order",
+         R"(bpm: 120
+beat_offset: 0.25
+tracks:
+  - name: kick
+    keys:
+      - {time: 4, value: 1, interpolation: step}
+      - {time: 0, value: -2.5, interpolation: 'linear'}
+      - {time: 2, value: 1e3, interpolation: "smooth"}
+      - {time: 2, value: 0, interpolation: ramp}
+      - {time: 8, value: 3}
+  - name: bare
+  - {name: listed empty, keys: }
+)",
+         {{"kick",
+           {{4.0f, 1.0f, I::Step}, {0.0f, -2.5f, I::Linear}, {2.0f, 1000.0f, I::Smooth},
+            {2.0f, 0.0f, I::Ramp}, {8.0f, 3.0f, I::Linear}}},
+          {"bare", {}},
+          {"listed empty", {}}},
+         120.0f, 0.25f},
+        {"negative tempo kept as written", "bpm: -90\n", {}, -90.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SceneConfig scene = parse_ok(with_head("phases: []\n" + c.rest));
+        EXPECT_EQ(scene.tracks, c.tracks);
+        EXPECT_EQ(scene.bpm, c.bpm);
+        EXPECT_EQ(scene.beat_offset, c.beat_offset);
+    }
+}
+
 TEST(Scene, AliasesRepeatTheAnchoredValue) {
     const SceneConfig scene = parse_ok(with_head(R"(phases:
   - name: one
@@ -381,6 +425,37 @@ TEST(Scene, ErrorsNameTheProblemPathAndPosition) {
          with_head("p: &p {type: t, inputs: []}\nphases: [{name: a, start: 0, " + phase_times +
                    ", passes: [*p]}]\n"),
          "missing field `shader` at phases[0].passes[0], line 5 column 77"},
+
+        // Tracks and tempo.
+        {"tracks as a mapping", with_head("phases: []\ntracks: {kick: []}\n"),
+         "invalid type: map, expected a sequence at tracks, line 5 column 9"},
+        {"track as a scalar", with_head("phases: []\ntracks: [kick]\n"),
+         "invalid type: string \"kick\", expected struct TrackDef at tracks[0], line 5 column 10"},
+        {"track without a name", with_head("phases: []\ntracks: [{keys: []}]\n"),
+         "missing field `name` at tracks[0], line 5 column 10"},
+        {"keys as a scalar", with_head("phases: []\ntracks: [{name: a, keys: 3}]\n"),
+         "invalid type: integer `3`, expected a sequence at tracks[0].keys, line 5 column 26"},
+        {"key as a sequence", with_head("phases: []\ntracks: [{name: a, keys: [[1]]}]\n"),
+         "invalid type: sequence, expected struct TrackKeyDef at tracks[0].keys[0], line 5 column 27"},
+        {"key without a value", with_head("phases: []\ntracks:\n  - name: a\n    keys:\n      - time: 1\n"),
+         "missing field `value` at tracks[0].keys[0], line 8 column 9"},
+        {"key time in quotes", with_head("phases: []\ntracks: [{name: a, keys: [{time: '1', value: 0}]}]\n"),
+         "invalid type: string \"1\", expected f32 at tracks[0].keys[0].time, line 5 column 34"},
+        {"unknown mode", with_head("phases: []\ntracks: [{name: a, keys: [{time: 1, value: 0, interpolation: Step}]}]\n"),
+         "unknown variant `Step`, expected one of `step`, `linear`, `smooth`, `ramp` at "
+         "tracks[0].keys[0].interpolation, line 5 column 62"},
+        {"mode left empty", with_head("phases: []\ntracks: [{name: a, keys: [{time: 1, value: 0, interpolation: }]}]\n"),
+         "unknown variant ``, expected one of `step`, `linear`, `smooth`, `ramp` at "
+         "tracks[0].keys[0].interpolation, line 5 column 47"},
+        {"mode as a sequence", with_head("phases: []\ntracks: [{name: a, keys: [{time: 1, value: 0, interpolation: [step]}]}]\n"),
+         "invalid type: sequence, expected enum TrackInterpolation at tracks[0].keys[0].interpolation, "
+         "line 5 column 62"},
+        {"bpm in quotes", with_head("phases: []\nbpm: \"120\"\n"),
+         "invalid type: string \"120\", expected f32 at bpm, line 5 column 6"},
+        {"beat offset as a sequence", with_head("phases: []\nbeat_offset: [0]\n"),
+         "invalid type: sequence, expected f32 at beat_offset, line 5 column 14"},
+        {"two bpm keys", with_head("phases: []\nbpm: 1\nbpm: 2\n"),
+         "duplicate field `bpm` at <root>, line 6 column 1"},
 
         // The first problem in document order wins.
         {"type error before a later missing field", with_head("phases: [{start: x}]\n"),

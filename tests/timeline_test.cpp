@@ -1,7 +1,8 @@
-// The pure timeline: phase selection and fade, the post-processing curve and the letterbox
-// scale, each over a table of its boundary cases.
+// The pure timeline: phase selection and fade, the post-processing curve, the tracks and the
+// letterbox scale, each over a table of its boundary cases.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/timeline/letterbox.h"
 #include "engine/timeline/phase_selection.h"
 #include "engine/timeline/post_effects.h"
+#include "engine/timeline/tracks.h"
 
 namespace {
 
@@ -129,6 +131,78 @@ TEST(PostEffects, CurveBetweenAndBeyondItsKeyframes) {
         EXPECT_EQ(got.effect1, c.expected.effect1);
         EXPECT_EQ(got.effect2, c.expected.effect2);
     }
+}
+
+TEST(Tracks, KeysReadAsThePostCurveReadsThemShapedByTheFirstKeysMode) {
+    using I = TrackInterpolation;
+    struct Case {
+        const char* what;
+        std::vector<TrackKeyDef> keys;
+        float t;
+        float expected;
+    };
+    // From 2 at 0 s to 10 at 4 s: at 1 s, f = 0.25.
+    const auto pair = [](I mode) { return std::vector<TrackKeyDef>{{0.0f, 2.0f, mode}, {4.0f, 10.0f, I::Step}}; };
+    const std::vector<TrackKeyDef> step = {{0.0f, 0.0f, I::Linear}, {5.0f, 1.0f, I::Linear},
+                                           {5.0f, 3.0f, I::Ramp}, {10.0f, 4.0f, I::Linear}};
+    const std::vector<TrackKeyDef> step_first = {{5.0f, 1.0f, I::Linear}, {5.0f, 3.0f, I::Linear},
+                                                 {10.0f, 4.0f, I::Linear}};
+    const std::vector<TrackKeyDef> unordered = {{10.0f, 1.0f, I::Linear}, {5.0f, 2.0f, I::Linear}};
+    const std::vector<TrackKeyDef> unordered_long = {{0.0f, 1.0f, I::Smooth}, {8.0f, 2.0f, I::Linear},
+                                                     {4.0f, 3.0f, I::Ramp}, {10.0f, 4.0f, I::Linear}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"no keys", {}, 3.0f, 0.0f},
+        {"single key, before", {{2.0f, 0.5f, I::Ramp}}, -100.0f, 0.5f},
+        {"single key, after", {{2.0f, 0.5f, I::Step}}, 100.0f, 0.5f},
+        {"step", pair(I::Step), 1.0f, 2.0f},
+        {"linear", pair(I::Linear), 1.0f, 4.0f},
+        {"smooth", pair(I::Smooth), 1.0f, 2.0f + 8.0f * 0.15625f},
+        {"ramp", pair(I::Ramp), 1.0f, 2.0f + 8.0f * 0.0625f},
+        {"smooth, halfway", pair(I::Smooth), 2.0f, 6.0f},
+        {"step, just before the next key", pair(I::Step), 3.999f, 2.0f},
+        {"before the first", pair(I::Linear), -1.0f, 2.0f},
+        {"at the first", pair(I::Ramp), 0.0f, 2.0f},
+        {"at the last, whatever its mode", pair(I::Smooth), 4.0f, 10.0f},
+        {"after the last", pair(I::Linear), 9.0f, 10.0f},
+        {"equal times: toward the first of them", step, 4.0f, 0.8f},
+        {"equal times: the second at the time", step, 5.0f, 3.0f},
+        {"equal times: from the second, in its mode", step, 7.5f, 3.25f},
+        {"equal times at the first two entries", step_first, 5.0f, 1.0f},
+        {"unordered, below the first", unordered, 7.0f, 1.0f},
+        {"unordered, past the first", unordered, 10.5f, 2.0f},
+        // Pairs in list order: 0-8 (smooth), 8-4 (never matches), 4-10 (ramp). 9 is found in the last.
+        {"unordered long, first pair", unordered_long, 4.0f, 1.5f},
+        {"unordered long, later pair", unordered_long, 9.0f, (5.0f / 6.0f) * (5.0f / 6.0f) + 3.0f},
+        {"NaN time gets the first key", pair(I::Linear), std::numeric_limits<float>::quiet_NaN(), 2.0f},
+        {"step toward an infinite value", {{0.0f, 1.0f, I::Step}, {1.0f, inf, I::Linear}}, 0.5f, 1.0f},
+        {"values unclamped", {{0.0f, -2.0f, I::Linear}, {1.0f, 2.0f, I::Linear}}, 0.25f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sample_track(c.keys, c.t), c.expected);
+    }
+}
+
+TEST(Tracks, TexelsHoldEachTracksValueInSceneOrder) {
+    const std::vector<TrackDef> tracks = {
+        {"a", {{0.0f, 0.0f, TrackInterpolation::Linear}, {2.0f, 1.0f, TrackInterpolation::Linear}}},
+        {"empty", {}},
+        {"big", {{0.0f, 70000.0f, TrackInterpolation::Linear}}},
+    };
+    constexpr std::uint16_t kOne = 0x3C00;
+    constexpr std::uint16_t kHalf = 0x3800;
+    constexpr std::uint16_t kInfinity = 0x7C00;
+    ASSERT_EQ(tracks_texture_width(tracks.size()), 3u);
+    std::vector<std::uint16_t> texels(3 * 4, 0xFFFF);
+    fill_tracks_texels(tracks, 1.0f, texels);
+    EXPECT_EQ(texels, (std::vector<std::uint16_t>{kHalf, 0, 0, kOne, 0, 0, 0, kOne, kInfinity, 0, 0, kOne}));
+
+    // No tracks still make one texel.
+    ASSERT_EQ(tracks_texture_width(0), 1u);
+    std::vector<std::uint16_t> one_texel(4, 0xFFFF);
+    fill_tracks_texels({}, 1.0f, one_texel);
+    EXPECT_EQ(one_texel, (std::vector<std::uint16_t>{0, 0, 0, kOne}));
 }
 
 TEST(LetterboxScale, BarsOnTheLongSideOfTheTarget) {

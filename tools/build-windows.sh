@@ -149,6 +149,13 @@ recipe_libsndfile() {
 recipe_libsamplerate() {
   cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
 }
+recipe_kissfft() {
+  # The float library the music analysis uses, static. Its CMake sets the GNU install folders on
+  # Unix hosts only, so they are given here.
+  cmake_install . -DKISSFFT_STATIC=ON -DKISSFFT_DATATYPE=float -DKISSFFT_TEST=OFF \
+                  -DKISSFFT_TOOLS=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+                  -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_INSTALL_BINDIR=bin
+}
 recipe_fmtlib() {
   cmake_install . -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
 }
@@ -163,7 +170,7 @@ recipe_libstb() {
 
 # Source package, in build order: each may use the ones before it.
 libraries=(libsdl2 yaml-cpp libdeflate libjpeg-turbo freetype harfbuzz mpg123 lame libsndfile
-           libsamplerate fmtlib spdlog libstb)
+           libsamplerate kissfft fmtlib spdlog libstb)
 
 # The newest version apt offers of a source package, without its epoch.
 source_version() {

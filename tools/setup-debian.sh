@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libyaml-cpp-dev libdeflate-dev libstb-dev libfreetype-dev libharfbuzz-dev
-  libspdlog-dev libfmt-dev libsndfile1-dev libmpg123-dev libjpeg62-turbo-dev libsamplerate0-dev
+  libspdlog-dev libfmt-dev libsndfile1-dev libmpg123-dev libjpeg62-turbo-dev libsamplerate0-dev libkissfft-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev

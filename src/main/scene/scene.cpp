@@ -65,6 +65,7 @@ public:
     void read(std::uint32_t index, std::string& text);
     void read(std::uint32_t index, float& number);
     void read(std::uint32_t index, std::array<float, 4>& color);
+    void read(std::uint32_t index, TrackInterpolation& mode);
     template <typename Entry>
     void read(std::uint32_t index, std::vector<Entry>& list);
     template <SceneRecord Record>
@@ -167,6 +168,9 @@ struct RecordInfo<SceneConfig> {
         field<SceneConfig, &SceneConfig::post_processing>("post_processing"),
         field<SceneConfig, &SceneConfig::text_overlays>("text_overlays"),
         field<SceneConfig, &SceneConfig::phases>("phases"),
+        field<SceneConfig, &SceneConfig::tracks>("tracks", false),
+        field<SceneConfig, &SceneConfig::bpm>("bpm", false),
+        field<SceneConfig, &SceneConfig::beat_offset>("beat_offset", false),
     };
 };
 
@@ -213,6 +217,26 @@ struct RecordInfo<TextOverlayDef> {
 };
 
 template <>
+struct RecordInfo<TrackDef> {
+    static constexpr std::string_view kName = "struct TrackDef";
+    static constexpr std::array kFields{
+        field<TrackDef, &TrackDef::name>("name"),
+        field<TrackDef, &TrackDef::keys>("keys", false),
+    };
+};
+
+template <>
+struct RecordInfo<TrackKeyDef> {
+    static constexpr std::string_view kName = "struct TrackKeyDef";
+    static constexpr std::array kFields{
+        field<TrackKeyDef, &TrackKeyDef::time>("time"),
+        field<TrackKeyDef, &TrackKeyDef::value>("value"),
+        // Left out, the key runs linearly to the next.
+        field<TrackKeyDef, &TrackKeyDef::interpolation>("interpolation", false),
+    };
+};
+
+template <>
 struct RecordInfo<PostEffectKeyframe> {
     static constexpr std::string_view kName = "struct PostEffectKeyframe";
     static constexpr std::array kFields{
@@ -251,6 +275,33 @@ void SceneReader::read(std::uint32_t index, std::array<float, 4>& color) {
     }
     if (total < color.size()) fail(fmt::format("invalid length {}, expected {}", total, kExpected), index);
     if (total > color.size()) fail(fmt::format("invalid length {}, expected sequence of 4 elements", total), index);
+}
+
+// A unit variant is written as its name, in any quoting style; any other name is an unknown
+// variant, reported with the names that exist.
+void SceneReader::read(std::uint32_t index, TrackInterpolation& mode) {
+    struct Variant {
+        std::string_view name;
+        TrackInterpolation mode;
+    };
+    static constexpr std::array kVariants{
+        Variant{"step", TrackInterpolation::Step},
+        Variant{"linear", TrackInterpolation::Linear},
+        Variant{"smooth", TrackInterpolation::Smooth},
+        Variant{"ramp", TrackInterpolation::Ramp},
+    };
+    const Visit visit(*this, index);
+    const YamlNode& node = visit.node();
+    if (node.kind != YamlKind::Scalar) fail(invalid_type(node, "enum TrackInterpolation"), index);
+    for (const Variant& variant : kVariants) {
+        if (variant.name == node.text) {
+            mode = variant.mode;
+            return;
+        }
+    }
+    fail(fmt::format("unknown variant `{}`, expected one of `step`, `linear`, `smooth`, `ramp`",
+                     node.text),
+         index);
 }
 
 template <typename Entry>

@@ -64,11 +64,36 @@ struct PhaseDef {
     friend bool operator==(const PhaseDef&, const PhaseDef&) = default;
 };
 
+// How a track's value runs from one key to the next: the fraction f of the way between them is
+// shaped before the values are blended (step: 0, linear: f, smooth: f²(3 - 2f), ramp: f²).
+enum class TrackInterpolation { Step, Linear, Smooth, Ramp };
+
+// One key of a track: the value at `time`, and how it runs toward the next key in the list.
+struct TrackKeyDef {
+    float time = 0.0f;   // seconds of demo time
+    float value = 0.0f;  // passed to the shaders as it is
+    TrackInterpolation interpolation = TrackInterpolation::Linear;
+
+    friend bool operator==(const TrackKeyDef&, const TrackKeyDef&) = default;
+};
+
+// A named keyframed value every pass can read (texel i of the "tracks" input is the i-th track).
+struct TrackDef {
+    std::string name;
+    std::vector<TrackKeyDef> keys;  // empty when the scene leaves it out: the track is 0
+
+    friend bool operator==(const TrackDef&, const TrackDef&) = default;
+};
+
 struct SceneConfig {
     std::string music;  // asset name of the soundtrack
     std::vector<PostEffectKeyframe> post_processing;
     std::vector<TextOverlayDef> text_overlays;
     std::vector<PhaseDef> phases;
+    // Optional: empty, and no tempo, when the scene leaves them out.
+    std::vector<TrackDef> tracks;
+    float bpm = 0.0f;          // beats per minute; zero or below means the music has no tempo
+    float beat_offset = 0.0f;  // seconds of demo time at which beat 0 falls
 
     friend bool operator==(const SceneConfig&, const SceneConfig&) = default;
 };
@@ -77,6 +102,7 @@ struct SceneConfig {
 // root, line and column counted from 1), without the "Failed to parse scene.yml: " prefix:
 //   invalid type: string "10", expected f32 at phases[0].start, line 7 column 12
 //   missing field `music` at <root>, line 1 column 1
+//   unknown variant `Step`, expected one of `step`, `linear`, `smooth`, `ramp` at tracks[0].keys[1].interpolation, line 9 column 22
 // A problem with the YAML itself has no path: "illegal map value at line 3 column 9".
 struct SceneParseResult {
     std::optional<SceneConfig> scene;
