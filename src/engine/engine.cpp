@@ -4,13 +4,16 @@
 #include <type_traits>
 #include <utility>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/gpu/surface_texture.h"
+#include "engine/render/music_inputs.h"
 #include "engine/render/renderer_rebuild.h"
 #include "engine/textures/load_textures.h"
 #include "main/base/stopwatch.h"
 #include "main/base/content_error.h"
+#include "main/base/fatal.h"
 #include "main/store/asset_store.h"
 
 namespace {
@@ -52,30 +55,41 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     // their own step.
     PreparedTextures images =
         timed(timings.images_start_ms, [&] { return PreparedTextures(assets); });
+    // The analysis of the soundtrack, for a scene that shows it; its worker runs from here on.
+    const double start_seconds =
+        static_cast<double>(music.start.seconds) + music.start.nanoseconds / 1e9;
+    std::string analysis_error;
+    std::unique_ptr<MusicAnalysis> analysis =
+        start_music_analysis(assets, scene, start_seconds, analysis_error);
+    if (!analysis_error.empty()) fatal(analysis_error);
     // 2. The audio output and the paused player.
     Soundtrack soundtrack =
         timed(timings.music_ms, [&] { return load_music(assets, scene.music, music); });
     // 3 to 15: the GPU context, the kit's shared objects, then the scene's renderer (see the
     // constructor).
     std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
-                                              std::move(window), render_size, assets, images,
-                                              timings));
+                                              std::move(analysis), std::move(window),
+                                              render_size, assets, images, timings));
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
     engine->gpu.wait_for_queue_idle();
     timings.warm_up_wait_ms = ms_since(wait_start);
+    // The first frames must not wait for the analysis of their time.
+    if (engine->music_analysis) engine->music_analysis->wait_around(start_seconds);
     // 16: everything not kept was released with the constructors' locals.
     timings.total_ms = ms_since(start);
     log_startup(timings);
     return engine;
 }
 
-Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<SDL_Window> window,
+Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config,
+               std::unique_ptr<MusicAnalysis> analysis, std::shared_ptr<SDL_Window> window,
                RenderSize render_size, const AssetStore& assets, PreparedTextures& images,
                StartupTimings& timings)
     : audio_output(std::move(soundtrack.audio_output)),
       music_player(std::move(soundtrack.music_player)),
       scene(std::move(scene_config)),
+      music_analysis(std::move(analysis)),
       gpu(timed(timings.device_ms, [&] { return GpuContext(std::move(window)); })),
       // The render size is checked first of all, before any render-sized target exists.
       kit(timed(timings.kit_ms,
@@ -84,9 +98,11 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, std::shared_ptr<
                                                 gpu.surface_config().format, render_size});
                 })),
       renderer(or_fatal([&] {
-          return std::make_unique<Renderer>(kit, assets, scene,
-                                            RendererBuildOptions{.timings = &timings.renderer,
-                                                                 .prepared_images = &images});
+          return std::make_unique<Renderer>(
+              kit, assets, scene,
+              RendererBuildOptions{.timings = &timings.renderer,
+                                   .prepared_images = &images,
+                                   .music_analysis = music_analysis.get()});
       })) {}
 
 void Engine::render() {
@@ -145,10 +161,21 @@ std::optional<std::string> Engine::reload(const AssetStore& assets, bool everyth
         return std::move(loaded.error);
     }
     if (everything) kit.cache().forget_content();
+    if (!music_analysis) {
+        // The first scene to show the music brings its analysis, from where the music is.
+        std::string error;
+        music_analysis = start_music_analysis(
+            assets, *loaded.scene, demo_time_seconds(music_player.smooth_position()), error);
+        if (!error.empty()) {
+            error_pending_ = true;
+            return error;
+        }
+    }
     // The renderer reads the scene where it lies, so the new scene goes in place while its
     // renderer is built, and the old one comes back if that fails.
     SceneConfig previous = std::exchange(scene, std::move(*loaded.scene));
-    RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), kit, assets, scene);
+    RebuiltRenderer rebuilt =
+        rebuild_renderer(gpu.instance(), kit, assets, scene, music_analysis.get());
     if (!rebuilt.renderer) {
         scene = std::move(previous);
         error_pending_ = true;
@@ -160,6 +187,13 @@ std::optional<std::string> Engine::reload(const AssetStore& assets, bool everyth
     gpu.wait_for_queue_idle();
     error_pending_ = false;
     return std::nullopt;
+}
+
+void Engine::seek(PlaybackPosition target) {
+    music_player.seek(target);
+    if (music_analysis) {
+        music_analysis->retarget(static_cast<double>(target.seconds) + target.nanoseconds / 1e9);
+    }
 }
 
 void Engine::resize(std::uint32_t width_px, std::uint32_t height_px) {

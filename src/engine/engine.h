@@ -10,7 +10,9 @@
 // App at exit.
 // The images' reading and decoding needs none of the others, so worker threads start it right
 // after the scene and it runs while the music and the device are made; the renderer then waits
-// for each image at its own step and uploads it.
+// for each image at its own step and uploads it. Likewise the music analysis, for a scene that
+// lists the "music" input: it starts after the scene, and create() returns once it covers a
+// second either side of the start time.
 // Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
 // report theirs instead and keep what they had.
 //
@@ -33,6 +35,7 @@
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
 #include "main/music/music.h"
+#include "main/music/music_analysis.h"
 #include "main/scene/scene.h"
 
 class AssetStore;
@@ -64,6 +67,9 @@ public:
 
     // Starts the soundtrack, and with it the demo clock.
     void start_music() { music_player.play(); }
+    // Moves the music, and with it the demo clock, to `target`; the music analysis (when the
+    // scene has one) works from there next.
+    void seek(PlaybackPosition target);
     // Renders and presents one frame at the music's current position. A problem with the
     // content found while preparing it (an overlay the text renderer cannot draw) is fatal.
     void render();
@@ -85,15 +91,18 @@ public:
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
+    // The soundtrack analysed ahead, for a scene whose passes list the "music" input; made at
+    // start-up, or at the first reload whose scene lists it. Null otherwise.
+    std::unique_ptr<MusicAnalysis> music_analysis;
     GpuContext gpu;
     RenderKit kit;
     // Replaced by an authoring reload (built on the same kit); never null.
     std::unique_ptr<Renderer> renderer;
 
 private:
-    Engine(Soundtrack soundtrack, SceneConfig scene, std::shared_ptr<SDL_Window> window,
-           RenderSize render_size, const AssetStore& assets, PreparedTextures& images,
-           StartupTimings& timings);
+    Engine(Soundtrack soundtrack, SceneConfig scene, std::unique_ptr<MusicAnalysis> analysis,
+           std::shared_ptr<SDL_Window> window, RenderSize render_size, const AssetStore& assets,
+           PreparedTextures& images, StartupTimings& timings);
 
     void render_frame();
 

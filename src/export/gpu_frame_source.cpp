@@ -7,10 +7,12 @@
 #include "engine/gpu/gpu_future.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/gpu/webgpu_string.h"
+#include "engine/render/music_inputs.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
 #include "main/base/content_error.h"
 #include "main/base/fatal.h"
+#include "main/music/music_analysis.h"
 
 namespace {
 
@@ -26,7 +28,14 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     // clear message.
     kit_ = std::make_unique<RenderKit>(
         RenderDesc{gpu_->device(), gpu_->queue(), kFormat, render_size});
-    renderer_ = or_fatal([&] { return std::make_unique<Renderer>(*kit_, assets, scene); });
+    std::string analysis_error;
+    music_analysis_ = start_music_analysis(assets, scene, 0.0, analysis_error);
+    if (!analysis_error.empty()) fatal(analysis_error);
+    renderer_ = or_fatal([&] {
+        return std::make_unique<Renderer>(
+            *kit_, assets, scene,
+            RendererBuildOptions{.music_analysis = music_analysis_.get()});
+    });
     const std::uint32_t render_width = render_size.width();
     const std::uint32_t render_height = render_size.height();
     format_ = FrameFormat{render_width, render_height, PixelOrder::bgra};

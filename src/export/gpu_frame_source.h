@@ -18,6 +18,7 @@
 
 class AssetStore;
 class HeadlessGpu;
+class MusicAnalysis;
 class RenderKit;
 class Renderer;
 struct SceneConfig;
@@ -46,6 +47,8 @@ private:
     };
 
     std::unique_ptr<HeadlessGpu> gpu_;
+    // For a scene that lists the "music" input: the same analysis the live demo shows.
+    std::unique_ptr<MusicAnalysis> music_analysis_;
     std::unique_ptr<RenderKit> kit_;
     std::unique_ptr<Renderer> renderer_;
     FrameFormat format_;

@@ -12,9 +12,11 @@
 class KitRenderer {
 public:
     KitRenderer(const HeadlessGpu& gpu, WGPUTextureFormat format, RenderSize size,
-                const AssetStore& assets, const SceneConfig& scene)
+                const AssetStore& assets, const SceneConfig& scene,
+                MusicAnalysis* music_analysis = nullptr)
         : kit_(std::make_unique<RenderKit>(RenderDesc{gpu.device(), gpu.queue(), format, size})),
-          renderer_(std::make_unique<Renderer>(*kit_, assets, scene)) {}
+          renderer_(std::make_unique<Renderer>(
+              *kit_, assets, scene, RendererBuildOptions{.music_analysis = music_analysis})) {}
 
     Renderer& operator*() const { return *renderer_; }
     Renderer* operator->() const { return renderer_.get(); }

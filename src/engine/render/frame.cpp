@@ -2,6 +2,7 @@
 #include <span>
 
 #include "engine/render/frame_clear.h"
+#include "engine/render/music_inputs.h"
 #include "engine/render/pass_contract.h"
 #include "engine/render/pass_encoding.h"
 #include "engine/render/renderer.h"
@@ -14,6 +15,8 @@ FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time
     plan.demo_time = demo_time;
     plan.active = select_active_phase(std::span<const Phase>(phases_), demo_time);
     if (!plan.active) return plan;
+
+    if (music_inputs_) music_inputs_->write(kit_.queue(), demo_time);
 
     // Sampled once and shared by both uniform blocks: the two samples would be identical.
     plan.effects = evaluate_post_effects(scene_.post_processing, demo_time);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/render/builtin_shaders.h"
+#include "engine/render/music_inputs.h"
 #include "engine/render/pipeline_warmup.h"
 #include "engine/render/uniform_blocks.h"
 #include "engine/text/fonts.h"
@@ -67,6 +68,7 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
     measured.textures_ms = stage.lap_ms();
 
     create_buffer_targets(scene.phases, kit, named_targets_, holds_);
+    enter_music_inputs(scene, options.music_analysis);
 
     PhaseUniforms initial_phase_uniforms;
     initial_phase_uniforms.resolution[0] = static_cast<float>(size.width());
@@ -112,6 +114,23 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
     measured.warm_up_ms = stage.lap_ms();
 
     if (options.timings != nullptr) *options.timings = measured;
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::enter_music_inputs(const SceneConfig& scene, MusicAnalysis* analysis) {
+    auto inputs = std::make_unique<MusicInputs>(kit_.device(), scene, analysis);
+    if (!inputs->any()) return;
+    // Reserved names only: an image or a buffer that goes by one of them wins.
+    if (inputs->music_view() != nullptr) {
+        named_targets_.try_emplace(std::string(kMusicInputName),
+                                   GpuTextureView::shared_from(inputs->music_view()));
+    }
+    if (inputs->tracks_view() != nullptr) {
+        named_targets_.try_emplace(std::string(kTracksInputName),
+                                   GpuTextureView::shared_from(inputs->tracks_view()));
+    }
+    music_inputs_ = std::move(inputs);
 }
 
 void Renderer::warm_up() {

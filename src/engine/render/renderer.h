@@ -12,7 +12,8 @@
 // buffers keep their pictures. Construction runs the scene's share of the set-up in order: the
 // images, buffer targets, the phase uniform buffer, "VS", the phases, the main target, the copy
 // path, the fonts and the text renderer, the overlays, then a warm-up draw of every pipeline the
-// cache made for it.
+// cache made for it. A scene whose passes list the reserved inputs "music" or "tracks" also gets
+// their textures (music_inputs.h), rewritten for the demo time before every frame with a phase.
 // At start-up the images' reading and decoding may already be under way (PreparedTextures, set
 // going before the device existed); the renderer then only waits for their chains and uploads
 // them, and without one it does all of it in place.
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,8 @@
 #include "main/scene/scene.h"
 
 class AssetStore;
+class MusicAnalysis;
+class MusicInputs;
 class PreparedTextures;
 
 // Wall time of the renderer's set-up stages, for the start-up log.
@@ -57,6 +61,9 @@ struct RendererBuildOptions {
     PreparedTextures* prepared_images = nullptr;
     // An authoring reload's rule for an image file that changed and no longer decodes.
     UndecodableImage undecodable_images = UndecodableImage::Skip;
+    // The soundtrack's analysis, for a scene whose passes list the "music" input (without one
+    // that name stays an ordinary input); borrowed, it must outlive the renderer.
+    MusicAnalysis* music_analysis = nullptr;
 };
 
 // What the offscreen part of a frame decided, for its copy step.
@@ -71,6 +78,7 @@ public:
     Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
              const RendererBuildOptions& options = {});
 
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -110,6 +118,7 @@ public:
     WGPUBuffer copy_uniform_buffer() const { return copy_uniform_buffer_.get(); }
 
 private:
+    void enter_music_inputs(const SceneConfig& scene, MusicAnalysis* analysis);
     void warm_up();
 
     RenderKit& kit_;
@@ -125,4 +134,6 @@ private:
     TextRenderer* text_renderer_ = nullptr;       // held in holds_
     CachedTextRenderer* text_entry_ = nullptr;
     std::vector<TextOverlayDef> overlays_;
+    // The "music" and "tracks" inputs, for a scene that lists either.
+    std::unique_ptr<MusicInputs> music_inputs_;
 };

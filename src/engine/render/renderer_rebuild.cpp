@@ -66,14 +66,15 @@ std::string name_builtin_shader_files(std::string message) {
 }
 
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene) {
+                                 const SceneConfig& scene, MusicAnalysis* music_analysis) {
     GpuErrorScope scope(instance, kit.device());
     std::unique_ptr<Renderer> renderer;
     std::string error;
     try {
         renderer = std::make_unique<Renderer>(
             kit, assets, scene,
-            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse});
+            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
+                                 .music_analysis = music_analysis});
         prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
                          kit.queue(), kit.size().width(), kit.size().height());
     } catch (const ContentError& content_error) {

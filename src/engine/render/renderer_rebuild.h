@@ -22,8 +22,10 @@ struct RebuiltRenderer {
     std::string error;                   // the first error's text otherwise
 };
 
+// `music_analysis` as in RendererBuildOptions.
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene);
+                                 const SceneConfig& scene,
+                                 MusicAnalysis* music_analysis = nullptr);
 
 // A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
 // "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").

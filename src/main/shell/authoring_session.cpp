@@ -28,7 +28,7 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
             }
             break;
         case AuthoringAction::Kind::seek:
-            engine.music_player.seek(from_nanoseconds(
+            engine.seek(from_nanoseconds(
                 static_cast<std::uint64_t>(action->seek_seconds * 1e9 + 0.5)));
             break;
         case AuthoringAction::Kind::reload:

@@ -1,0 +1,108 @@
+#include "engine/render/music_inputs.h"
+
+#include <optional>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "engine/gpu/webgpu_string.h"
+#include "engine/timeline/tracks.h"
+#include "main/music/music_analysis.h"
+#include "main/music/music_texels.h"
+#include "main/store/asset_store.h"
+
+namespace {
+
+constexpr std::uint32_t kHalfTexelBytes = 4 * sizeof(std::uint16_t);
+
+struct Texture {
+    GpuTexture texture;
+    GpuTextureView view;
+};
+
+Texture create_input_texture(WGPUDevice device, std::uint32_t width, std::uint32_t height,
+                             std::string_view label) {
+    WGPUTextureDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
+    descriptor.dimension = WGPUTextureDimension_2D;
+    descriptor.size = {width, height, 1};
+    // Filterable in core WebGPU, so it fits the pass's texture layout like any image.
+    descriptor.format = WGPUTextureFormat_RGBA16Float;
+    descriptor.mipLevelCount = 1;
+    descriptor.sampleCount = 1;
+    Texture made;
+    made.texture = GpuTexture{wgpuDeviceCreateTexture(device, &descriptor)};
+    made.view = GpuTextureView{wgpuTextureCreateView(made.texture.get(), nullptr)};
+    return made;
+}
+
+void write_texels(WGPUQueue queue, WGPUTexture texture, std::span<const std::uint16_t> texels,
+                  std::uint32_t width, std::uint32_t height) {
+    WGPUTexelCopyTextureInfo destination{};
+    destination.texture = texture;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = width * kHalfTexelBytes;
+    layout.rowsPerImage = height;
+    const WGPUExtent3D size{width, height, 1};
+    wgpuQueueWriteTexture(queue, &destination, texels.data(), texels.size_bytes(), &layout,
+                          &size);
+}
+
+}  // namespace
+
+bool scene_lists_input(const SceneConfig& scene, std::string_view name) {
+    for (const PhaseDef& phase : scene.phases) {
+        for (const PassDef& pass : phase.passes) {
+            for (const std::string& input : pass.inputs) {
+                if (input == name) return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<MusicAnalysis> start_music_analysis(const AssetStore& assets,
+                                                    const SceneConfig& scene, double start_seconds,
+                                                    std::string& error) {
+    if (!scene_lists_input(scene, kMusicInputName)) return nullptr;
+    std::optional<std::vector<std::uint8_t>> bytes = assets.read_bytes(scene.music);
+    if (!bytes) return nullptr;
+    MusicAnalysis::Started started = MusicAnalysis::start(std::move(*bytes), start_seconds);
+    if (!started.analysis) {
+        error = fmt::format("Cannot analyse the music {}: {}", scene.music, started.error);
+    }
+    return std::move(started.analysis);
+}
+
+MusicInputs::MusicInputs(WGPUDevice device, const SceneConfig& scene, MusicAnalysis* analysis)
+    : scene_(scene), analysis_(analysis) {
+    if (analysis_ != nullptr && scene_lists_input(scene, kMusicInputName)) {
+        Texture music = create_input_texture(device, kMusicTextureWidth, kMusicTextureHeight,
+                                             "Music Texture");
+        music_texture_ = std::move(music.texture);
+        music_view_ = std::move(music.view);
+        music_texels_.resize(kMusicTexelHalves);
+    }
+    if (scene_lists_input(scene, kTracksInputName)) {
+        const auto width = static_cast<std::uint32_t>(tracks_texture_width(scene.tracks.size()));
+        Texture tracks = create_input_texture(device, width, 1, "Tracks Texture");
+        tracks_texture_ = std::move(tracks.texture);
+        tracks_view_ = std::move(tracks.view);
+        tracks_texels_.resize(std::size_t{width} * kTracksTexelChannels);
+    }
+}
+
+void MusicInputs::write(WGPUQueue queue, float demo_time) {
+    if (music_texture_) {
+        fill_music_texels(*analysis_, Tempo{scene_.bpm, scene_.beat_offset}, demo_time,
+                          std::span<std::uint16_t, kMusicTexelHalves>(music_texels_));
+        write_texels(queue, music_texture_.get(), music_texels_, kMusicTextureWidth,
+                     kMusicTextureHeight);
+    }
+    if (tracks_texture_) {
+        fill_tracks_texels(scene_.tracks, demo_time, tracks_texels_);
+        const auto width = static_cast<std::uint32_t>(tracks_texels_.size() / kTracksTexelChannels);
+        write_texels(queue, tracks_texture_.get(), tracks_texels_, width, 1);
+    }
+}
