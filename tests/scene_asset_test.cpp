@@ -9,6 +9,7 @@
 #include <string>
 
 #include "main/store/asset_store.h"
+#include "engine/render/music_inputs.h"
 #include "main/scene/scene.h"
 #include "support/test_files.h"
 
@@ -62,7 +63,7 @@ TEST_F(ShippedScene, NamesItsMusicAndEveryShaderItUses) {
     }
 }
 
-TEST_F(ShippedScene, InputsNameTexturesOrBuffersAndNoPassReadsItsOwnBuffer) {
+TEST_F(ShippedScene, InputsNameTexturesBuffersOrTheMusicAndNoPassReadsItsOwnBuffer) {
     std::set<std::string> textures;
     for (const std::string& name : store_.names()) {
         if (name.rfind(kTexturePrefix, 0) == 0) textures.insert(name.substr(name.rfind('/') + 1));
@@ -78,8 +79,14 @@ TEST_F(ShippedScene, InputsNameTexturesOrBuffersAndNoPassReadsItsOwnBuffer) {
             SCOPED_TRACE(phase.name + " / " + pass.shader);
             EXPECT_LE(pass.inputs.size(), 4u);
             for (const std::string& input : pass.inputs) {
-                EXPECT_TRUE(textures.count(input) == 1 || buffers.count(input) == 1)
+                const bool reserved = input == kMusicInputName || input == kTracksInputName;
+                EXPECT_TRUE(textures.count(input) == 1 || buffers.count(input) == 1 || reserved)
                     << input << " names nothing";
+                // The music and the tracks are the scene's own only while nothing hides them.
+                if (reserved) {
+                    EXPECT_EQ(textures.count(input) + buffers.count(input), 0u)
+                        << "an image or buffer would hide the " << input << " input";
+                }
                 // Sampling the target being drawn is a fatal validation error in the demo.
                 if (pass.type == "buffer") {
                     EXPECT_NE(input, pass.id);

@@ -1,10 +1,22 @@
 // Cubes: an endless lattice of rounded cubes, each turning on its own, flown through along a
 // curve; faces wear channel 0 (the qvx panel texture), edges glow neon, fog hides the far ones.
-// The lattice jolts on every beat (120 BPM); effect1 adds to it.
+// The lattice jolts with the kick drum (channel 1, the music: its lowest bands) and flashes at
+// the section changes (the "flash" track); effect1 adds to it.
 struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
 @group(0) @binding(0) var<uniform> u: Uniforms;
 @group(1) @binding(0) var t_channel0: texture_2d<f32>;
 @group(1) @binding(1) var s_channel0: sampler;
+@group(1) @binding(2) var t_music: texture_2d<f32>;
+@group(1) @binding(4) var t_tracks: texture_2d<f32>;
+
+// The kick: the loudest band from about 45 to 90 Hz, with the music's 150 ms release.
+fn kick() -> f32 {
+    var level = 0.0;
+    for (var x = 70u; x < 96u; x++) {
+        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
+    }
+    return smoothstep(0.6, 0.9, level);
+}
 
 fn rot(a: f32) -> mat2x2<f32> {
     let c = cos(a);
@@ -28,7 +40,8 @@ fn cell_box(p: vec3<f32>, t: f32) -> vec2<f32> {
 @fragment
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let t = u.time;
-    let beat = exp(-fract(t * 2.0) * 6.0) * (0.5 + u.effect1);
+    let beat = kick() * (0.6 + u.effect1);
+    let flash = textureLoad(t_tracks, vec2<u32>(0u, 0u), 0).r;
     let p2 = (frag.xy - 0.5 * u.resolution) / u.resolution.y * vec2<f32>(1.0, -1.0);
     // The camera flies along the gaps between rows of cubes (cells are 3 apart, centred on
     // multiples of 3), never through one.
@@ -65,5 +78,6 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let fog = exp(-dist * 0.09);
     col = col * fog + neon * glow * 0.012 * (1.0 + beat * 2.0);
     if (dist > 30.0) { col = neon * glow * 0.012; }
+    col += neon * flash * 0.35;
     return vec4<f32>(col, 1.0);
 }

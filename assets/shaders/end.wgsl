@@ -1,6 +1,18 @@
-// End credits backdrop: a slow violet horizon, drifting dust and a faint scrolling grid.
+// End credits backdrop: a slow violet horizon that swells with the bass (channel 0, the music),
+// drifting dust and a faint scrolling grid lit by the "horizon" track (channel 1, the tracks).
 struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
 @group(0) @binding(0) var<uniform> u: Uniforms;
+@group(1) @binding(0) var t_music: texture_2d<f32>;
+@group(1) @binding(2) var t_tracks: texture_2d<f32>;
+
+// The bass: the loudest band from about 90 to 180 Hz, with the music's 150 ms release.
+fn bass() -> f32 {
+    var level = 0.0;
+    for (var x = 120u; x < 160u; x++) {
+        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
+    }
+    return smoothstep(0.45, 0.7, level);
+}
 
 fn hash(p: vec2<f32>) -> f32 {
     return fract(sin(dot(p, vec2<f32>(41.3, 289.1))) * 43758.5453);
@@ -11,13 +23,16 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let t = u.time;
     let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y;
     let horizon = 0.12;
-    var col = vec3<f32>(0.01, 0.005, 0.02) + vec3<f32>(0.25, 0.05, 0.3) * exp(-abs(p.y - horizon) * 9.0);
+    let swell = 0.7 + 0.6 * bass();
+    let grid_light = 0.4 + textureLoad(t_tracks, vec2<u32>(1u, 0u), 0).r;
+    var col = vec3<f32>(0.01, 0.005, 0.02) +
+              vec3<f32>(0.25, 0.05, 0.3) * exp(-abs(p.y - horizon) * 9.0) * swell;
     // Floor grid below the horizon, scrolling towards the viewer.
     if (p.y > horizon) {
         let z = 0.3 / (p.y - horizon + 0.001);
         let g = abs(fract(vec2<f32>(p.x * z, z + t * 0.8)) - 0.5);
         let line = exp(-min(g.x, g.y) * 40.0 / z) * exp(-z * 0.15);
-        col += vec3<f32>(0.7, 0.1, 0.6) * line * 0.6;
+        col += vec3<f32>(0.7, 0.1, 0.6) * line * 0.6 * grid_light;
     }
     // Dust: sparse cells each holding one drifting, twinkling mote.
     for (var layer = 1; layer <= 3; layer++) {

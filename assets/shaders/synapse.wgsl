@@ -1,7 +1,18 @@
 // Neural filaments: a warped noise field whose level lines become thin glowing fibres, with
-// nodes that fire on the beat (120 BPM). effect1 raises the firing.
+// nodes that fire with the hi-hats (channel 0, the music: its bands around 7 to 11 kHz) and
+// fibres that brighten with the loudness. effect1 raises the firing.
 struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
 @group(0) @binding(0) var<uniform> u: Uniforms;
+@group(1) @binding(0) var t_music: texture_2d<f32>;
+
+// The hats: the loudest band from about 7 to 11 kHz, with the music's 150 ms release.
+fn hats() -> f32 {
+    var level = 0.0;
+    for (var x = 430u; x < 465u; x++) {
+        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
+    }
+    return smoothstep(0.04, 0.22, level);
+}
 
 fn hash2(p: vec2<f32>) -> vec2<f32> {
     let q = vec2<f32>(dot(p, vec2<f32>(127.1, 311.7)), dot(p, vec2<f32>(269.5, 183.3)));
@@ -35,7 +46,8 @@ fn fbm(p: vec2<f32>) -> f32 {
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let t = u.time;
     let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y * 2.2;
-    let beat = exp(-fract(t * 2.0) * 5.0);
+    let beat = hats();
+    let loud = smoothstep(0.6, 0.85, textureLoad(t_music, vec2<u32>(0u, 1u), 0).r);
     // Two layers of warping make the fibres branch and curl.
     let w1 = vec2<f32>(fbm(p + vec2<f32>(0.0, t * 0.05)), fbm(p + vec2<f32>(5.2, 1.3 - t * 0.04)));
     let w2 = vec2<f32>(fbm(p + 3.0 * w1 + vec2<f32>(1.7, 9.2)), fbm(p + 3.0 * w1 + vec2<f32>(8.3, 2.8)));
@@ -54,7 +66,8 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let node = exp(-node_d * 30.0) * (0.25 + fire * beat * (1.0 + 2.0 * u.effect1));
     let cyan = vec3<f32>(0.1, 0.7, 1.0);
     let magenta = vec3<f32>(1.0, 0.15, 0.6);
-    var col = mix(cyan, magenta, smoothstep(0.3, 0.7, w2.x)) * fibre * (0.35 + 1.6 * pulse);
+    var col = mix(cyan, magenta, smoothstep(0.3, 0.7, w2.x)) * fibre * (0.35 + 1.6 * pulse) *
+              (0.6 + 0.6 * loud);
     col += vec3<f32>(1.0, 0.8, 0.9) * node;
     col += vec3<f32>(0.02, 0.01, 0.05) * (1.0 - length(p) * 0.3);
     return vec4<f32>(col, 1.0);
