@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "main/base/background_thread.h"
 #include "main/music/frame_analyser.h"
 #include "main/music/sound_converter.h"
 #include "main/music/sound_decoder.h"
@@ -191,6 +192,7 @@ std::optional<std::size_t> MusicAnalysis::next_chunk() const {
 }
 
 void MusicAnalysis::decode_chunks() {
+    lower_this_thread_priority();
     {
         ChunkSource source(*mono_, static_cast<std::uint64_t>(grid_.frames) * grid_.hop);
         const std::size_t reach = grid_.reach();
@@ -233,6 +235,7 @@ void MusicAnalysis::decode_chunks() {
 }
 
 void MusicAnalysis::analyse_chunks() {
+    lower_this_thread_priority();
     {
         FrameAnalyser analyser(grid_);
         for (;;) {
