@@ -110,8 +110,8 @@ bool coefficients_complete(const jpeg_decompress_struct& info) {
         // per component cannot be told from a cut one here, so it needs its marker.
         return info.input_scan_number == 1 && info.comps_in_scan == info.num_components;
     }
-    // Progressive: every coefficient refined down to its last bit (what every encoder's
-    // progression ends with).
+    // Progressive: every coefficient refined down to its last bit, where the usual progressions
+    // (libjpeg's, mozjpeg's) end.
     for (int component = 0; component < info.num_components; ++component) {
         for (int k = 0; k < DCTSIZE2; ++k) {
             if (info.coef_bits[component][k] != 0) return false;
