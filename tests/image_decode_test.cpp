@@ -90,7 +90,8 @@ TEST(DecodeImage, JpegGivesItsFlatColoursWithinTheCompressionLoss) {
         const char* file;
         bool grey;
     };
-    for (const Case& c : {Case{"rgb.jpg", false}, Case{"grey.jpg", true}}) {
+    for (const Case& c : {Case{"rgb.jpg", false}, Case{"grey.jpg", true},
+                          Case{"rgb-progressive.jpg", false}, Case{"rgb-arithmetic.jpg", false}}) {
         SCOPED_TRACE(c.file);
         const std::optional<RgbaImage> image = decode_image(fixture(c.file));
         ASSERT_TRUE(image.has_value());
@@ -120,20 +121,59 @@ TEST(DecodeImage, JpegGivesItsFlatColoursWithinTheCompressionLoss) {
     }
 }
 
-// The JPEG up to two bytes into its entropy-coded data: headers complete, pixels missing.
-std::vector<uint8_t> jpeg_cut_after_scan_start(const std::vector<uint8_t>& jpeg) {
+// Where a JPEG's last scan starts: its start-of-scan marker, and its entropy-coded data after the
+// scan header.
+struct LastScan {
+    size_t marker = 0;
+    size_t data = 0;
+};
+
+LastScan last_scan(const std::vector<uint8_t>& jpeg) {
+    LastScan scan;
     for (size_t i = 0; i + 3 < jpeg.size(); ++i) {
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {  // start of scan, then its header length
-            const size_t data = i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
-            return {jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(data + 2)};
+            scan = {i, i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3])};
         }
     }
-    ADD_FAILURE() << "no start-of-scan marker";
-    return {};
+    EXPECT_NE(scan.data, 0u) << "no start-of-scan marker";
+    return scan;
+}
+
+std::vector<uint8_t> first_bytes(const std::vector<uint8_t>& bytes, size_t count) {
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// Some cameras and tools leave out the end-of-image marker; the picture is whole all the same.
+TEST(DecodeImage, JpegWithoutItsEndMarkerGivesThePixelsOfTheWholeFile) {
+    const std::vector<uint8_t> jpeg = fixture("rgb.jpg");
+    const std::vector<uint8_t> progressive = fixture("rgb-progressive.jpg");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const std::vector<uint8_t>& whole;
+    };
+    const std::vector<Case> cases = {
+        {"rgb-no-end.jpg", fixture("rgb-no-end.jpg"), jpeg},
+        {"only the marker's first byte left", first_bytes(jpeg, jpeg.size() - 1), jpeg},
+        {"progressive, after its last scan", first_bytes(progressive, progressive.size() - 2),
+         progressive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<RgbaImage> want = decode_image(c.whole);
+        const std::optional<RgbaImage> image = decode_image(c.bytes);
+        ASSERT_TRUE(want.has_value());
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width, want->width);
+        EXPECT_EQ(image->height, want->height);
+        EXPECT_EQ(image->pixels, want->pixels);
+    }
 }
 
 TEST(DecodeImage, NonImagesAndDamagedImagesGiveNothingAndPrintNothing) {
     const std::vector<uint8_t> jpeg = fixture("rgb.jpg");
+    const std::vector<uint8_t> progressive = fixture("rgb-progressive.jpg");
+    const std::vector<uint8_t> arithmetic = fixture("rgb-arithmetic.jpg");
     const std::vector<uint8_t> png = fixture("rgb.png");
     const std::string text = "not an image at all, just words\n";
     struct Case {
@@ -148,7 +188,15 @@ TEST(DecodeImage, NonImagesAndDamagedImagesGiveNothingAndPrintNothing) {
         {"a JPEG cut inside its headers",
          std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
         // libjpeg itself would fill the missing rows with grey and call it a success.
-        {"a JPEG cut inside its scan data", jpeg_cut_after_scan_start(jpeg)},
+        {"a JPEG cut inside its scan data", first_bytes(jpeg, last_scan(jpeg).data + 2)},
+        {"a JPEG without its last byte of scan data", first_bytes(jpeg, jpeg.size() - 3)},
+        // Ends where a whole file without its end marker could: only the missing refinement
+        // of the coefficients tells.
+        {"a progressive JPEG cut before its last scan",
+         first_bytes(progressive, last_scan(progressive).marker)},
+        // Arithmetic decoding fills a cut scan with zeros and no warning.
+        {"an arithmetic-coded JPEG cut inside its scan data",
+         first_bytes(arithmetic, last_scan(arithmetic).data + 2)},
         {"a PNG cut before its end", std::vector<uint8_t>(png.begin(), png.end() - 20)},
         {"a PNG behind one stray byte", [&] {
              std::vector<uint8_t> shifted{0};

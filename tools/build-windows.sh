@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds lumox.exe for Windows x86-64 on Debian 12 with mingw-w64 and packs it for users:
-#   build-windows/lumox-windows-x64/   lumox.exe, webgpu_wrapper.dll, readme.txt
+#   build-windows/lumox-windows-x64/   lumox.exe, webgpu_wrapper.dll, the LGPL libraries' DLLs,
+#                                      readme.txt, licenses/
 #   build-windows/lumox-windows-x64.zip
+#   build-windows/third-party.tsv      what the zip holds: component, version, where it came from
 #
 # The Windows libraries are built from Debian's own source packages with
-# cmake/toolchain-mingw64.cmake, static, and kept outside the work tree in
-# $LUMOX_WINDOWS_CACHE (default /var/cache/lumox-windows), one folder per package version, so
-# only the first run pays for them. Runs as root, or through sudo when started by another user.
+# cmake/toolchain-mingw64.cmake and kept outside the work tree in $LUMOX_WINDOWS_CACHE (default
+# /var/cache/lumox-windows), one folder per package version, so only the first run pays for them.
+# They are static, except the LGPL ones (libsndfile, mpg123, LAME): those are DLLs beside
+# lumox.exe, so that a user can put in their own build. Runs as root, or through sudo when started
+# by another user.
 #
 # Environment: LUMOX_WINDOWS_CACHE (the library cache), LUMOX_JOBS (parallel jobs, default the
 # number of cores).
@@ -127,24 +131,33 @@ recipe_harfbuzz() {
                   -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
                   -DHB_BUILD_SUBSET=OFF
 }
+# The three LGPL-2.1 libraries are DLLs (the licence lets users replace them), each with GCC's
+# run-time linked in, so they import only Windows' DLLs and each other.
 recipe_mpg123() {
   # The CMake port leaves the pkg-config file's private libraries empty; the Unicode file-name
-  # code needs shlwapi.
-  cmake_install ports/cmake -DBUILD_LIBOUT123=OFF -DLIBMPG123_LIBS=-lshlwapi
+  # code needs shlwapi. No output library, so no output modules either.
+  cmake_install ports/cmake -DBUILD_LIBOUT123=OFF -DUSE_MODULES=OFF -DLIBMPG123_LIBS=-lshlwapi \
+                -DBUILD_SHARED_LIBS=ON -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
 }
 recipe_lame() {
-  # libsndfile enables MP3 only when it finds both mpg123 (decoding) and LAME (encoding).
-  ./configure --host="$triple" --prefix="$prefix" --enable-static --disable-shared \
+  # libsndfile enables MP3 only when it finds both mpg123 (decoding) and LAME (encoding). The
+  # DLL's export list names the decoder left out here and a function 3.100 no longer has.
+  # (libtool would drop -static-libgcc; mingw-w64's GCC links libgcc into a C DLL anyway.)
+  sed -i -e '/^hip_/d' -e '/^lame_decode/d' -e '/^lame_init_old$/d' include/libmp3lame.sym &&
+  ./configure --host="$triple" --prefix="$prefix" --disable-static --enable-shared \
               --disable-frontend --disable-decoder --disable-analyzer-hooks \
               --disable-gtktest >_configure.log &&
     make -j "$jobs" >_build.log &&
     make install >_install.log
 }
 recipe_libsndfile() {
-  # MP3 and WAV are what the music code reads: no FLAC, Ogg, Vorbis or Opus.
+  # MP3 and WAV are what the music code reads: no FLAC, Ogg, Vorbis or Opus. 64-bit file
+  # offsets, as mpg123's DLL has them: it exports only the _64 names of its offset functions.
   cmake_install . -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=ON -DBUILD_PROGRAMS=OFF \
                   -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF \
-                  -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=ON
+                  -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=ON \
+                  -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64 \
+                  -DBUILD_SHARED_LIBS=ON -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
 }
 recipe_libsamplerate() {
   cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
@@ -189,6 +202,24 @@ recipe_key() {
     "$triple-g++-posix" --version | head -n 1; } | sha256sum | cut -c1-16
 }
 
+# A source package's licence texts, kept beside its build for the zip: Debian's copyright file
+# (every author and licence in the package) and upstream's own licence files.
+keep_licences() {  # keep_licences <source tree> <folder>
+  install -d "$2" && install -m 644 "$1/debian/copyright" "$2/copyright" &&
+    find "$1" -maxdepth 1 -type f \( -iname 'COPYING*' -o -iname 'LICEN[CS]E*' \
+         -o -iname 'COPYRIGHT*' \) -exec install -m 644 {} "$2/" \;
+}
+unpack_source() {  # unpack_source <package> <version> <folder>
+  # Some signatures cannot be checked here (mpg123's upstream .asc is missing from the
+  # archive); apt has already verified the files' hashes against the signed archive index, so
+  # unpacking without the check is safe.
+  if ! dpkg-source -x "$cache/sources/${1}_${2}.dsc" "$3" >/dev/null 2>&1; then
+    echo "note: unpacking $1 without its signature check"
+    rm -rf "$3"
+    dpkg-source --no-check -x "$cache/sources/${1}_${2}.dsc" "$3" >/dev/null
+  fi
+}
+
 prefixes=""
 build_library() {
   local pkg="$1" version dir key work
@@ -210,22 +241,25 @@ build_library() {
        apt-get source --download-only -qq "$pkg=$(apt-cache showsrc --only-source "$pkg" |
          awk '/^Version:/ {print $2}' | grep -F -- "$version" | head -n 1)" 2>&1 >/dev/null |
          grep -v 'unsandboxed as root' >&2 || true)
-    # Some signatures cannot be checked here (mpg123's upstream .asc is missing from the
-    # archive); apt has already verified the files' hashes against the signed archive index, so
-    # unpacking without the check is safe.
-    if ! dpkg-source -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null 2>&1; then
-      echo "note: unpacking $pkg without its signature check"
-      rm -rf "$work/src"
-      dpkg-source --no-check -x "$cache/sources/${pkg}_${version}.dsc" "$work/src" >/dev/null
-    fi
+    unpack_source "$pkg" "$version" "$work/src"
     (cd "$work/src" && prefix="$dir" "recipe_${pkg//-/_}") || {
       echo "build-windows: building $pkg failed; logs in $work/src/_*.log" >&2
       for log in "$work/src"/_*.log; do tail -n 30 "$log" >&2; done
       exit 1
     }
+    keep_licences "$work/src" "$dir/licenses"
     echo "$key" >"$dir/.lumox-recipe"
     rm -rf "$work"
     echo "built ${pkg}_${version} in $(($(date +%s) - t0)) s"
+  fi
+  # A library cached before its licences were kept: only its source is unpacked again.
+  if [ ! -f "$dir/licenses/copyright" ]; then
+    work="$cache/work/$pkg"
+    rm -rf "$work"
+    mkdir -p "$work"
+    unpack_source "$pkg" "$version" "$work/src"
+    keep_licences "$work/src" "$dir/licenses"
+    rm -rf "$work"
   fi
   prefixes="${prefixes:+$prefixes;}$dir"
 }
@@ -289,31 +323,131 @@ exe="$out/lumox/bin/lumox.exe"
 
 # ---------------------------------------------------------------------------------------------
 stage "lumox-windows-x64"
-# Imported DLLs of a PE file, one lower-case name a line.
-imports() { "$triple-objdump" -p "$1" | awk '/DLL Name:/ {print tolower($3)}' | sort -u; }
-wine_system="$(dirname "$(find /usr/lib -path '*/wine/x86_64-windows/kernel32.dll' -print -quit)")"
-# Windows' own DLLs (Wine carries a stand-in for each), or the run-time named in the readme.
-part_of_windows() { [ -f "$wine_system/$1" ] || [[ "$1" == api-ms-win-* ]]; }
-vc_runtime() { [[ "$1" =~ ^(vcruntime140|vcruntime140_1|msvcp140)\.dll$ ]]; }
-
-# lumox.exe itself links everything statically: Windows' DLLs and Dawn only.
-for dll in $(imports "$exe"); do
-  if [ "$dll" != webgpu_wrapper.dll ] && { ! part_of_windows "$dll" || vc_runtime "$dll"; }; then
-    echo "build-windows: lumox.exe needs $dll, which users do not have" >&2; exit 1
-  fi
-done
-# The DLL needs the Visual C++ run-time, which the readme names; anything else is news.
-for dll in $(imports "$dawn_dir/webgpu_wrapper.dll"); do
-  if ! vc_runtime "$dll" && ! part_of_windows "$dll"; then
-    echo "build-windows: webgpu_wrapper.dll needs $dll; add it to the readme" >&2; exit 1
-  fi
-done
-
+# shellcheck source=windows-imports.sh
+. "$here/tools/windows-imports.sh"
 folder="$out/lumox-windows-x64"
 rm -rf "$folder" "$folder.zip"
 mkdir -p "$folder"
 "$triple-strip" -o "$folder/lumox.exe" "$exe"
-cp "$dawn_dir/webgpu_wrapper.dll" "$folder/"
+
+# The DLLs lumox.exe needs beyond Windows' own, and theirs in turn: Dawn's and the LGPL
+# libraries', found among the library builds.
+IFS=';' read -ra build_folders <<<"$dawn_dir;$prefixes"
+find_dll() {  # find_dll <name>: prints the path of the DLL of that name in a build folder
+  local dir path
+  for dir in "${build_folders[@]}"; do
+    path="$(find "$dir" -maxdepth 2 -type f -iname "$1" -print -quit)"
+    if [ -n "$path" ]; then echo "$path"; return; fi
+  done
+}
+build_folder_of() {  # build_folder_of <path>: the build folder the file is in
+  local dir
+  for dir in "${build_folders[@]}"; do
+    if [[ "$1" == "$dir"/* ]]; then echo "$dir"; return; fi
+  done
+}
+pending=("$exe")
+dll_sources=()  # the build folder each shipped DLL came from
+while [ "${#pending[@]}" -gt 0 ]; do
+  binary="${pending[0]}"
+  pending=("${pending[@]:1}")
+  for dll in $(pe_imports "$binary"); do
+    if part_of_windows "$dll" || [ -f "$folder/$dll" ]; then continue; fi
+    path="$(find_dll "$dll")"
+    if [ -z "$path" ]; then
+      echo "build-windows: $(basename "$binary") needs $dll, which is neither Windows' nor built here" >&2
+      exit 1
+    fi
+    if [ "$dll" = webgpu_wrapper.dll ]; then cp "$path" "$folder/$dll"
+    else "$triple-strip" -o "$folder/$dll" "$path"; fi
+    pending+=("$path")
+    dll_sources+=("$(build_folder_of "$path")")
+  done
+done
+check_imports "$folder" | sed 's/^/  /' || {
+  echo "build-windows: a binary imports what users do not have (see above)" >&2; exit 1; }
+
+# ---------------------------------------------------------------------------------------------
+# What lumox.exe is made of, for its licences: every file the linker took code from (the real
+# link command run again with --trace into a scratch file), every library folder the build's
+# commands name (header-only stb is only on the include path), and the DLLs shipped.
+link_trace="$out/lumox/link-trace.txt"
+if [ ! -f "$link_trace" ] || [ "$exe" -nt "$link_trace" ]; then
+  link="$(ninja -C "$out/lumox" -t commands lumox | tail -n 1)"
+  link="${link#: && }"
+  link="${link% && :}"
+  scratch="$(mktemp -d)"
+  (cd "$out/lumox" && eval "${link/ -o bin\/lumox.exe / -o $scratch/lumox.exe } -Wl,--trace") |
+    sed -e 's/^(\(.*\)).*/\1/' | sort -u >"$link_trace.new"
+  rm -rf "$scratch"
+  mv "$link_trace.new" "$link_trace"
+fi
+used_folders="$( {
+  grep -o "^$cache/[^/]*" "$link_trace" || true
+  ninja -C "$out/lumox" -t commands lumox | grep -o "$cache/[^/ \"]*"
+  for dir in "${dll_sources[@]}"; do echo "$dir"; done
+} | sort -u)"
+# The tool chain's files it took: mingw-w64's run-time, winpthreads and import libraries, GCC's
+# libraries; each by the Debian package that installed it.
+toolchain_packages="$(grep '^/usr/' "$link_trace" | xargs -r realpath | xargs -r dpkg -S 2>/dev/null |
+  cut -d: -f1 | sort -u)"
+
+licenses="$folder/licenses"
+mkdir -p "$licenses/lumox"
+sed 's/$/\r/' "$here/LICENSE" >"$licenses/lumox/LICENSE.txt"
+manifest="$out/third-party.tsv"
+: >"$manifest"
+add_component() {  # add_component <name> <version> <origin> <licence files...>
+  local name="$1" version="$2" origin="$3" file
+  shift 3
+  mkdir -p "$licenses/$name"
+  for file in "$@"; do
+    sed 's/$/\r/' "$file" >"$licenses/$name/$(basename "${file%.txt}" .TXT).txt"
+  done
+  printf '%s\t%s\t%s\n' "$name" "$version" "$origin" >>"$manifest"
+}
+for dir in $used_folders; do
+  base="$(basename "$dir")"
+  if [ "$dir" = "$dawn_dir" ]; then
+    add_component dawn "$dawn_version" "npm package $dawn_package $dawn_version" \
+      "$dawn_dir/LICENSE" "$here/resources/licenses/dawn-third-party.txt"
+  else
+    add_component "${base%%_*}" "${base#*_}" "Debian source package ${base%%_*} ${base#*_}" \
+      "$dir"/licenses/*
+  fi
+done
+for binary_package in $toolchain_packages; do
+  read -r source_package version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' \
+    "$binary_package")
+  grep -q "^$source_package	" "$manifest" ||
+    add_component "$source_package" "$version" "Debian package $binary_package $version" \
+      "/usr/share/doc/$binary_package/copyright"
+done
+# The licences Debian's copyright files name by their path on a Debian system, and the LGPL the
+# readme names.
+for name in $( { echo LGPL-2.1; cat "$licenses"/*/copyright.txt |
+                 grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*' | sed 's|.*/||; s/[.]$//'; } |
+               sort -u); do
+  mkdir -p "$licenses/common-licenses"
+  sed 's/$/\r/' "/usr/share/common-licenses/$name" >"$licenses/common-licenses/$name.txt"
+done
+{
+  echo "The parts of lumox.exe and the DLLs beside it, one folder each with its licence texts."
+  echo "copyright.txt is Debian's record of every author and licence in the package;"
+  echo "the licences it names by a /usr/share/common-licenses/ path are in common-licenses/."
+  echo
+  echo "lumox   our own code and content, MIT licence (lumox/LICENSE.txt)"
+  sort "$manifest" | awk -F'\t' '{printf "%s/   %s %s, from the %s\n", $1, $1, $2, $3}'
+} | sed 's/$/\r/' >"$licenses/README.txt"
+
+# The source of a shipped DLL's package, for the readme: "<dll>: <package> <version>".
+dll_origins="$(for dll in "$folder"/*.dll; do
+  name="$(basename "$dll")"
+  [ "$name" = webgpu_wrapper.dll ] && continue
+  base="$(basename "$(build_folder_of "$(find_dll "$name")")")"
+  echo "  $name: Debian source package ${base%%_*}, version ${base#*_}"
+done)"
+
 # Notepad before Windows 10 1809 shows bare line feeds as one long line.
 sed 's/$/\r/' >"$folder/readme.txt" <<README
 qvx^lumox $(sed -n 's/^project(lumox VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt") - a real-time audiovisual demo for Windows 10 and 11 on x86-64.
@@ -327,7 +461,20 @@ library) needs its VCRUNTIME140.dll, VCRUNTIME140_1.dll and MSVCP140.dll. Many m
 already have it. Without it Windows reports one of those files as missing.
 
 Also needed: a graphics card with Direct3D 11 or 12, or Vulkan, and a sound output.
-Keep webgpu_wrapper.dll in the same folder as lumox.exe.
+Keep the DLLs in the same folder as lumox.exe.
+
+Licences: lumox itself is under the MIT licence. It is built with other people's libraries;
+the licenses folder holds the licence texts of every one of them, and licenses/README.txt
+says which is which. Portions of this software are copyright (c) 2022 The FreeType Project
+(www.freetype.org). All rights reserved.
+
+The music is read with libsndfile, mpg123 and LAME, which are under the GNU Lesser General
+Public License 2.1 (licenses/common-licenses/LGPL-2.1.txt): they are the DLLs below, and you
+may replace them with your own builds of the same libraries (same file names, compatible
+versions; built for x86-64 with mingw-w64). Their sources are Debian's source packages:
+$dll_origins
+Get one with "apt-get source <package>=<version>" on Debian, or from
+https://snapshot.debian.org/package/<package>/<version>/
 README
 (cd "$out" && zip -q -r -X "lumox-windows-x64.zip" "lumox-windows-x64")
 ls -l "$folder" "$folder.zip" | sed 's/^/  /'

@@ -4,7 +4,8 @@
 #   2. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60);
 #   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
 #   4. with --windows, or whenever build-windows/ exists: the Windows build (tools/build-windows.sh;
-#      seconds once its library cache is warm) and its smoke test under Wine.
+#      seconds once its library cache is warm) and its smoke test under Wine;
+#   5. THIRD-PARTY.md against the libraries both builds use (tools/check-third-party.sh).
 # Every stage prints how long it took.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -55,4 +56,7 @@ if [ "$windows" -eq 1 ]; then
   stage "Windows smoke test (Wine)"
   "$here/tests/windows/smoke.sh" "$here/build-windows/lumox-windows-x64" "$here/build/bin/lumox"
 fi
+
+stage "third-party notices"
+"$here/tools/check-third-party.sh" "$here/build/bin/lumox"
 stage ""

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine 8 and a private Xvfb, against the Linux build of the same sources:
+#   - every program and DLL in the folder imports only DLLs in the folder or part of Windows
+#     (the Visual C++ run-time only for Dawn's DLL); what each imports is printed;
 #   - early exits (--help, a rejected --res) print what Linux prints, byte for byte apart from
 #     line endings, through redirected standard output and error of a GUI-subsystem program,
 #     with the same exit status;
@@ -32,6 +34,17 @@ app_pid=""
 . "$(dirname "${BASH_SOURCE[0]}")/../window/script_checks.sh"
 # Wine's server (kept up below) goes with the rest.
 trap 'wineserver -k 2>/dev/null; cleanup' EXIT
+# shellcheck source=../../tools/windows-imports.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/windows-imports.sh"
+
+# --- what the binaries import ---------------------------------------------------------------
+check "the folder's programs and DLLs import only the folder's DLLs and Windows'" \
+  check_imports "$folder"
+has_dll() { compgen -G "$folder/$1*.dll" >/dev/null; }
+for library in libsndfile libmpg123 libmp3lame; do
+  check "the replaceable LGPL library $library is a DLL beside lumox.exe" has_dll "$library"
+done
+check "licence texts for what the folder holds" test -f "$folder/licenses/README.txt"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix $WINEPREFIX"
