@@ -249,6 +249,17 @@ TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
                   before.phases()[0].passes[1].bind_group.get());
     }
 
+    // Tracks and tempo are read by every frame, not built into anything: a scene that changes
+    // only them keeps every pipeline.
+    SceneConfig retimed = scene;
+    retimed.bpm = 96.0f;
+    retimed.beat_offset = 0.5f;
+    retimed.tracks = {TrackDef{"swell", {{0.0f, 0.0f}, {4.0f, 1.0f}}}};
+    const RebuiltRenderer retimed_renderer = rebuild(gpu, kit, first_assets, retimed);
+    ASSERT_NE(retimed_renderer.renderer, nullptr) << retimed_renderer.error;
+    EXPECT_EQ(pipeline_of(*retimed_renderer.renderer, 0), pipeline_of(before, 0));
+    EXPECT_EQ(pipeline_of(*retimed_renderer.renderer, 1), pipeline_of(before, 1));
+
     // Forgetting the content (R) makes every pipeline, image and the text renderer anew from the
     // files; the buffer keeps its picture.
     kit.cache().forget_content();

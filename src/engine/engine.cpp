@@ -75,7 +75,10 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     engine->gpu.wait_for_queue_idle();
     timings.warm_up_wait_ms = ms_since(wait_start);
     // The first frames must not wait for the analysis of their time.
-    if (engine->music_analysis) engine->music_analysis->wait_around(start_seconds);
+    if (engine->music_analysis) {
+        engine->music_analysis->wait_around(start_seconds);
+        spdlog::info("Music analysis ready around {:.1f} s", start_seconds);
+    }
     // 16: everything not kept was released with the constructors' locals.
     timings.total_ms = ms_since(start);
     log_startup(timings);

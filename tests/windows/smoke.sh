@@ -104,11 +104,12 @@ brightest() {  # the brightest pixel of the screen, as the sum of its channels (
   convert "$work/shot.png" -format '%[fx:round(255*(maxima.r+maxima.g+maxima.b))]' info: 2>/dev/null
 }
 # The picture is taken the same time after the window shows, so both are at the same point of
-# the timeline.
+# the timeline: in the synapse, a phase whose nodes and fibres follow the music input.
 picture_delay=3
+music_start=36
 
 # Linux first: its picture says what Windows must show.
-"$linux_lumox" --res 270 >"$work/linux-demo.out" 2>"$work/linux-demo.err" &
+"$linux_lumox" --res 270 --start "$music_start" >"$work/linux-demo.out" 2>"$work/linux-demo.err" &
 app_pid=$!
 linux_max=""
 if wid="$(wait_window)"; then
@@ -119,7 +120,8 @@ kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
 for _ in $(seq 50); do xdotool search --name '^qvx\^lumox$' >/dev/null 2>&1 || break; sleep 0.1; done
 
 # At info level the log names the GPU adapter and the first presented frame.
-LUMOX_LOG=info wine "$exe" --res 0 --res 270 >"$work/demo.out" 2>"$work/demo.err" &
+LUMOX_LOG=info wine "$exe" --res 0 --res 270 --start "$music_start" >"$work/demo.out" \
+  2>"$work/demo.err" &
 app_pid=$!
 started="$(date +%s)"
 wid="$(wait_window)"
@@ -135,6 +137,8 @@ if [ -n "$wid" ]; then
   check "Dawn runs on Vulkan (Wine's, over lavapipe)" grep -q 'GPU adapter: .*, Vulkan backend' "$work/demo.err"
   check "a frame was presented" grep -q 'First frame presented' "$work/demo.err"
   check "the music plays on SDL's dummy driver" grep -q 'Audio output opened: dummy driver' "$work/demo.err"
+  check "the music input is analysed for the phase that shows it" \
+    grep -q "Music analysis ready around $music_start.0 s" "$work/demo.err"
   if [ "${linux_max:-0}" -gt 0 ]; then
     check "a picture, as on Linux (brightest $win_max, Linux $linux_max)" test "${win_max:-0}" -gt 0
   else
