@@ -1,10 +1,8 @@
 // Cubes: an endless lattice of rounded cubes, each turning on its own, flown through along a
 // curve; faces wear channel 0 (the qvx panel texture), edges glow neon, fog hides the far ones.
 // The lattice jolts on every beat (120 BPM); effect1 adds to it.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel0.wgsl"
 
 fn rot(a: f32) -> mat2x2<f32> {
     let c = cos(a);

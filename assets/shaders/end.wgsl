@@ -1,6 +1,5 @@
 // End credits backdrop: a slow violet horizon, drifting dust and a faint scrolling grid.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
 
 fn hash(p: vec2<f32>) -> f32 {
     return fract(sin(dot(p, vec2<f32>(41.3, 289.1))) * 43758.5453);

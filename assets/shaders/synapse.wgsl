@@ -1,7 +1,6 @@
 // Neural filaments: a warped noise field whose level lines become thin glowing fibres, with
 // nodes that fire on the beat (120 BPM). effect1 raises the firing.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
 
 fn hash2(p: vec2<f32>) -> vec2<f32> {
     let q = vec2<f32>(dot(p, vec2<f32>(127.1, 311.7)), dot(p, vec2<f32>(269.5, 183.3)));
