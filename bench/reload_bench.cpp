@@ -11,7 +11,9 @@
 //   full     the R key's reload: the same with nothing taken over;
 //   include  the shader change again, made in a file the shader includes rather than in the
 //            shader: the same expanded text, so the ratio to "shader" is what the expansion and
-//            the include's reading cost (goal: at most 1.1x).
+//            the include's reading cost (goal: at most 1.1x). On a loaded machine the reloads
+//            spread widely, so the reading alone is timed too: the shader read through the
+//            store with its include expanded vs the same text in one file, many times over.
 // Each reload is repeated with a different content each time (no pipeline is ever taken from the
 // cache); medians are printed with their ratio to the build.
 //
@@ -31,6 +33,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/headless_gpu.h"
+#include "engine/render/phases.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
 #include "main/base/logger.h"
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
         gpu.wait_idle();
         return centre_red(gpu, *renderer, target.get(), view.get(), t);
     };
+    // A pause for the device and the watcher to come to rest, and nothing left to report.
+    const auto settle = [&] {
+        gpu.wait_idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        watcher.changes();
+    };
     // Waits for the watcher to report a change: its list.
     const auto noticed = [&] {
         std::vector<std::string> changed;
@@ -167,6 +176,8 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < repeats; ++i) {
         float red = next_red();
+        // Both shader changes start from the same rest, so their ratio compares like with like.
+        settle();
         auto changed_at = Clock::now();
         write_shader(shader, red);
         noticed();
@@ -195,9 +206,9 @@ int main(int argc, char** argv) {
         replace_file(shader, fmt::format("#include \"{}\"\n{}", kColourInclude, kColourMain));
         noticed();
         if (!reload(false)) return 1;
-        // Whatever of the two saves the watcher has not reported yet must not end the timing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        watcher.changes();
+        // Also drops whatever of the two saves the watcher has not reported yet, which must not
+        // end the timing.
+        settle();
         red = next_red();
         changed_at = Clock::now();
         replace_file(include, colour_function(red));
@@ -208,6 +219,27 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the frame does not show the included file's change\n");
             return 1;
         }
+    }
+
+    // The reading alone, both forms by turns: the including shader as the loop left it, and
+    // the same expanded text in one file.
+    const std::string plain_name = "bench_plain.wgsl";
+    replace_file(folder.path() / "assets/shaders" / plain_name, file_text(include) + kColourMain);
+    const std::string including_name = shader.filename().string();
+    if (pass_shader_source(assets, including_name) != pass_shader_source(assets, plain_name)) {
+        std::fprintf(stderr, "the two forms do not expand to the same text\n");
+        return 1;
+    }
+    constexpr int kReads = 200;
+    double read_plain_ms = 0.0;
+    double read_including_ms = 0.0;
+    for (int i = 0; i < kReads; ++i) {
+        auto start = Clock::now();
+        (void)pass_shader_source(assets, plain_name);
+        read_plain_ms += ms_between(start, Clock::now());
+        start = Clock::now();
+        (void)pass_shader_source(assets, including_name);
+        read_including_ms += ms_between(start, Clock::now());
     }
 
     const auto line = [&](const char* what, double ms) {
@@ -221,5 +253,8 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.3fx (goal <= 1.1x)\n", "included file change / shader change",
                 median(include_ms) / median(shader_ms));
     std::printf("(medians of %d reloads each at %u x %u)\n", repeats, kWidth, kHeight);
+    std::printf("%-40s %8.3f ms vs %.3f ms in one file: %.2fx (%d reads each)\n",
+                "reading the shader with its include", read_including_ms / kReads,
+                read_plain_ms / kReads, read_including_ms / read_plain_ms, kReads);
     return 0;
 }

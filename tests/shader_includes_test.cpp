@@ -1,14 +1,20 @@
 // The pass shaders' #include expansion: the text it makes and the errors it gives, as a table
-// over small in-memory file sets, and its line map back to each file. (The packed shaders
-// against the run-time expansion: asset_store_test; an error in an included file as the compiler
-// reports it: renderer_rebuild_test.)
+// over small in-memory file sets, and its line map back to each file; the packer's use of it on
+// a small tree: the blob holds what the run-time expansion makes, the depfile names every file
+// that went in, and an include error fails the packing with its file and line. (The shipped
+// shaders as packed against the run-time expansion: asset_store_test; an error in an included
+// file as the compiler reports it: renderer_rebuild_test.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "main/store/asset_store.h"
 #include "main/store/shader_includes.h"
+#include "support/run_process.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -123,6 +129,58 @@ TEST(ShaderIncludes, MapsEachLineBackToItsFile) {
         EXPECT_EQ(place.file, p.file);
         EXPECT_EQ(place.line, p.file_line);
         EXPECT_EQ(place.column, 7u);
+    }
+}
+
+TEST(ShaderIncludes, ThePackerExpandsOrFailsWithTheFileAndLine) {
+    const TempFolder tree;
+    const Files files = {
+        {"assets/shaders/good.wgsl", "// good\n#include \"include/u.wgsl\"\nfn main() {}\n"},
+        {"assets/shaders/include/u.wgsl", "#include \"include/v.wgsl\"\nU\n"},
+        {"assets/shaders/include/v.wgsl", "V\n"},
+        {"assets/shaders/missing.wgsl", "a\n\n#include \"gone.wgsl\"\n"},
+        {"assets/shaders/cycle.wgsl", "#include \"include/back.wgsl\"\n"},
+        {"assets/shaders/include/back.wgsl", "\n#include \"cycle.wgsl\"\n"},
+    };
+    for (const auto& [name, text] : files) write_text_file(tree.path() / name, text);
+    const auto pack = [&](const std::string& name) {
+        return run_process(std::string(LUMOX_BINARY_DIR) + "/asset_packer",
+                           {"--key", LUMOX_ASSET_KEY_HEX, "--shader", name, tree.path().string(),
+                            (tree.path() / "out.d").string(), (tree.path() / name).string(),
+                            (tree.path() / "out.bin").string()});
+    };
+
+    const ProcessResult good = pack("assets/shaders/good.wgsl");
+    ASSERT_EQ(good.exit_code, 0) << good.err;
+    const std::optional<std::vector<std::uint8_t>> blob =
+        unpack_blob(fixture_bytes(tree.path() / "out.bin"), asset_key());
+    ASSERT_TRUE(blob.has_value());
+    const ShaderExpansion loaded = expand_shader_includes(
+        "assets/shaders/good.wgsl", files.at("assets/shaders/good.wgsl"), reader_of(files));
+    ASSERT_TRUE(loaded.shader.has_value());
+    EXPECT_EQ(std::string(blob->begin(), blob->end()), loaded.shader->text);
+    const std::vector<std::uint8_t> depfile = fixture_bytes(tree.path() / "out.d");
+    const std::string rule(depfile.begin(), depfile.end());
+    for (const char* name : {"out.bin:", "assets/shaders/good.wgsl", "assets/shaders/include/u.wgsl",
+                             "assets/shaders/include/v.wgsl"}) {
+        EXPECT_NE(rule.find(name), std::string::npos) << name << " not in " << rule;
+    }
+
+    struct Failure {
+        const char* shader;
+        const char* message;
+    };
+    for (const Failure& f : {Failure{"assets/shaders/missing.wgsl",
+                                     "assets/shaders/missing.wgsl:3: #include \"gone.wgsl\""},
+                             Failure{"assets/shaders/cycle.wgsl",
+                                     "assets/shaders/include/back.wgsl:2: #include \"cycle.wgsl\" "
+                                     "is a cycle"}}) {
+        SCOPED_TRACE(f.shader);
+        std::filesystem::remove(tree.path() / "out.bin");
+        const ProcessResult failed = pack(f.shader);
+        EXPECT_NE(failed.exit_code, std::optional<int>(0));
+        EXPECT_NE(failed.err.find(f.message), std::string::npos) << failed.err;
+        EXPECT_FALSE(std::filesystem::exists(tree.path() / "out.bin"));
     }
 }
 
