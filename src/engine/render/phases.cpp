@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view kFallbackShader = "assets/shaders/effect.frag.wgsl";
+constexpr std::string_view kFallbackShader = "effect.frag.wgsl";
 
 }  // namespace
 
@@ -45,10 +45,11 @@ std::optional<ShaderExpansion> expand_pass_shader(const AssetStore& assets,
 std::string pass_shader_source(const AssetStore& assets, std::string_view shader) {
     std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, shader);
     if (!expansion) {
-        std::fprintf(stderr, "Shader not found: %s%.*s\n", kShaderIncludeFolder.data(),
+        std::fprintf(stderr, "Shader not found: %.*s%.*s\n",
+                     static_cast<int>(kShaderIncludeFolder.size()), kShaderIncludeFolder.data(),
                      static_cast<int>(shader.size()), shader.data());
         std::fflush(stderr);
-        expansion = expand_pass_shader(assets, kFallbackShader.substr(kShaderIncludeFolder.size()));
+        expansion = expand_pass_shader(assets, kFallbackShader);
     }
     if (!expansion) return std::string(FRACTAL_SHADER_WGSL);
     if (!expansion->shader) throw ContentError(expansion->error);

@@ -1,8 +1,9 @@
 // The scene's phases made runnable, once, while the renderer is built: a render target for every
 // buffer pass (entered into the named-target table before any bind group exists, so a pass can
-// read the buffer of any pass of any phase), then per pass its shader with the fallback chain,
-// its own module and pipeline labelled with the shader name, and its input bind group. A frame
-// then only picks a target, sets a pipeline and bind groups and draws three vertices.
+// read the buffer of any pass of any phase), then per pass its shader (includes expanded) with
+// the fallback chain, its own module and pipeline labelled with the shader name, and its input
+// bind group. A frame then only picks a target, sets a pipeline and bind groups and draws three
+// vertices.
 //
 // Pipelines and buffer targets come from the kit's content cache, which makes only what it does not
 // hold yet: a pass whose shader text was compiled before shares that pipeline, and a buffer id

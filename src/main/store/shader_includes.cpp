@@ -76,8 +76,7 @@ private:
     bool include_file(const std::string& includer, std::uint32_t line, std::string_view short_name) {
         if (short_name.empty()) {
             return fail(includer, line,
-                        fmt::format("a #include line must read #include \"name.wgsl\" and "
-                                    "nothing else"));
+                        "a #include line must read #include \"name.wgsl\" and nothing else");
         }
         std::string name = fmt::format("{}{}", kShaderIncludeFolder, short_name);
         if (const auto on_stack = std::find(stack_.begin(), stack_.end(), name);
