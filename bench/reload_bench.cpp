@@ -8,9 +8,14 @@
 //            scopes taking over everything the change does not touch, its warm-up finished, one
 //            frame rendered and read back;
 //   scene    the same for an edit of scene.yml (one overlay's text);
-//   full     the R key's reload: the same with nothing taken over.
-// Each reload is repeated with a different content each time; medians are printed with their
-// ratio to the build.
+//   full     the R key's reload: the same with nothing taken over;
+//   include  the shader change again, made in a file the shader includes rather than in the
+//            shader: the same expanded text, so the ratio to "shader" is what the expansion and
+//            the include's reading cost (goal: at most 1.1x). On a loaded machine the reloads
+//            spread widely, so the reading alone is timed too: the shader read through the
+//            store with its include expanded vs the same text in one file, many times over.
+// Each reload is repeated with a different content each time (no pipeline is ever taken from the
+// cache); medians are printed with their ratio to the build.
 //
 //   reload_bench [repeats]     (default 5)
 #include <algorithm>
@@ -28,6 +33,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/headless_gpu.h"
+#include "engine/render/phases.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
 #include "main/base/logger.h"
@@ -59,11 +65,16 @@ void replace_file(const fs::path& path, const std::string& text) {
     fs::rename(path.string() + ".tmp", path);
 }
 
-// The first phase's shader, replaced by one of a single colour.
+// A shader of a single colour, in two files or in one with the same expanded text.
+std::string colour_function(float red) {
+    return fmt::format("fn colour() -> vec3<f32> {{ return vec3<f32>({}, 0.3, 0.3); }}\n", red);
+}
+constexpr const char* kColourMain =
+    "@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(colour(), 1.0); }\n";
+constexpr const char* kColourInclude = "include/bench_colour.wgsl";
+
 void write_shader(const fs::path& path, float red) {
-    replace_file(path, fmt::format("@fragment fn fs_main() -> @location(0) vec4<f32> {{ return "
-                                   "vec4<f32>({}, 0.3, 0.3, 1.0); }}\n",
-                                   red));
+    replace_file(path, colour_function(red) + kColourMain);
 }
 
 std::string file_text(const fs::path& path) {
@@ -129,6 +140,12 @@ int main(int argc, char** argv) {
         gpu.wait_idle();
         return centre_red(gpu, *renderer, target.get(), view.get(), t);
     };
+    // A pause for the device and the watcher to come to rest, and nothing left to report.
+    const auto settle = [&] {
+        gpu.wait_idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        watcher.changes();
+    };
     // Waits for the watcher to report a change: its list.
     const auto noticed = [&] {
         std::vector<std::string> changed;
@@ -149,8 +166,18 @@ int main(int argc, char** argv) {
     std::vector<double> shader_ms;
     std::vector<double> scene_ms;
     std::vector<double> full_ms;
+    std::vector<double> include_ms;
+    const fs::path include = folder.path() / "assets/shaders" / kColourInclude;
+    // Each write a colour of its own, so every reload compiles; bright and dark by turns.
+    int writes = 0;
+    const auto next_red = [&] {
+        ++writes;
+        return (writes % 2 == 0 ? 0.9f : 0.1f) + 0.001f * static_cast<float>(writes);
+    };
     for (int i = 0; i < repeats; ++i) {
-        const float red = i % 2 == 0 ? 0.9f : 0.1f;
+        float red = next_red();
+        // Both shader changes start from the same rest, so their ratio compares like with like.
+        settle();
         auto changed_at = Clock::now();
         write_shader(shader, red);
         noticed();
@@ -173,6 +200,46 @@ int main(int argc, char** argv) {
         changed_at = Clock::now();
         if (!reload(true)) return 1;
         full_ms.push_back(ms_between(changed_at, Clock::now()));
+
+        // The shader made to include its colour (not timed), then only the include saved.
+        replace_file(include, colour_function(next_red()));
+        replace_file(shader, fmt::format("#include \"{}\"\n{}", kColourInclude, kColourMain));
+        noticed();
+        if (!reload(false)) return 1;
+        // Also drops whatever of the two saves the watcher has not reported yet, which must not
+        // end the timing.
+        settle();
+        red = next_red();
+        changed_at = Clock::now();
+        replace_file(include, colour_function(red));
+        noticed();
+        seen = reload(false);
+        include_ms.push_back(ms_between(changed_at, Clock::now()));
+        if (!seen || (red > 0.5f) != (*seen > 128)) {
+            std::fprintf(stderr, "the frame does not show the included file's change\n");
+            return 1;
+        }
+    }
+
+    // The reading alone, both forms by turns: the including shader as the loop left it, and
+    // the same expanded text in one file.
+    const std::string plain_name = "bench_plain.wgsl";
+    replace_file(folder.path() / "assets/shaders" / plain_name, file_text(include) + kColourMain);
+    const std::string including_name = shader.filename().string();
+    if (pass_shader_source(assets, including_name) != pass_shader_source(assets, plain_name)) {
+        std::fprintf(stderr, "the two forms do not expand to the same text\n");
+        return 1;
+    }
+    constexpr int kReads = 200;
+    double read_plain_ms = 0.0;
+    double read_including_ms = 0.0;
+    for (int i = 0; i < kReads; ++i) {
+        auto start = Clock::now();
+        (void)pass_shader_source(assets, plain_name);
+        read_plain_ms += ms_between(start, Clock::now());
+        start = Clock::now();
+        (void)pass_shader_source(assets, including_name);
+        read_including_ms += ms_between(start, Clock::now());
     }
 
     const auto line = [&](const char* what, double ms) {
@@ -182,6 +249,12 @@ int main(int argc, char** argv) {
     line("shader change -> first frame showing it", median(shader_ms));
     line("scene.yml change -> first frame", median(scene_ms));
     line("R: everything rebuilt -> first frame", median(full_ms));
+    line("included file change -> first frame", median(include_ms));
+    std::printf("%-40s %8.3fx (goal <= 1.1x)\n", "included file change / shader change",
+                median(include_ms) / median(shader_ms));
     std::printf("(medians of %d reloads each at %u x %u)\n", repeats, kWidth, kHeight);
+    std::printf("%-40s %8.3f ms vs %.3f ms in one file: %.2fx (%d reads each)\n",
+                "reading the shader with its include", read_including_ms / kReads,
+                read_plain_ms / kReads, read_including_ms / read_plain_ms, kReads);
     return 0;
 }

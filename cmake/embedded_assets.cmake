@@ -7,7 +7,9 @@
 # reader as a compile definition checked at compile time.
 include_guard(GLOBAL)
 
-# The order in which start-up inserts them (it has no effect on reading).
+# The order in which start-up inserts them (it has no effect on reading). Files under
+# assets/shaders/include/ are shared code for the pass shaders: the packer expands them into the
+# shaders that include them, so they are never stored themselves.
 set(LUMOX_ASSET_NAMES
     assets/square.otf
     assets/dark.mp3
@@ -66,13 +68,24 @@ foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
   set(_input "${CMAKE_SOURCE_DIR}/${LUMOX_ASSET_NAME}")
   string(REGEX REPLACE "[^A-Za-z0-9_.-]" "_" _stem "${LUMOX_ASSET_NAME}")
   set(LUMOX_ASSET_SYMBOL "lumox_asset_${_lumox_index}")
+  # A pass shader is packed with its includes expanded; its depfile names every file that went
+  # in, so saving an include repacks exactly the shaders that use it.
+  set(_shader_args "")
+  set(_depfile_args "")
+  if(LUMOX_ASSET_NAME MATCHES "^assets/shaders/[^/]+\\.wgsl$")
+    set(_depfile "${_lumox_gen}/${_stem}.d")
+    set(_shader_args --shader "${LUMOX_ASSET_NAME}" "${CMAKE_SOURCE_DIR}" "${_depfile}")
+    set(_depfile_args DEPFILE "${_depfile}")
+  endif()
 
   # One step per asset, so editing one file repacks only that file.
   if(LUMOX_ASSET_EMBEDDING STREQUAL "incbin")
     set(LUMOX_ASSET_BLOB "${_lumox_gen}/${_stem}.bin")
     add_custom_command(OUTPUT "${LUMOX_ASSET_BLOB}"
-        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" "${_input}" "${LUMOX_ASSET_BLOB}"
+        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" ${_shader_args} "${_input}"
+                "${LUMOX_ASSET_BLOB}"
         DEPENDS "${_input}" asset_packer
+        ${_depfile_args}
         COMMENT "Packing ${LUMOX_ASSET_NAME}"
         VERBATIM)
     set(_asm "${_lumox_gen}/${_stem}.S")
@@ -83,9 +96,10 @@ foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
   else()
     set(_cpp "${_lumox_gen}/${_stem}.cpp")
     add_custom_command(OUTPUT "${_cpp}"
-        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" --cpp "${LUMOX_ASSET_SYMBOL}"
-                "${LUMOX_ASSET_SYMBOL}_size" "${_input}" "${_cpp}"
+        COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" ${_shader_args} --cpp
+                "${LUMOX_ASSET_SYMBOL}" "${LUMOX_ASSET_SYMBOL}_size" "${_input}" "${_cpp}"
         DEPENDS "${_input}" asset_packer
+        ${_depfile_args}
         COMMENT "Packing ${LUMOX_ASSET_NAME}"
         VERBATIM)
     list(APPEND _lumox_blob_sources "${_cpp}")

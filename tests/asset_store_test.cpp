@@ -16,6 +16,7 @@
 #include "asset_packer/pack_asset.h"
 #include "main/store/asset_store.h"
 #include "main/store/gzip_member.h"
+#include "main/store/shader_includes.h"
 #include "support/test_files.h"
 
 namespace {
@@ -397,14 +398,26 @@ TEST_F(EmbeddedStore, ListsExactlyTheTwentyOneAssetsAndFiveTextures) {
 }
 
 // Packer, key setting, embedding and reader agree: every asset comes back as the file it was
-// built from (a stale build, after an asset edit, shows up here too).
+// built from, a pass shader as authoring mode expands its includes from the same files (a stale
+// build, after an asset edit, shows up here too).
 TEST_F(EmbeddedStore, EveryAssetUnpacksToItsSourceFile) {
+    const AssetStore loose = AssetStore::from_directory(LUMOX_SOURCE_DIR);
+    const ShaderFileReader read = [&](std::string_view name) { return loose.read_text(name); };
     for (const std::string& name : embedded_names()) {
         SCOPED_TRACE(name);
         const auto bytes = store_.read_bytes(name);
         ASSERT_TRUE(bytes.has_value());
-        EXPECT_EQ(*bytes, fixture_bytes(fs::path(LUMOX_SOURCE_DIR) / name));
+        std::vector<std::uint8_t> expected = fixture_bytes(fs::path(LUMOX_SOURCE_DIR) / name);
+        if (name.starts_with(kShaderIncludeFolder)) {
+            const ShaderExpansion expansion = expand_shader_includes(
+                name, std::string(expected.begin(), expected.end()), read);
+            ASSERT_TRUE(expansion.shader.has_value()) << expansion.error;
+            expected.assign(expansion.shader->text.begin(), expansion.shader->text.end());
+        }
+        EXPECT_EQ(*bytes, expected);
     }
+    // The shared shader code went into the shaders; it is not stored itself.
+    EXPECT_FALSE(store_.read_bytes("assets/shaders/include/uniforms.wgsl").has_value());
 }
 
 TEST_F(EmbeddedStore, NamesMatchByteForByteAfterBackslashes) {

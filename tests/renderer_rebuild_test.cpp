@@ -1,8 +1,9 @@
 // Authoring reloads on lavapipe: a renderer rebuilt on the same kit inside the error scopes reports
-// a shader that does not compile (with its file and line:column) and any problem with the content
-// (fonts, texture names, overlays) instead of ending the program, builds normally otherwise,
-// shares the buffer targets by id so their contents survive the reload, and takes from the kit's
-// cache exactly what is made of unchanged content, never what a failed build made.
+// a shader that does not compile (with its file, through its includes, and line:column) and any
+// problem with the content (fonts, texture names, overlays, includes) instead of ending the
+// program, builds normally otherwise, shares the buffer targets by id so their contents survive
+// the reload, and takes from the kit's cache exactly what is made of unchanged content (a pass
+// whose shader only includes a changed file is made anew), never what a failed build made.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,7 +26,7 @@ constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr const char* kRed = R"(
 @fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(1.0, 0.0, 0.0, 1.0); }
 )";
-// The error is on line 3, column 38.
+// The error is on line 3, column 37.
 constexpr const char* kBroken = R"(
 @fragment fn fs_main() -> @location(0) vec4<f32> {
     return vec4<f32>(1.0, 0.0, 0.0, nonsense);
@@ -99,8 +100,8 @@ TEST(RendererRebuild, ReportsABrokenShaderWithItsFileAndLine) {
     const SceneConfig scene = scene_of("broken.wgsl", "buf");
     const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
     EXPECT_EQ(rebuilt.renderer, nullptr);
-    EXPECT_NE(rebuilt.error.find("broken.wgsl"), std::string::npos) << rebuilt.error;
-    EXPECT_NE(rebuilt.error.find(":3:"), std::string::npos) << rebuilt.error;
+    EXPECT_NE(rebuilt.error.find("assets/shaders/broken.wgsl:3:37 error: "), std::string::npos)
+        << rebuilt.error;
     // The device is still usable, and nothing leaked out of the scopes.
     EXPECT_EQ(gpu.validation_error_of([] {}), "");
 }
@@ -150,6 +151,27 @@ TEST(RendererRebuild, ReportsContentProblemsAsMessages) {
         {"a broken blitter.wgsl",
          [&](Assets& a, SceneConfig&) { a.add_text("assets/blitter.wgsl", broken_builtin); },
          {"assets/blitter.wgsl:2:5"}},
+        // The error is on line 5 of the expanded text, line 3 of the included file.
+        {"an error in an included file",
+         [](Assets& a, SceneConfig& scene) {
+             a.add_text("assets/shaders/include/bad.wgsl", kBroken);
+             a.add_text("assets/shaders/top.wgsl", "// top\n// two\n#include \"include/bad.wgsl\"\n");
+             scene.phases[0].passes[1].shader = "top.wgsl";
+         },
+         {"assets/shaders/include/bad.wgsl:3:37 error: "}},
+        {"a missing include",
+         [](Assets& a, SceneConfig& scene) {
+             a.add_text("assets/shaders/top.wgsl", "\n  #include \"gone.wgsl\"\n");
+             scene.phases[0].passes[1].shader = "top.wgsl";
+         },
+         {"assets/shaders/top.wgsl:2: #include \"gone.wgsl\": no such file"}},
+        {"an include cycle",
+         [](Assets& a, SceneConfig& scene) {
+             a.add_text("assets/shaders/top.wgsl", "#include \"back.wgsl\"\n");
+             a.add_text("assets/shaders/back.wgsl", "#include \"top.wgsl\"\n");
+             scene.phases[0].passes[1].shader = "top.wgsl";
+         },
+         {"assets/shaders/back.wgsl:1: #include \"top.wgsl\" is a cycle"}},
         {"an overlay too large to rasterise",
          [](Assets&, SceneConfig& scene) {
              TextOverlayDef overlay;
@@ -189,9 +211,10 @@ SceneConfig two_pass_scene() {
     return scene;
 }
 
-// The assets of two_pass_scene as first saved.
+// The assets of two_pass_scene as first saved; green.wgsl is all in a file it includes.
 void add_two_pass_assets(Assets& assets) {
-    assets.add_text("assets/shaders/green.wgsl", kGreen);
+    assets.add_text("assets/shaders/green.wgsl", "#include \"include/green.wgsl\"\n");
+    assets.add_text("assets/shaders/include/green.wgsl", kGreen);
     assets.add_image("assets/textures/a.png", "rgb.png");
     assets.add_image("assets/textures/b.png", "grey.png");
 }
@@ -221,6 +244,11 @@ TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
         {"nothing changed", [](Assets&) {}, true, true, true, true, true},
         {"one shader's text",
          [](Assets& a) { a.add_text("assets/shaders/green.wgsl", std::string(kGreen) + "//\n"); },
+         true, false, true, true, true},
+        {"only a file one shader includes",
+         [](Assets& a) {
+             a.add_text("assets/shaders/include/green.wgsl", std::string(kGreen) + "//\n");
+         },
          true, false, true, true, true},
         {"one image's bytes", [](Assets& a) { a.add_image("assets/textures/a.png", "rgba.png"); },
          true, true, false, true, true},

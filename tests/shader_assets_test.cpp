@@ -1,18 +1,21 @@
 // The shader assets against the pipelines the demo builds for them: every WGSL file is read
-// through the embedded asset store, compiled into its real pipeline on a headless device (any
-// validation error fails with the device's message) and rendered at a small size, and the
-// pictures are checked for plausible content: not blank, not blown out, opaque, and stable when
-// a feedback chain runs for many frames.
+// through the embedded asset store (pass shaders as the renderer reads them, includes expanded),
+// compiled into its real pipeline on a headless device (any validation error fails with the
+// device's message) and rendered at a small size, and the pictures are checked for plausible
+// content: not blank, not blown out, opaque, and stable when a feedback chain runs for many
+// frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/gpu/headless_gpu.h"
+#include "engine/render/phases.h"
 #include "main/store/asset_store.h"
 #include "pass_rig.h"
 #include "support/test_targets.h"
@@ -88,7 +91,16 @@ protected:
         store_.reset();
     }
 
+    // Pass shaders as the renderer reads them, includes expanded (the packer expanded them
+    // already, so a line left to expand here would be a packing fault).
     static std::string shader_text(const std::string& name) {
+        if (name.starts_with(kShaderIncludeFolder)) {
+            const std::optional<ShaderExpansion> expansion =
+                expand_pass_shader(*store_, name.substr(kShaderIncludeFolder.size()));
+            if (!expansion || !expansion->shader) return "";
+            EXPECT_EQ(expansion->shader->files.size(), 1u) << name << " still has includes";
+            return expansion->shader->text;
+        }
         const auto text = store_->read_text(name);
         return text.value_or("");
     }

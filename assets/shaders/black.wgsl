@@ -1,6 +1,5 @@
 // Near-black: the pause between scenes, with the faintest breathing glow so it is not dead.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
 
 @fragment
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {

@@ -2,20 +2,15 @@
 // curve; faces wear channel 0 (the qvx panel texture), edges glow neon, fog hides the far ones.
 // The lattice jolts with the kick drum (channel 1, the music: its lowest bands) and flashes at
 // the section changes (the "flash" track); effect1 adds to it.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel0.wgsl"
+#include "include/music.wgsl"
 @group(1) @binding(2) var t_music: texture_2d<f32>;
 @group(1) @binding(4) var t_tracks: texture_2d<f32>;
 
-// The kick: the loudest band from about 45 to 90 Hz, with the music's 150 ms release.
+// The kick: the loudest band from about 45 to 90 Hz.
 fn kick() -> f32 {
-    var level = 0.0;
-    for (var x = 70u; x < 96u; x++) {
-        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
-    }
-    return smoothstep(0.6, 0.9, level);
+    return smoothstep(0.6, 0.9, music_peak(t_music, 70u, 96u));
 }
 
 fn rot(a: f32) -> mat2x2<f32> {

@@ -2,10 +2,8 @@
 // a soft glow and a slow zoom, so it can also stand in a feedback chain (it keeps the picture,
 // it does not add to it). With nothing bound (the 1 x 1 dummy) it draws its own neon tunnel of
 // rings. effect1 strengthens both.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel0.wgsl"
 
 fn tunnel(p: vec2<f32>, t: f32) -> vec3<f32> {
     let r = length(p) + 1e-4;

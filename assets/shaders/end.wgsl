@@ -1,17 +1,13 @@
 // End credits backdrop: a slow violet horizon that swells with the bass (channel 0, the music),
 // drifting dust and a faint scrolling grid lit by the "horizon" track (channel 1, the tracks).
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
+#include "include/music.wgsl"
 @group(1) @binding(0) var t_music: texture_2d<f32>;
 @group(1) @binding(2) var t_tracks: texture_2d<f32>;
 
-// The bass: the loudest band from about 90 to 180 Hz, with the music's 150 ms release.
+// The bass: the loudest band from about 90 to 180 Hz.
 fn bass() -> f32 {
-    var level = 0.0;
-    for (var x = 120u; x < 160u; x++) {
-        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
-    }
-    return smoothstep(0.45, 0.7, level);
+    return smoothstep(0.45, 0.7, music_peak(t_music, 120u, 160u));
 }
 
 fn hash(p: vec2<f32>) -> f32 {

@@ -1,10 +1,8 @@
 // The mirelo painting, alive: the picture in channel 0 flows through a slowly turning
 // kaleidoscope and a domain warp; the colours are pushed towards neon and the ink veins shine.
 // effect1 deepens the warp.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel0.wgsl"
 
 fn warp(p: vec2<f32>, t: f32) -> vec2<f32> {
     var q = p;

@@ -1,12 +1,8 @@
 // Liquid chrome: metaballs lit by an environment made from channel 0 (the mirelo painting),
 // smeared over the previous frames read from channel 1 (a feedback buffer). effect1 adds
 // drive to the blobs.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
-@group(1) @binding(2) var t_channel1: texture_2d<f32>;
-@group(1) @binding(3) var s_channel1: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel1.wgsl"
 
 fn field(p: vec2<f32>, t: f32) -> f32 {
     var v = 0.0;

@@ -1,12 +1,8 @@
 // Neon rain with memory: channel 0 is the last frame of the rain (read back from a buffer that
 // a later pass keeps), moved down and faded, so every falling head leaves a trail; channel 1 is
 // the picture behind the glass, which colours the drops. effect1 thickens the rain.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
-@group(1) @binding(2) var t_channel1: texture_2d<f32>;
-@group(1) @binding(3) var s_channel1: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel1.wgsl"
 
 // Sine-free, so neighbouring columns stay independent even for column numbers in the
 // thousands, where sin() loses precision.

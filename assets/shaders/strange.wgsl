@@ -1,7 +1,6 @@
 // A strange attractor seen through orbit traps: each pixel is pushed 24 times through a
 // Clifford map whose constants drift, and glows where the orbit passes close to it.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
 
 @fragment
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {

@@ -1,9 +1,7 @@
 // God rays: a sun behind channel 0 (the logo card, or any picture), whose dark parts block the
 // light; the light is smeared towards the sun in 40 steps. effect1 brightens the rays.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
-@group(1) @binding(0) var t_channel0: texture_2d<f32>;
-@group(1) @binding(1) var s_channel0: sampler;
+#include "include/uniforms.wgsl"
+#include "include/channel0.wgsl"
 
 // The picture, fitted to the target's height and centred; black outside it.
 fn picture(uv: vec2<f32>, aspect: f32) -> vec3<f32> {

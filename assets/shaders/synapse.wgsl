@@ -1,17 +1,13 @@
 // Neural filaments: a warped noise field whose level lines become thin glowing fibres, with
 // nodes that fire with the hi-hats (channel 0, the music: its bands around 7 to 11 kHz) and
 // fibres that brighten with the loudness. effect1 raises the firing.
-struct Uniforms { resolution: vec2<f32>, time: f32, effect1: f32 }
-@group(0) @binding(0) var<uniform> u: Uniforms;
+#include "include/uniforms.wgsl"
+#include "include/music.wgsl"
 @group(1) @binding(0) var t_music: texture_2d<f32>;
 
-// The hats: the loudest band from about 7 to 11 kHz, with the music's 150 ms release.
+// The hats: the loudest band from about 7 to 11 kHz.
 fn hats() -> f32 {
-    var level = 0.0;
-    for (var x = 430u; x < 465u; x++) {
-        level = max(level, textureLoad(t_music, vec2<u32>(x, 0u), 0).g);
-    }
-    return smoothstep(0.04, 0.22, level);
+    return smoothstep(0.04, 0.22, music_peak(t_music, 430u, 465u));
 }
 
 fn hash2(p: vec2<f32>) -> vec2<f32> {

@@ -4,7 +4,9 @@
 # printed; on an idle machine well under a second, but a shared one can stretch it, so the wait
 # is generous and the speed is reload_bench's business); a
 # broken shader or scene prints its message with the line, the program stays alive and the
-# picture stays, with the red marker; fixing the file recovers; a damaged font likewise; Space pauses the picture; Right
+# picture stays, with the red marker; fixing the file recovers; saving only a file the shader
+# includes shows, and a broken or missing include is reported like a broken shader, with the
+# included file's own line and column; a damaged font likewise; Space pauses the picture; Right
 # seeks one second on.
 # Usage: with_xvfb --small authoring_test.sh <lumox binary> <asset folder>
 set -u
@@ -132,13 +134,51 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   wait_for err_has "probe.wgsl"
   check "a broken shader leaves the program running" alive
   check "its compile error names the file" err_has "probe.wgsl"
-  check "its compile error names the line and column" err_has ":5:22"
+  check "its compile error names the file, line and column" \
+    err_has "assets/shaders/probe.wgsl:5:22 error: "
   check "the last good picture stays" is_colour "$(centre)" b
   check "the red marker shows" wait_for marker_shows
 
   solid 0.0 0.8 0.0
   check "fixing the shader recovers" wait_centre g 10.0
   check "the marker goes with the error" wait_for marker_gone
+
+  # The probe's colour in a file of its own that probe.wgsl includes, beside the shared block.
+  colour() {  # colour <body of fn colour>
+    save "$demo/assets/shaders/include/probe_colour.wgsl" "fn colour() -> vec3<f32> {
+$1
+}"
+  }
+  colour "    return vec3<f32>(0.0, 0.0, 0.9);"
+  save "$demo/assets/shaders/probe.wgsl" '#include "include/uniforms.wgsl"
+#include "include/probe_colour.wgsl"
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>(colour(), 1.0);
+}'
+  check "a shader with includes shows" wait_centre b 10.0
+  colour "    return vec3<f32>(0.9, 0.0, 0.0);"
+  check "saving only the included file changes the picture" wait_centre r 10.0
+  # Line 2 column 27 of the included file holds the error.
+  colour "    return vec3<f32>(0.0, nonsense, 0.0);"
+  wait_for err_has "probe_colour.wgsl"
+  check "a broken included file leaves the program running" alive
+  check "its error names the included file, its line and column" \
+    err_has "assets/shaders/include/probe_colour.wgsl:2:27 error: "
+  check "the last good picture stays after a broken include" is_colour "$(centre)" r
+  check "the red marker shows for the include" wait_for marker_shows
+  colour "    return vec3<f32>(0.0, 0.8, 0.0);"
+  check "fixing the included file recovers" wait_centre g 10.0
+  check "... and the marker goes" wait_for marker_gone
+  save "$demo/assets/shaders/probe.wgsl" '
+#include "include/gone.wgsl"'
+  wait_for err_has "include/gone.wgsl"
+  check "a missing include names the including file and line" \
+    err_has 'assets/shaders/probe.wgsl:2: #include "include/gone.wgsl": no such file'
+  check "... and the program runs on" alive
+  check "... and the picture stays" is_colour "$(centre)" g
+  solid 0.0 0.8 0.0
+  check "a shader without the include recovers" wait_for marker_gone
 
   printf 'music: assets/dark.mp3\nphases: [\n  - {name: x\n' >"$demo/assets/scene.tmp"
   mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"

@@ -1,10 +1,14 @@
 // asset_packer: the build step that turns one asset file into its stored form.
 //
-//   asset_packer --key <60 hex digits> <input> <output>
-//   asset_packer --key <60 hex digits> --cpp <symbol> <size-symbol> <input> <output.cpp>
+//   asset_packer --key <60 hex digits> [--shader <name> <root> <depfile>] <input> <output>
+//   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol> <input> <output.cpp>
 //
 // The first form writes the raw blob (for the assembler's .incbin); the second writes it as a
-// C++ byte array for toolchains without that route. The blob is unpacked again and compared with
+// C++ byte array for toolchains without that route. With --shader the input is the pass shader
+// asset <name> ("assets/shaders/a.wgsl"): its #include lines are expanded from the files under
+// <root> (the source tree) before packing, so the program never needs an include file, and
+// <depfile> lists every file that went in, so editing one repacks. A missing include or a cycle
+// fails with the including file and line. The blob is unpacked again and compared with
 // the input before anything is written, and the output appears whole or not at all.
 #include <cstdio>
 #include <filesystem>
@@ -20,16 +24,21 @@
 #include "asset_packer/pack_asset.h"
 #include "main/base/fatal.h"
 #include "main/base/file_bytes.h"
+#include "main/store/shader_includes.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: asset_packer --key <60 hex digits> [--cpp <symbol> <size-symbol>] <input> <output>";
+    "usage: asset_packer --key <60 hex digits> [--shader <name> <root> <depfile>] "
+    "[--cpp <symbol> <size-symbol>] <input> <output>";
 
 struct Options {
     AssetKey key{};
     std::string symbol;
     std::string size_symbol;
+    std::string shader_name;  // empty unless --shader
+    std::filesystem::path root;
+    std::filesystem::path depfile;
     std::filesystem::path input;
     std::filesystem::path output;
 };
@@ -46,6 +55,10 @@ Options parse_options(int argc, char** argv) {
                 fatal(fmt::format("asset_packer: the key must be exactly 60 hex digits, got \"{}\"",
                                   args[i]));
             }
+        } else if (args[i] == "--shader" && i + 3 < args.size()) {
+            options.shader_name = args[++i];
+            options.root = args[++i];
+            options.depfile = args[++i];
         } else if (args[i] == "--cpp" && i + 2 < args.size()) {
             options.symbol = args[++i];
             options.size_symbol = args[++i];
@@ -82,14 +95,49 @@ void write_file_whole(const std::filesystem::path& path, std::string_view bytes)
     }
 }
 
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+// A path as a Makefile rule spells it: spaces, '#' and '$' escaped.
+std::string depfile_path(const std::filesystem::path& path) {
+    std::string spelled;
+    for (const char c : path.generic_string()) {
+        if (c == ' ' || c == '#') spelled += '\\';
+        if (c == '$') spelled += '$';
+        spelled += c;
+    }
+    return spelled;
+}
+
+// The shader with its includes expanded, and the depfile naming every file it was made of.
+std::vector<std::uint8_t> expand_shader(const Options& options,
+                                        const std::vector<std::uint8_t>& file) {
+    const std::string text(file.begin(), file.end());
+    const ShaderExpansion expansion =
+        expand_shader_includes(options.shader_name, text, [&](std::string_view name) {
+            return read_text_file(options.root / std::string(name));
+        });
+    if (!expansion.shader) fatal(expansion.error);
+    std::string rule = depfile_path(std::filesystem::absolute(options.output)) + ":";
+    for (const std::string& name : expansion.shader->files) {
+        rule += " " + depfile_path(std::filesystem::absolute(options.root / name));
+    }
+    write_file_whole(options.depfile, rule + "\n");
+    return {expansion.shader->text.begin(), expansion.shader->text.end()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
-    const std::optional<std::vector<std::uint8_t>> file = read_file_bytes(options.input);
+    std::optional<std::vector<std::uint8_t>> file = read_file_bytes(options.input);
     if (!file) {
         fatal(fmt::format("asset_packer: cannot read {}", options.input.string()));
     }
+    if (!options.shader_name.empty()) file = expand_shader(options, *file);
     const std::vector<std::uint8_t> blob = pack_asset(*file, options.key);
 
     if (unpack_blob(blob, options.key) != *file) {

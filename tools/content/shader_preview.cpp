@@ -7,10 +7,13 @@
 // Inputs are binary PPM files (make one with: convert texture.jpg -depth 8 texture.ppm); an
 // input named "feedback" is the shader's own previous frame (two targets, swapped each frame),
 // which is how a feedback chain of passes behaves in the demo. With --frames N the shader runs N
-// frames ending at --time, 1/F seconds apart. Pictures are limited to 270 lines.
+// frames ending at --time, 1/F seconds apart. Pictures are limited to 270 lines. #include lines
+// are expanded as the demo does, from the assets/shaders/ folder the shader is in (the
+// repository's when it is in none).
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -22,6 +25,7 @@
 
 #include "engine/gpu/headless_gpu.h"
 #include "main/base/file_bytes.h"
+#include "main/store/shader_includes.h"
 #include "pass_rig.h"
 
 namespace {
@@ -33,6 +37,17 @@ std::optional<std::string> read_text_file(const std::string& path) {
     const auto bytes = read_file_bytes(path);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+// The folder holding assets/shaders/ for a shader at `path`: the one it is in, or the repository.
+std::filesystem::path include_root(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    for (std::filesystem::path at = folder; at.has_relative_path(); at = at.parent_path()) {
+        if (at.filename() == "shaders" && at.parent_path().filename() == "assets") {
+            return at.parent_path().parent_path();
+        }
+    }
+    return LUMOX_SOURCE_DIR;
 }
 
 // Binary PPM (P6, maxval 255) to RGBA with opaque alpha.
@@ -116,9 +131,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const std::filesystem::path root = include_root(shader_path);
+    const ShaderExpansion expansion =
+        expand_shader_includes(shader_path, *shader, [&](std::string_view name) {
+            return read_text_file((root / std::string(name)).string());
+        });
+    if (!expansion.shader) {
+        std::cerr << expansion.error << "\n";
+        return 1;
+    }
+
     HeadlessGpu gpu;
     PassRig rig(gpu, *vertex);
-    RigPipeline pass = rig.build_pass(*shader, shader_path);
+    RigPipeline pass = rig.build_pass(expansion.shader->text, shader_path);
     if (!pass.error.empty()) {
         std::cerr << shader_path << ": " << pass.error << "\n";
         return 1;

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "engine/render/builtin_shaders.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 
 namespace {
 
-constexpr std::string_view kShaderFolder = "assets/shaders/";
-constexpr std::string_view kFallbackShader = "assets/shaders/effect.frag.wgsl";
+constexpr std::string_view kFallbackShader = "effect.frag.wgsl";
 
 }  // namespace
 
@@ -32,15 +32,28 @@ void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
     }
 }
 
-std::string pass_shader_source(const AssetStore& assets, std::string_view shader) {
-    std::string name(kShaderFolder);
+std::optional<ShaderExpansion> expand_pass_shader(const AssetStore& assets,
+                                                  std::string_view shader) {
+    std::string name(kShaderIncludeFolder);
     name += shader;
-    if (auto text = assets.read_text(name)) return std::move(*text);
+    const std::optional<std::string> text = assets.read_text(name);
+    if (!text) return std::nullopt;
+    return expand_shader_includes(
+        name, *text, [&](std::string_view included) { return assets.read_text(included); });
+}
 
-    std::fprintf(stderr, "Shader not found: %s\n", name.c_str());
-    std::fflush(stderr);
-    if (auto text = assets.read_text(kFallbackShader)) return std::move(*text);
-    return std::string(FRACTAL_SHADER_WGSL);
+std::string pass_shader_source(const AssetStore& assets, std::string_view shader) {
+    std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, shader);
+    if (!expansion) {
+        std::fprintf(stderr, "Shader not found: %.*s%.*s\n",
+                     static_cast<int>(kShaderIncludeFolder.size()), kShaderIncludeFolder.data(),
+                     static_cast<int>(shader.size()), shader.data());
+        std::fflush(stderr);
+        expansion = expand_pass_shader(assets, kFallbackShader);
+    }
+    if (!expansion) return std::string(FRACTAL_SHADER_WGSL);
+    if (!expansion->shader) throw ContentError(expansion->error);
+    return std::move(expansion->shader->text);
 }
 
 std::string pass_pipeline_key(std::string_view shader, std::string_view source,

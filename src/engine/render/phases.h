@@ -1,8 +1,9 @@
 // The scene's phases made runnable, once, while the renderer is built: a render target for every
 // buffer pass (entered into the named-target table before any bind group exists, so a pass can
-// read the buffer of any pass of any phase), then per pass its shader with the fallback chain,
-// its own module and pipeline labelled with the shader name, and its input bind group. A frame
-// then only picks a target, sets a pipeline and bind groups and draws three vertices.
+// read the buffer of any pass of any phase), then per pass its shader (includes expanded) with
+// the fallback chain, its own module and pipeline labelled with the shader name, and its input
+// bind group. A frame then only picks a target, sets a pipeline and bind groups and draws three
+// vertices.
 //
 // Pipelines and buffer targets come from the kit's content cache, which makes only what it does not
 // hold yet: a pass whose shader text was compiled before shares that pipeline, and a buffer id
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "engine/render/render_kit.h"
 #include "main/base/shared_cache.h"
 #include "main/scene/scene.h"
+#include "main/store/shader_includes.h"
 
 class AssetStore;
 
@@ -50,9 +53,17 @@ bool is_buffer_pass(const PassDef& pass);
 void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
                            NamedTargets& named_targets, CacheHolds& holds);
 
-// The WGSL text for a pass shader: the asset "assets/shaders/<shader>"; when the store has no
-// such text, the line "Shader not found: assets/shaders/<shader>" on standard error and
-// "assets/shaders/effect.frag.wgsl"; when that is missing too, the built-in fractal.
+// The asset "assets/shaders/<shader>" with its includes expanded through the store (which the
+// compiled-in store never needs: the packer expanded them); absent when the store has no such
+// text.
+std::optional<ShaderExpansion> expand_pass_shader(const AssetStore& assets,
+                                                  std::string_view shader);
+
+// The WGSL text for a pass shader: the asset "assets/shaders/<shader>", includes expanded; when
+// the store has no such text, the line "Shader not found: assets/shaders/<shader>" on standard
+// error and "assets/shaders/effect.frag.wgsl"; when that is missing too, the built-in fractal.
+// Throws ContentError with the expansion's message ("<file>:<line>: ...") when an include is
+// missing or forms a cycle.
 std::string pass_shader_source(const AssetStore& assets, std::string_view shader);
 
 // What a pass pipeline is made of beyond what every pipeline of a kit shares (layouts, colour

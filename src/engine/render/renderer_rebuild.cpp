@@ -1,11 +1,14 @@
 #include "engine/render/renderer_rebuild.h"
 
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "engine/gpu/gpu_error_scope.h"
+#include "engine/render/phases.h"
 #include "engine/text/text_overlays.h"
 #include "main/base/content_error.h"
 
@@ -43,24 +46,61 @@ bool mentions_module(std::string_view message, std::string_view label) {
            message.find(descriptor_once) != std::string_view::npos;
 }
 
+// Each place the compiler gave without a file name (" :2:5 error: ...", at the start of a line
+// or after a space) replaced by what `name_place` makes of its line and column; false when
+// there was none.
+template <class NamePlace>
+bool name_places(std::string& message, const NamePlace& name_place) {
+    bool named = false;
+    for (std::size_t at = message.find(':'); at != std::string::npos;
+         at = message.find(':', at + 1)) {
+        const bool alone = at == 0 || message[at - 1] == ' ' || message[at - 1] == '\n';
+        const std::size_t length = place_length(message, at);
+        if (!alone || length == 0) continue;
+        const std::string_view place(message.data() + at + 1, length - 1);
+        const std::size_t colon = place.find(':');
+        const auto number = [](std::string_view digits) {
+            std::uint32_t value = 0;
+            for (const char c : digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+            return value;
+        };
+        const std::string named_place =
+            name_place(number(place.substr(0, colon)), number(place.substr(colon + 1)));
+        message.replace(at, length, named_place);
+        at += named_place.size() - 1;
+        named = true;
+    }
+    return named;
+}
+
 }  // namespace
 
 std::string name_builtin_shader_files(std::string message) {
     for (const auto& [label, file] : kBuiltinShaderFiles) {
         if (!mentions_module(message, label)) continue;
-        // The compiler leaves the file name out: " :2:5 error: ...", at the start of a line or
-        // after a space.
-        bool named = false;
-        for (std::size_t at = message.find(':'); at != std::string::npos;
-             at = message.find(':', at + 1)) {
-            const bool alone = at == 0 || message[at - 1] == ' ' || message[at - 1] == '\n';
-            if (!alone || place_length(message, at) == 0) continue;
-            message.insert(at, file);
-            at += file.size();
-            named = true;
-        }
+        const bool named = name_places(message, [&](std::uint32_t line, std::uint32_t column) {
+            return fmt::format("{}:{}:{}", file, line, column);
+        });
         if (!named) message = fmt::format("{}: {}", file, message);
         return message;
+    }
+    return message;
+}
+
+std::string name_pass_shader_files(std::string message, const AssetStore& assets,
+                                   const SceneConfig& scene) {
+    for (const PhaseDef& phase : scene.phases) {
+        for (const PassDef& pass : phase.passes) {
+            if (!mentions_module(message, pass.shader)) continue;
+            const std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
+            if (!expansion || !expansion->shader) return message;
+            const ExpandedShader& shader = *expansion->shader;
+            name_places(message, [&](std::uint32_t line, std::uint32_t column) {
+                const ShaderFilePlace place = shader.place_of(line, column);
+                return fmt::format("{}:{}:{}", place.file, place.line, place.column);
+            });
+            return message;
+        }
     }
     return message;
 }
@@ -82,7 +122,10 @@ RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const As
     }
     // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
     std::optional<std::string> gpu_error = scope.finish();
-    if (error.empty() && gpu_error) error = name_builtin_shader_files(std::move(*gpu_error));
+    if (error.empty() && gpu_error) {
+        error = name_pass_shader_files(name_builtin_shader_files(std::move(*gpu_error)), assets,
+                                       scene);
+    }
     if (error.empty()) return {std::move(renderer), {}};
     renderer.reset();
     kit.cache().drop_unused();

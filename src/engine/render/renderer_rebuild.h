@@ -33,3 +33,10 @@ RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const As
 // one of them gets the file its text came from in its places ("assets/offscreen.wgsl:3:38 error"),
 // or in front when it has none. Any other message is returned as it is.
 std::string name_builtin_shader_files(std::string message);
+
+// The same for a pass shader: the label is the scene's shader name, and each place is mapped
+// through the shader's includes to the file that holds the line, with its own line and column
+// ("assets/shaders/colour.wgsl:3:31 error: ..."). The shader is expanded again from `assets`,
+// which only an error pays for. Any other message is returned as it is.
+std::string name_pass_shader_files(std::string message, const AssetStore& assets,
+                                   const SceneConfig& scene);
