@@ -5,53 +5,40 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/gpu/webgpu_string.h"
-#include "engine/render/pass_contract.h"
+#include "engine/gpu/render_pass.h"
+#include "engine/render/solid_colour_pipeline.h"
 #include "engine/text/panel_lines.h"
 #include "engine/text/text_layout.h"
 #include "main/base/content_error.h"
 
 namespace {
 
-constexpr const char* kPanelWgsl = R"(
-@vertex
-fn vs_main(@builtin(vertex_index) i: u32) -> @builtin(position) vec4<f32> {
-    let x = 2.0 * f32((i << 1u) & 2u) - 1.0;
-    let y = 2.0 * f32(i & 2u) - 1.0;
-    return vec4<f32>(x, y, 0.0, 1.0);
-}
-
-@fragment
-fn fs_main() -> @location(0) vec4<f32> {
-    return vec4<f32>(0.02, 0.02, 0.04, 0.78);
-}
-)";
-
+constexpr std::array<float, 4> kPanelColour{0.02f, 0.02f, 0.04f, 0.78f};
 constexpr std::array<float, 4> kErrorColour{1.0f, 0.55f, 0.5f, 1.0f};
 constexpr std::array<float, 4> kHudColour{0.92f, 0.95f, 0.92f, 1.0f};
 // Every kind of character an error or the HUD shows, to measure a typical advance.
 constexpr std::string_view kSample = "abcdefghijklmnopqrstuvwxyz0123456789 :.,/_()ABCDEFGHIJKLMN";
 
-}  // namespace
+// Pixel geometry of the panels for a window.
+struct OverlayLayout {
+    float text_px = 0.0f;  // the font's pixel scale
+    float line_px = 0.0f;  // baseline to baseline
+    float padding_px = 0.0f;
+};
 
-OverlayLayout overlay_layout(std::uint32_t /*width_px*/, std::uint32_t height_px) {
+OverlayLayout overlay_layout(std::uint32_t height_px) {
     // 18 px in a 720-line window, never below 12 px where a small window would blur it away.
     const float text_px = std::max(12.0f, std::round(static_cast<float>(height_px) / 40.0f));
     return {text_px, std::round(text_px * 1.3f), std::round(text_px * 0.6f)};
 }
 
+}  // namespace
+
 AuthoringOverlay::AuthoringOverlay(WGPUDevice device, WGPUTextureFormat format,
                                    std::vector<Font> fonts)
-    : text_(device, std::move(fonts), 1, 1, format) {
-    const GpuShaderModule module = create_wgsl_module(device, kPanelWgsl, "Overlay Panel Shader");
-    FullscreenPipelineDesc desc;
-    desc.label = "Overlay Panel Pipeline";
-    desc.vertex_module = module.get();
-    desc.fragment_module = module.get();
-    desc.format = format;
-    desc.blend = TargetBlend::Alpha;
-    panel_pipeline_ = create_fullscreen_pipeline(device, desc);
-}
+    : text_(device, std::move(fonts), 1, 1, format),
+      panel_pipeline_(create_solid_colour_pipeline(device, format, kPanelColour,
+                                                   TargetBlend::Alpha, "Overlay Panel")) {}
 
 std::size_t AuthoringOverlay::columns_for(float width_px, float text_px) {
     if (text_px != measured_text_px_) {
@@ -67,7 +54,7 @@ void AuthoringOverlay::encode(WGPUDevice device, WGPUQueue queue, WGPUCommandEnc
                               WGPUTextureView target, std::uint32_t width_px,
                               std::uint32_t height_px, const OverlayContent& content) {
     if (content.error.empty() && content.hud.empty()) return;
-    const OverlayLayout layout = overlay_layout(width_px, height_px);
+    const OverlayLayout layout = overlay_layout(height_px);
     const auto width = static_cast<float>(width_px);
     const auto height = static_cast<float>(height_px);
     sections_.clear();
@@ -121,16 +108,8 @@ void AuthoringOverlay::encode(WGPUDevice device, WGPUQueue queue, WGPUCommandEnc
         text_.queue(device, queue, {});
     }
 
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = target;
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Load;  // over the finished frame
-    attachment.storeOp = WGPUStoreOp_Store;
-    WGPURenderPassDescriptor descriptor{};
-    descriptor.label = wgpu_string("Authoring Overlay Pass");
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &attachment;
-    const GpuRenderPassEncoder pass{wgpuCommandEncoderBeginRenderPass(encoder, &descriptor)};
+    const GpuRenderPassEncoder pass =
+        begin_loaded_pass(encoder, target, "Authoring Overlay Pass");
     wgpuRenderPassEncoderSetPipeline(pass.get(), panel_pipeline_.get());
     for (const Panel& panel : panels_) {
         // The full-screen triangle, cut down to the panel by the scissor.

@@ -24,14 +24,6 @@ struct OverlayContent {
     std::span<const std::string> hud;    // empty: no HUD
 };
 
-// Pixel geometry of the panels for a window, a pure function of its size so it can be tested.
-struct OverlayLayout {
-    float text_px = 0.0f;  // the font's pixel scale
-    float line_px = 0.0f;  // baseline to baseline
-    float padding_px = 0.0f;
-};
-OverlayLayout overlay_layout(std::uint32_t width_px, std::uint32_t height_px);
-
 class AuthoringOverlay {
 public:
     // At most this many lines of an error message are shown; the rest is on standard error.
