@@ -12,7 +12,8 @@
 // after the scene and it runs while the music and the device are made; the renderer then waits
 // for each image at its own step and uploads it.
 // Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
-// report theirs instead and keep what they had.
+// report theirs instead and keep what they had; its frames then draw the message into the window
+// (AuthoringOverlay, with the HUD), never into the offscreen targets.
 //
 // Members are declared in creation order so destruction runs in reverse: the renderer's GPU
 // objects first, then the kit, the GPU context (surface before device), the scene, the player,

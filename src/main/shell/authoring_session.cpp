@@ -12,6 +12,14 @@
 #include "main/shell/authoring_keys.h"
 #include "main/shell/hud_lines.h"
 
+namespace {
+
+void seek(Engine& engine, double seconds) {
+    engine.music_player.seek(from_nanoseconds(static_cast<std::uint64_t>(seconds * 1e9 + 0.5)));
+}
+
+}  // namespace
+
 AuthoringSession::AuthoringSession(std::filesystem::path root, Engine& engine,
                                    const AssetStore& assets)
     : watcher_(std::move(root)), next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
@@ -22,8 +30,8 @@ AuthoringSession::AuthoringSession(std::filesystem::path root, Engine& engine,
 
 void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
                               const AssetStore& assets) {
-    const double now = demo_time_seconds(engine.music_player.smooth_position());
-    const std::optional<AuthoringAction> action = authoring_action(key, now, engine.scene);
+    const std::optional<AuthoringAction> action =
+        authoring_action(key, shown_time(engine), engine.scene);
     if (!action) return;
     switch (action->kind) {
         case AuthoringAction::Kind::toggle_pause:
@@ -34,8 +42,7 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
             }
             break;
         case AuthoringAction::Kind::seek:
-            engine.music_player.seek(from_nanoseconds(
-                static_cast<std::uint64_t>(action->seek_seconds * 1e9 + 0.5)));
+            seek(engine, action->seek_seconds);
             // The loop moves with the seek to the phase it lands in.
             if (loop_) {
                 loop_ = loop_region(action->seek_seconds, engine.scene);
@@ -83,10 +90,7 @@ void AuthoringSession::render(Engine& engine) {
     double shown = demo_time_seconds(engine.music_player.smooth_position());
     if (loop_) {
         const LoopFrame frame = loop_frame(shown, *loop_, loop_seek_pending_);
-        if (frame.seek_to_start) {
-            engine.music_player.seek(from_nanoseconds(
-                static_cast<std::uint64_t>(loop_->start_seconds * 1e9 + 0.5)));
-        }
+        if (frame.seek_to_start) seek(engine, loop_->start_seconds);
         loop_seek_pending_ = frame.seek_pending;
         shown = frame.shown_seconds;
     }
