@@ -10,12 +10,16 @@
 //            device (its glyphs are rasterised then; the text pipeline is warmed up too);
 //   heights  frames per second per render height, copied to a 1920 x 1080 target like a full-HD
 //            window: the mean over the demo's phases (weighted by their length) and the slowest
-//            phase.
+//            phase;
+//   hud      authoring mode's whole frame (the Engine at 270 lines in a hidden 1280 x 720 window,
+//            to the GPU's idle) with the HUD against the same frame without it, alternated, once
+//            the HUD's glyphs are cached (goal: at most 1.05x).
 // Frames are encoded by the renderer the demo runs, for a time in the middle of each phase, into
 // offscreen targets; "GPU time" is submit-to-idle wall time, which on lavapipe is the rendering.
 // The images are loaded as in the demo, so image inputs sample their textures.
 //
-//   render_bench [gpu] [cpu] [first] [first-text] [heights [H...]]     (no argument: gpu, cpu and first)
+//   render_bench [gpu] [cpu] [first] [first-text] [heights [H...]] [hud]
+//   (no argument: gpu, cpu and first)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +31,7 @@
 
 #include <SDL.h>
 
+#include "engine/engine.h"
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/headless_gpu.h"
 #include "engine/gpu/surface_texture.h"
@@ -35,6 +40,7 @@
 #include "support/kit_renderer.h"
 #include "main/base/logger.h"
 #include "main/scene/scene.h"
+#include "main/shell/hud_lines.h"
 #include "main/store/asset_store.h"
 #include "support/packed_assets.h"
 #include "support/xvfb_display.h"
@@ -211,13 +217,14 @@ void cpu_recording(const HeadlessGpu& gpu, const Demo& demo) {
 // A hidden window of a private X server with the demo's GPU context on it.
 class BenchWindow {
 public:
-    BenchWindow() {
+    explicit BenchWindow(int width = 1920, int height = 1080) {
         if (!xvfb_.running()) return;
         setenv("DISPLAY", xvfb_.name().c_str(), 1);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         SDL_Window* raw = SDL_CreateWindow("render bench", SDL_WINDOWPOS_UNDEFINED,
-                                           SDL_WINDOWPOS_UNDEFINED, 1920, 1080, SDL_WINDOW_HIDDEN);
+                                           SDL_WINDOWPOS_UNDEFINED, width, height,
+                                           SDL_WINDOW_HIDDEN);
         if (raw != nullptr) window_ = std::shared_ptr<SDL_Window>(raw, SDL_DestroyWindow);
     }
     ~BenchWindow() {
@@ -319,6 +326,49 @@ void frame_rate_per_height(const HeadlessGpu& gpu, const Demo& demo,
     }
 }
 
+void hud_frames(const Demo& demo) {
+    constexpr int kWarmUp = 20;
+    constexpr int kFrames = 41;
+    BenchWindow bench_window(1280, 720);
+    if (!bench_window.window()) {
+        std::printf("  (no Xvfb: the HUD frame was not measured)\n");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    const auto engine = Engine::create(bench_window.window(), demo.store, RenderSize(270));
+    if (const auto error = engine->enable_authoring_overlay(demo.store)) {
+        std::printf("  %s\n", error->c_str());
+        return;
+    }
+    const float t = mid_time(engine->renderer->phases().front());
+    auto frame_ms = [&](bool with_hud, int i) {
+        HudState state;
+        state.demo_time_seconds = t + i * 0.016;  // digits change as they do while playing
+        state.phase = engine->scene.phases.front().name;
+        state.phase_elapsed_seconds = state.demo_time_seconds;
+        state.frames_per_second = 60.0 + i % 3;
+        state.frame_cpu_ms = engine->last_frame_cpu_ms();
+        const std::vector<std::string> lines =
+            with_hud ? hud_lines(state) : std::vector<std::string>();
+        engine->gpu.wait_for_queue_idle();
+        const auto start = Clock::now();
+        engine->render_authoring({t, lines});
+        engine->gpu.wait_for_queue_idle();
+        return ms_between(start, Clock::now());
+    };
+    for (int i = 0; i < kWarmUp; ++i) frame_ms(true, i);
+    std::vector<double> with, without;
+    for (int i = 0; i < kFrames; ++i) {
+        without.push_back(frame_ms(false, i));
+        with.push_back(frame_ms(true, i));
+    }
+    const double with_ms = median(with);
+    const double without_ms = median(without);
+    std::printf("Authoring frame at 270 lines in a 1280 x 720 window (Xvfb, median of %d, warm "
+                "glyph cache): with the HUD %.3f ms, without %.3f ms = %.3fx (goal <= 1.05x)\n",
+                kFrames, with_ms, without_ms, with_ms / without_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,8 +394,10 @@ int main(int argc, char** argv) {
             }
             if (heights.empty()) heights = {270, 360, 540, 720, 1080};
             frame_rate_per_height(gpu, *demo, heights);
+        } else if (args[i] == "hud") {
+            hud_frames(*demo);
         } else {
-            std::fprintf(stderr, "usage: render_bench [gpu] [cpu] [first] [first-text] [heights [H...]]\n");
+            std::fprintf(stderr, "usage: render_bench [gpu] [cpu] [first] [first-text] [heights [H...]] [hud]\n");
             return 2;
         }
         std::fflush(stdout);

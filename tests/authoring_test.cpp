@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "main/shell/authoring_keys.h"
+#include "main/shell/authoring_loop.h"
+#include "main/shell/hud_lines.h"
 #include "main/shell/file_watcher.h"
 #include "support/test_files.h"
 
@@ -43,6 +45,8 @@ TEST(AuthoringKeys, EachKeyMovesTheMusicAsDocumented) {
     const KeyCase table[] = {
         {PhysicalKey::space, false, 5.0, Kind::toggle_pause},
         {PhysicalKey::r, false, 5.0, Kind::reload},
+        {PhysicalKey::h, false, 5.0, Kind::toggle_hud},
+        {PhysicalKey::l, false, 35.0, Kind::toggle_loop},
         {PhysicalKey::home, false, 33.0, Kind::seek, 0.0},
         {PhysicalKey::right, false, 5.0, Kind::seek, 6.0},
         {PhysicalKey::right, true, 5.0, Kind::seek, 15.0},
@@ -82,6 +86,103 @@ TEST(AuthoringKeys, StatusNamesThePhaseOrItsIndex) {
     EXPECT_EQ(status_line(12.345, scene, true), "time 12.35 s, phase 1, paused");
     EXPECT_EQ(status_line(35.0, scene, false), "time 35.00 s, phase none, playing");
     EXPECT_EQ(status_line(45.0, scene, false), "time 45.00 s, phase none, playing");
+    EXPECT_EQ(status_line(12.345, scene, false, true), "time 12.35 s, phase 1, playing, loop");
+}
+
+TEST(AuthoringLoop, TheRegionIsThePhaseOrTheGapAroundNow) {
+    const SceneConfig scene = three_phases();  // intro 0-10, 1 10-30, end 40-45
+    struct Case {
+        double now;
+        std::optional<LoopRegion> region;
+    };
+    const Case table[] = {
+        {0.0, LoopRegion{0.0, 10.0}},
+        {9.99, LoopRegion{0.0, 10.0}},
+        {10.0, LoopRegion{10.0, 30.0}},  // a phase's end belongs to the next
+        {30.0, LoopRegion{30.0, 40.0}},  // the gap between two phases
+        {35.0, LoopRegion{30.0, 40.0}},
+        {44.0, LoopRegion{40.0, 45.0}},
+        {45.0, std::nullopt},  // after the last phase there is no end to loop at
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(testing::Message() << "at " << c.now);
+        EXPECT_EQ(loop_region(c.now, scene), c.region);
+    }
+
+    SceneConfig late = three_phases();
+    late.phases.erase(late.phases.begin());  // nothing before 10 s: the gap starts at 0
+    EXPECT_EQ(loop_region(4.0, late), (LoopRegion{0.0, 10.0}));
+}
+
+TEST(AuthoringLoop, TheShownTimeNeverLeavesTheRegion) {
+    const LoopRegion region{10.0, 30.0};
+    struct Case {
+        const char* what;
+        double now;
+        bool pending;
+        double shown;
+        bool seek;
+        bool pending_after;
+    };
+    const Case table[] = {
+        {"inside: the music's own time", 12.5, false, 12.5, false, false},
+        {"the seek landed: no longer pending", 10.0, true, 10.0, false, false},
+        {"at the end: seek, shown from the start", 30.0, false, 10.0, true, true},
+        {"past the end, seek on its way: wrapped, no second seek", 30.25, true, 10.25, false,
+         true},
+        {"far past the end (a stall): still inside", 75.0, false, 15.0, true, true},
+        {"a hair before the start after the seek: the start", 9.9999, true, 10.0, false, true},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        const LoopFrame frame = loop_frame(c.now, region, c.pending);
+        EXPECT_NEAR(frame.shown_seconds, c.shown, 1e-9);
+        EXPECT_GE(frame.shown_seconds, region.start_seconds);
+        EXPECT_LT(frame.shown_seconds, region.end_seconds);
+        EXPECT_EQ(frame.seek_to_start, c.seek);
+        EXPECT_EQ(frame.seek_pending, c.pending_after);
+    }
+}
+
+TEST(Hud, LinesShowWhatTheSessionKnows) {
+    HudState bare;
+    bare.demo_time_seconds = 12.345;
+    bare.phase = "tunnel";
+    bare.phase_elapsed_seconds = 2.345;
+    bare.frames_per_second = 59.6;
+    bare.frame_cpu_ms = 1.234;
+    EXPECT_EQ(hud_lines(bare), (std::vector<std::string>{
+                                   "time 12.35 s", "phase tunnel  +2.35 s",
+                                   "60 fps  cpu 1.23 ms", "gpu n/a"}));
+
+    HudState full = bare;
+    full.tempo = HudTempo{120.0, 0.5};
+    full.looping = true;
+    full.phase = "none";
+    full.phase_elapsed_seconds.reset();
+    full.gpu_pass_ms = std::vector<std::pair<std::string, double>>{{"Phase Pass", 0.5}};
+    full.tracks = {{"glow", 0.25}};
+    EXPECT_EQ(hud_lines(full), (std::vector<std::string>{
+                                   "time 12.35 s  bar 6:4  loop", "phase none",
+                                   "60 fps  cpu 1.23 ms", "gpu Phase Pass 0.50 ms",
+                                   "glow 0.250"}));
+}
+
+TEST(Hud, BarAndBeatCountFromOne) {
+    const HudTempo tempo{120.0, 1.0};  // a beat every half second from 1 s
+    struct Case {
+        double t;
+        const char* expected;
+    };
+    const Case table[] = {
+        {1.0, "1:1"}, {1.49, "1:1"}, {1.5, "1:2"}, {2.99, "1:4"}, {3.0, "2:1"},
+        {0.99, "0:4"},  // the beat before the first
+        {-1.0, "0:1"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(testing::Message() << "at " << c.t);
+        EXPECT_EQ(bar_beat(c.t, tempo), c.expected);
+    }
 }
 
 // Polls the watcher like the event loop does until it reports something or half a second passes.

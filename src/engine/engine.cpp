@@ -10,6 +10,7 @@
 #include "engine/gpu/surface_texture.h"
 #include "engine/render/music_inputs.h"
 #include "engine/render/renderer_rebuild.h"
+#include "engine/text/fonts.h"
 #include "engine/textures/load_textures.h"
 #include "main/base/stopwatch.h"
 #include "main/base/content_error.h"
@@ -109,26 +110,35 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config,
       })) {}
 
 void Engine::render() {
-    or_fatal([&] { render_frame(); });
+    // The continuous form of the music clock: the burst-stepped position would repeat a time
+    // over several frames and then jump.
+    const float demo_time = demo_time_seconds(music_player.smooth_position());
+    or_fatal([&] { render_frame(demo_time, nullptr); });
 }
 
-std::optional<std::string> Engine::render_authoring() {
+std::optional<std::string> Engine::render_authoring(const AuthoringFrame& frame) {
     try {
-        render_frame();
+        render_frame(static_cast<float>(frame.demo_time_seconds), &frame);
         return std::nullopt;
     } catch (const ContentError& error) {
         // The frame's commands were never submitted; without the overlays the next one draws.
         renderer->drop_overlays();
-        error_pending_ = true;
+        error_ = error.what();
         return error.what();
     }
 }
 
-void Engine::render_frame() {
+std::optional<std::string> Engine::enable_authoring_overlay(const AssetStore& assets) {
+    try {
+        authoring_overlay_.emplace(gpu.device(), gpu.surface_config().format, load_fonts(assets));
+        return std::nullopt;
+    } catch (const ContentError& error) {
+        return fmt::format("The authoring overlay is off: {}", error.what());
+    }
+}
+
+void Engine::render_frame(float demo_time, const AuthoringFrame* authoring) {
     const auto frame_start = Clock::now();
-    // The continuous form of the music clock: the burst-stepped position would repeat a time
-    // over several frames and then jump.
-    const float demo_time = demo_time_seconds(music_player.smooth_position());
 
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
     const FramePlan plan = renderer->encode_offscreen(encoder.get(), demo_time);
@@ -141,14 +151,21 @@ void Engine::render_frame() {
     auto frame = acquire_surface_texture(gpu);
     if (!frame) return;
     renderer->encode_final_pass(encoder.get(), plan, frame->view.get());
-    if (error_pending_) {
+    if (error_) {
         if (!error_marker_) error_marker_.emplace(gpu.device(), config.format);
         error_marker_->encode(encoder.get(), frame->view.get(), config.width, config.height);
+    }
+    if (authoring != nullptr && authoring_overlay_) {
+        const OverlayContent content{error_ ? std::string_view(*error_) : std::string_view(),
+                                     authoring->hud};
+        authoring_overlay_->encode(gpu.device(), gpu.queue(), encoder.get(), frame->view.get(),
+                                   config.width, config.height, content);
     }
 
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(gpu.queue(), 1, &raw);
+    last_frame_cpu_ms_ = ms_since(frame_start);
     present_surface_texture(gpu, std::move(*frame));
 
     if (!first_frame_presented_) {
@@ -160,7 +177,7 @@ void Engine::render_frame() {
 std::optional<std::string> Engine::reload(const AssetStore& assets, bool everything) {
     SceneParseResult loaded = try_load_scene(assets);
     if (!loaded.scene) {
-        error_pending_ = true;
+        error_ = loaded.error;
         return std::move(loaded.error);
     }
     if (everything) kit.cache().forget_content();
@@ -170,7 +187,7 @@ std::optional<std::string> Engine::reload(const AssetStore& assets, bool everyth
         music_analysis = start_music_analysis(
             assets, *loaded.scene, demo_time_seconds(music_player.smooth_position()), error);
         if (!error.empty()) {
-            error_pending_ = true;
+            error_ = error;
             return error;
         }
     }
@@ -181,14 +198,14 @@ std::optional<std::string> Engine::reload(const AssetStore& assets, bool everyth
         rebuild_renderer(gpu.instance(), kit, assets, scene, music_analysis.get());
     if (!rebuilt.renderer) {
         scene = std::move(previous);
-        error_pending_ = true;
+        error_ = rebuilt.error;
         return std::move(rebuilt.error);
     }
     renderer = std::move(rebuilt.renderer);
     kit.cache().drop_unused();
     // As at start-up: the warm-up draws finish before the first frame needs them.
     gpu.wait_for_queue_idle();
-    error_pending_ = false;
+    error_.reset();
     return std::nullopt;
 }
 

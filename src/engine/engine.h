@@ -14,7 +14,8 @@
 // lists the "music" input: it starts after the scene, and create() returns once it covers a
 // second either side of the start time.
 // Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
-// report theirs instead and keep what they had.
+// report theirs instead and keep what they had; its frames then draw the message into the window
+// (AuthoringOverlay, with the HUD), never into the offscreen targets.
 //
 // Members are declared in creation order so destruction runs in reverse: the renderer's GPU
 // objects first, then the kit, the GPU context (surface before device), the scene, the player,
@@ -26,10 +27,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/render_size.h"
+#include "engine/render/authoring_overlay.h"
 #include "engine/render/error_marker.h"
 #include "engine/render/phase_frame_timer.h"
 #include "engine/render/render_kit.h"
@@ -41,6 +44,13 @@
 class AssetStore;
 class PreparedTextures;
 struct SDL_Window;
+
+// What authoring mode's frame shows besides the demo: the demo time it draws (the loop keeps it
+// inside its region while the music's seek is on its way) and the HUD's lines (empty: hidden).
+struct AuthoringFrame {
+    double demo_time_seconds = 0.0;
+    std::span<const std::string> hud;
+};
 
 // Wall time of each start-up stage, logged at info level once the Engine is built. The log's
 // textures figure is the main thread's share of the images: starting their workers plus the
@@ -73,9 +83,16 @@ public:
     // Renders and presents one frame at the music's current position. A problem with the
     // content found while preparing it (an overlay the text renderer cannot draw) is fatal.
     void render();
-    // Authoring mode's frame: such a problem instead drops the overlays (the rest of the picture
-    // goes on), sets the error marker and is returned for the author.
-    std::optional<std::string> render_authoring();
+    // Authoring mode's frame, at the given demo time: a problem with the content instead drops
+    // the overlays (the rest of the picture goes on), sets the error marker and is returned for
+    // the author. With the authoring overlay enabled, the pending error's message and the HUD
+    // are drawn into the window.
+    std::optional<std::string> render_authoring(const AuthoringFrame& frame);
+    // Authoring mode: makes the overlay that draws errors and the HUD, with the demo's font from
+    // the store; a font that does not load is returned and the session goes on without it.
+    std::optional<std::string> enable_authoring_overlay(const AssetStore& assets);
+    // The main thread's time for the last frame, from its start to its submission.
+    double last_frame_cpu_ms() const { return last_frame_cpu_ms_; }
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
 
@@ -86,7 +103,9 @@ public:
     // (the buffers keep their pictures). On failure everything stays as it was and the message is
     // returned; frames then carry the error marker until a reload succeeds.
     std::optional<std::string> reload(const AssetStore& assets, bool everything = false);
-    bool error_pending() const { return error_pending_; }
+    bool error_pending() const { return error_.has_value(); }
+    // The message of the failure that the error marker stands for.
+    const std::optional<std::string>& pending_error() const { return error_; }
 
     AudioOutput audio_output;
     MusicPlayer music_player;
@@ -104,10 +123,12 @@ private:
            std::shared_ptr<SDL_Window> window, RenderSize render_size, const AssetStore& assets,
            PreparedTextures& images, StartupTimings& timings);
 
-    void render_frame();
+    void render_frame(float demo_time, const AuthoringFrame* authoring);
 
     PhaseFrameTimer phase_frame_timer_;
     bool first_frame_presented_ = false;
-    bool error_pending_ = false;
+    double last_frame_cpu_ms_ = 0.0;
+    std::optional<std::string> error_;
     std::optional<ErrorMarker> error_marker_;  // made at the first error
+    std::optional<AuthoringOverlay> authoring_overlay_;
 };

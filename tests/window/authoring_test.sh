@@ -4,10 +4,11 @@
 # printed; on an idle machine well under a second, but a shared one can stretch it, so the wait
 # is generous and the speed is reload_bench's business); a
 # broken shader or scene prints its message with the line, the program stays alive and the
-# picture stays, with the red marker; fixing the file recovers; saving only a file the shader
-# includes shows, and a broken or missing include is reported like a broken shader, with the
-# included file's own line and column; a damaged font likewise; Space pauses the picture; Right
-# seeks one second on.
+# picture stays, with the red marker and the message drawn on a panel at the bottom; fixing the
+# file recovers; saving only a file the shader includes shows, and a broken or missing include is
+# reported like a broken shader, with the included file's own line and column; a damaged font
+# likewise; Space pauses the picture; Right seeks one second on; H shows and hides the HUD; L
+# loops the phase playing.
 # Usage: with_xvfb --small authoring_test.sh <lumox binary> <asset folder>
 set -u
 lumox="$1"
@@ -96,6 +97,16 @@ wait_for() {  # wait_for <command...>: up to 10 s
   for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+colours_in() {  # colours_in <xwd file> <geometry>: how many colours the region holds
+  convert "xwd:$1" -crop "$2" +repage -unique-colors -format '%w' info: 2>/dev/null
+}
+# The bottom and top-right of the window (640 x 480 on the small screen): letterbox bars of one
+# colour unless a panel is drawn there.
+error_panel_shows() { shot "$work/e.xwd"; [ "$(colours_in "$work/e.xwd" 640x20+0+460)" -gt 2 ]; }
+error_panel_gone() { shot "$work/e.xwd"; [ "$(colours_in "$work/e.xwd" 640x20+0+460)" -eq 1 ]; }
+hud_shows() { shot "$work/h.xwd"; [ "$(colours_in "$work/h.xwd" 120x40+520+0)" -gt 2 ]; }
+hud_gone() { shot "$work/h.xwd"; [ "$(colours_in "$work/h.xwd" 120x40+520+0)" -eq 1 ]; }
+last_status() { grep '^time ' "$work/out" | tail -n1; }
 marker_shows() { shot "$work/m.xwd"; is_colour "$(corner "$work/m.xwd")" r; }
 marker_gone() { shot "$work/m.xwd"; [ "$(corner "$work/m.xwd")" = "0 0 0" ]; }
 reloads() { grep -c '^Reloaded$' "$work/out" || true; }
@@ -138,10 +149,12 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     err_has "assets/shaders/probe.wgsl:5:22 error: "
   check "the last good picture stays" is_colour "$(centre)" b
   check "the red marker shows" wait_for marker_shows
+  check "the message is drawn into the picture" wait_for error_panel_shows
 
   solid 0.0 0.8 0.0
   check "fixing the shader recovers" wait_centre g 10.0
   check "the marker goes with the error" wait_for marker_gone
+  check "... and so does the message" wait_for error_panel_gone
 
   # The probe's colour in a file of its own that probe.wgsl includes, beside the shared block.
   colour() {  # colour <body of fn colour>
@@ -225,6 +238,36 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     test "$(compare -metric AE "xwd:$work/p2.xwd" "xwd:$work/p3.xwd" null: 2>&1)" != "0"
   check "Space resumes" key space
   check "... saying playing" grep -q 'playing$' <(grep '^time ' "$work/out" | tail -n1)
+
+  check "the picture has no HUD at first" wait_for hud_gone
+  check "H prints a status line" key h
+  check "H shows the HUD" wait_for hud_shows
+  check "H again" key h
+  check "... hides it" wait_for hud_gone
+
+  # A short first phase to loop: 0 to 2 s.
+  before_loop="$(reloads)"
+  scene | sed -e 's/name: probe/name: first/' -e 's/duration: 1000.0/duration: 2.0/' \
+    >"$demo/assets/scene.tmp"
+  printf '%s\n' "  - name: second" "    start: 2.0" "    duration: 998.0" "    fade_in: 0.0" \
+    "    fade_out: 0.0" "    passes:" "      - {type: image, shader: probe.wgsl, inputs: []}" \
+    >>"$demo/assets/scene.tmp"
+  mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
+  wait_for reloads_above "$before_loop"
+  check "Home" key Home
+  check "L prints a status line" key l
+  check "... in the first phase, saying loop" grep -q 'phase first, playing, loop$' <(last_status)
+  sleep 3
+  check "a key after the phase's end" key h
+  looped="$(last_time)"
+  check "the loop keeps the time inside the phase ($looped s)" \
+    awk -v t="$looped" 'BEGIN { exit !(t >= 0 && t < 2.0) }'
+  check "... still saying loop" grep -q ', loop$' <(last_status)
+  key h
+  check "Page Down moves the loop to the next phase" key Next
+  check "... saying so" grep -q 'phase second, playing, loop$' <(last_status)
+  check "L again ends the loop" key l
+  check "... without loop" grep -q 'playing$' <(last_status)
 
   xdotool key --window "$wid" Escape
   for _ in $(seq 200); do alive || break; sleep 0.1; done

@@ -210,6 +210,10 @@ GpuRenderPipeline create_fullscreen_pipeline(WGPUDevice device,
         blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_Constant,
                        WGPUBlendFactor_OneMinusConstant};
         blend.alpha = blend.color;
+    } else if (desc.blend == TargetBlend::Alpha) {
+        blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha,
+                       WGPUBlendFactor_OneMinusSrcAlpha};
+        blend.alpha = {WGPUBlendOperation_Add, WGPUBlendFactor_Zero, WGPUBlendFactor_One};
     } else {
         blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero};
         blend.alpha = blend.color;

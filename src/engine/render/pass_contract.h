@@ -67,6 +67,9 @@ enum class TargetBlend {
     // pass stores output * f for colour and alpha * f + (1 - f), f being the blend constant.
     // That is how a phase fades from and to black.
     FadeFromBlack,
+    // src-alpha / one-minus-src-alpha on colour, alpha kept: a translucent layer over a finished
+    // picture (authoring mode's panels).
+    Alpha,
 };
 
 // Everything that varies between the demo's full-screen pipelines. The rest is fixed: entry

@@ -50,7 +50,7 @@ GpuBuffer create_projection_buffer(WGPUDevice device, std::uint32_t width_px,
     const TextProjection projection = text_projection(width_px, height_px);
     WGPUBufferDescriptor descriptor{};
     descriptor.label = wgpu_string("Text Projection");
-    descriptor.usage = WGPUBufferUsage_Uniform;
+    descriptor.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
     descriptor.size = sizeof(projection);
     descriptor.mappedAtCreation = WGPU_TRUE;
     GpuBuffer buffer{wgpuDeviceCreateBuffer(device, &descriptor)};
@@ -145,6 +145,15 @@ void TextRenderer::queue(WGPUDevice device, WGPUQueue queue,
     });
     sync_cache_texture(device, queue);
     upload_instances(device, queue);
+}
+
+void TextRenderer::set_target_size(WGPUQueue queue, std::uint32_t width_px,
+                                   std::uint32_t height_px) {
+    if (width_px == width_px_ && height_px == height_px_) return;
+    width_px_ = width_px;
+    height_px_ = height_px;
+    const TextProjection projection = text_projection(width_px, height_px);
+    wgpuQueueWriteBuffer(queue, projection_buffer_.get(), 0, &projection, sizeof(projection));
 }
 
 void TextRenderer::sync_cache_texture(WGPUDevice device, WGPUQueue queue) {

@@ -39,6 +39,9 @@ public:
                  std::uint32_t height_px, WGPUTextureFormat target_format);
 
     void queue(WGPUDevice device, WGPUQueue queue, std::span<const TextSection> sections);
+    // Follows a target whose size changes (a window): later draws map pixels to the new size.
+    // Written through the queue, so it takes effect with the next submitted commands.
+    void set_target_size(WGPUQueue queue, std::uint32_t width_px, std::uint32_t height_px);
     void draw(WGPURenderPassEncoder pass) const;
 
     // One draw with the text pipeline and its real bindings that leaves every pixel as it was (a

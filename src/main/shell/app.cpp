@@ -21,7 +21,9 @@ LoopRequests App::on_ready() {
     };
     std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_size_, music);
     // Watching starts once the first build has read every file.
-    if (authoring_root_) authoring_ = std::make_unique<AuthoringSession>(*authoring_root_);
+    if (authoring_root_) {
+        authoring_ = std::make_unique<AuthoringSession>(*authoring_root_, *engine, assets_);
+    }
     // Music first, then the window: the clock is the music, so it starts when the picture shows.
     engine->start_music();
     SDL_ShowWindow(window.get());

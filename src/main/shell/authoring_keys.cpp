@@ -39,6 +39,8 @@ std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double
     switch (key.key) {
         case PhysicalKey::space: return AuthoringAction{Kind::toggle_pause};
         case PhysicalKey::r: return AuthoringAction{Kind::reload};
+        case PhysicalKey::h: return AuthoringAction{Kind::toggle_hud};
+        case PhysicalKey::l: return AuthoringAction{Kind::toggle_loop};
         case PhysicalKey::home: return AuthoringAction{Kind::seek, 0.0};
         case PhysicalKey::left: return AuthoringAction{Kind::seek, std::max(0.0, now - step)};
         case PhysicalKey::right: return AuthoringAction{Kind::seek, now + step};
@@ -53,14 +55,22 @@ std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double
     }
 }
 
-std::string status_line(double now, const SceneConfig& scene, bool paused) {
-    std::string phase = "none";
+std::optional<std::size_t> phase_at(double now, const SceneConfig& scene) {
     for (std::size_t i = 0; i < scene.phases.size(); ++i) {
         const PhaseDef& def = scene.phases[i];
-        if (now >= def.start && now < static_cast<double>(def.start) + def.duration) {
-            phase = def.name.empty() ? std::to_string(i) : def.name;
-            break;
-        }
+        if (now >= def.start && now < static_cast<double>(def.start) + def.duration) return i;
     }
-    return fmt::format("time {:.2f} s, phase {}, {}", now, phase, paused ? "paused" : "playing");
+    return std::nullopt;
+}
+
+std::string phase_label(double now, const SceneConfig& scene) {
+    const std::optional<std::size_t> index = phase_at(now, scene);
+    if (!index) return "none";
+    const std::string& name = scene.phases[*index].name;
+    return name.empty() ? std::to_string(*index) : name;
+}
+
+std::string status_line(double now, const SceneConfig& scene, bool paused, bool looping) {
+    return fmt::format("time {:.2f} s, phase {}, {}{}", now, phase_label(now, scene),
+                       paused ? "paused" : "playing", looping ? ", loop" : "");
 }

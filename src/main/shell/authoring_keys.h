@@ -1,7 +1,8 @@
 // What the authoring keys do to the music, decided without touching it: Space pauses or resumes,
 // Left/Right step one second (ten with Shift), Page Up/Page Down go to the previous/next phase
-// start, Home to the beginning, R reloads every asset. Pure, so each rule is tested on its own;
-// App carries the action out and prints status_line afterwards.
+// start, Home to the beginning, R reloads every asset, H shows or hides the HUD, L starts or ends
+// the loop. Pure, so each rule is tested on its own; the authoring session carries the action out
+// and prints status_line afterwards.
 #pragma once
 
 #include <optional>
@@ -11,7 +12,7 @@
 #include "main/shell/window_event.h"
 
 struct AuthoringAction {
-    enum class Kind { toggle_pause, seek, reload };
+    enum class Kind { toggle_pause, seek, reload, toggle_hud, toggle_loop };
     Kind kind = Kind::toggle_pause;
     double seek_seconds = 0.0;  // for seek: the target, 0 or more
 };
@@ -21,6 +22,11 @@ struct AuthoringAction {
 std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double now,
                                                 const SceneConfig& scene);
 
-// "time 12.34 s, phase <name>, playing|paused": the phase is the scene's name for the phase
-// drawn at `now`, its index when it has no name, "none" between phases.
-std::string status_line(double now, const SceneConfig& scene, bool paused);
+// The phase drawn at `now` (the first in the list when several overlap), or nullopt between
+// phases.
+std::optional<std::size_t> phase_at(double now, const SceneConfig& scene);
+// The scene's name for the phase at `now`, its index when it has no name, "none" between phases.
+std::string phase_label(double now, const SceneConfig& scene);
+
+// "time 12.34 s, phase <label>, playing|paused[, loop]".
+std::string status_line(double now, const SceneConfig& scene, bool paused, bool looping = false);

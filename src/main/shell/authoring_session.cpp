@@ -7,17 +7,33 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/engine.h"
+#include "engine/timeline/tracks.h"
 #include "main/base/console.h"
+#include "main/music/beat_phase.h"
 #include "main/music/smooth_clock.h"
 #include "main/shell/authoring_keys.h"
+#include "main/shell/hud_lines.h"
 
-AuthoringSession::AuthoringSession(std::filesystem::path root)
-    : watcher_(std::move(root)), next_check_(std::chrono::steady_clock::now() + kCheckInterval) {}
+namespace {
+
+void seek(Engine& engine, double seconds) {
+    engine.seek(from_nanoseconds(static_cast<std::uint64_t>(seconds * 1e9 + 0.5)));
+}
+
+}  // namespace
+
+AuthoringSession::AuthoringSession(std::filesystem::path root, Engine& engine,
+                                   const AssetStore& assets)
+    : watcher_(std::move(root)), next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
+    if (const std::optional<std::string> error = engine.enable_authoring_overlay(assets)) {
+        print_line(*error, stderr);
+    }
+}
 
 void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
                               const AssetStore& assets) {
-    const double now = demo_time_seconds(engine.music_player.smooth_position());
-    const std::optional<AuthoringAction> action = authoring_action(key, now, engine.scene);
+    const std::optional<AuthoringAction> action =
+        authoring_action(key, shown_time(engine), engine.scene);
     if (!action) return;
     switch (action->kind) {
         case AuthoringAction::Kind::toggle_pause:
@@ -28,11 +44,26 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
             }
             break;
         case AuthoringAction::Kind::seek:
-            engine.seek(from_nanoseconds(
-                static_cast<std::uint64_t>(action->seek_seconds * 1e9 + 0.5)));
+            seek(engine, action->seek_seconds);
+            // The loop moves with the seek to the phase it lands in.
+            if (loop_) {
+                loop_ = loop_region(action->seek_seconds, engine.scene);
+                loop_seek_pending_ = false;
+            }
             break;
         case AuthoringAction::Kind::reload:
             reload(engine, assets, "R pressed", true);
+            break;
+        case AuthoringAction::Kind::toggle_hud:
+            hud_visible_ = !hud_visible_;
+            break;
+        case AuthoringAction::Kind::toggle_loop:
+            if (loop_) {
+                loop_.reset();
+            } else {
+                loop_ = loop_region(shown_time(engine), engine.scene);
+            }
+            loop_seek_pending_ = false;
             break;
     }
     print_status(engine);
@@ -48,9 +79,55 @@ void AuthoringSession::before_frame(Engine& engine, const AssetStore& assets) {
 }
 
 void AuthoringSession::render(Engine& engine) {
-    if (const std::optional<std::string> error = engine.render_authoring()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_frame_) {
+        const double interval_ms =
+            std::chrono::duration<double, std::milli>(now - *last_frame_).count();
+        mean_frame_interval_ms_ = mean_frame_interval_ms_ == 0.0
+                                      ? interval_ms
+                                      : 0.9 * mean_frame_interval_ms_ + 0.1 * interval_ms;
+    }
+    last_frame_ = now;
+
+    double shown = demo_time_seconds(engine.music_player.smooth_position());
+    if (loop_) {
+        const LoopFrame frame = loop_frame(shown, *loop_, loop_seek_pending_);
+        if (frame.seek_to_start) seek(engine, loop_->start_seconds);
+        loop_seek_pending_ = frame.seek_pending;
+        shown = frame.shown_seconds;
+    }
+    const std::vector<std::string> lines =
+        hud_visible_ ? hud(engine, shown) : std::vector<std::string>();
+    if (const std::optional<std::string> error = engine.render_authoring({shown, lines})) {
         print_line(*error, stderr);
     }
+}
+
+double AuthoringSession::shown_time(Engine& engine) const {
+    const double now = demo_time_seconds(engine.music_player.smooth_position());
+    return loop_ ? loop_frame(now, *loop_, loop_seek_pending_).shown_seconds : now;
+}
+
+std::vector<std::string> AuthoringSession::hud(Engine& engine, double shown_seconds) const {
+    HudState state;
+    state.demo_time_seconds = shown_seconds;
+    state.phase = phase_label(shown_seconds, engine.scene);
+    if (const std::optional<std::size_t> index = phase_at(shown_seconds, engine.scene)) {
+        state.phase_elapsed_seconds = shown_seconds - engine.scene.phases[*index].start;
+    }
+    state.frames_per_second = mean_frame_interval_ms_ > 0.0 ? 1000.0 / mean_frame_interval_ms_
+                                                            : 0.0;
+    state.frame_cpu_ms = engine.last_frame_cpu_ms();
+    state.looping = loop_.has_value();
+    // A bpm of zero or below, or not a number, is no tempo.
+    if (engine.scene.bpm > 0.0f) {
+        state.tempo = HudTempo{engine.scene.bpm, engine.scene.beat_offset, kBeatsPerBar};
+    }
+    for (const TrackDef& track : engine.scene.tracks) {
+        state.tracks.emplace_back(track.name,
+                                  sample_track(track.keys, static_cast<float>(shown_seconds)));
+    }
+    return hud_lines(state);
 }
 
 void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const std::string& why,
@@ -65,6 +142,7 @@ void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const st
 }
 
 void AuthoringSession::print_status(Engine& engine) {
-    const double now = demo_time_seconds(engine.music_player.smooth_position());
-    print_line(status_line(now, engine.scene, engine.music_player.is_paused()), stdout);
+    print_line(status_line(shown_time(engine), engine.scene, engine.music_player.is_paused(),
+                           loop_.has_value()),
+               stdout);
 }

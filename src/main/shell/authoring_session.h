@@ -1,8 +1,9 @@
 // Authoring mode (--assets): the loose asset files are watched and every change rebuilds what
 // the Engine draws with, while the music plays on; the authoring keys pause, seek and reload.
 // A file that does not load (a scene that does not parse, a shader that does not compile) prints
-// its message and leaves the last good picture on screen, with a red marker in a corner until a
-// reload succeeds.
+// its message and leaves the last good picture on screen, with a red marker in a corner and the
+// message on a panel at the bottom of the window until a reload succeeds. H shows a HUD of the
+// frame's position and timings; L loops the phase playing (authoring_loop.h).
 //
 // App owns one only with --assets, so the default mode neither watches nor checks anything.
 // Borrows the Engine and the store on each call. Main thread only.
@@ -10,9 +11,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "main/shell/authoring_loop.h"
 #include "main/shell/file_watcher.h"
 #include "main/shell/window_event.h"
 
@@ -21,7 +24,8 @@ class Engine;
 
 class AuthoringSession {
 public:
-    explicit AuthoringSession(std::filesystem::path root);
+    // Also gives the Engine its authoring overlay (errors and the HUD drawn in the window).
+    AuthoringSession(std::filesystem::path root, Engine& engine, const AssetStore& assets);
 
     // An authoring key: acts on the music or reloads, then prints the status line.
     void on_key(const KeyboardInput& key, Engine& engine, const AssetStore& assets);
@@ -29,8 +33,12 @@ public:
     // for all of them.
     void before_frame(Engine& engine, const AssetStore& assets);
 
-    // The frame: a problem with the content of its text is printed, not fatal.
+    // The frame, at the loop's time when one runs: a problem with the content of its text is
+    // printed, not fatal.
     void render(Engine& engine);
+
+    bool hud_visible() const { return hud_visible_; }
+    const std::optional<LoopRegion>& loop() const { return loop_; }
 
     static constexpr std::chrono::milliseconds kCheckInterval{150};
 
@@ -39,7 +47,16 @@ private:
     void reload(Engine& engine, const AssetStore& assets, const std::string& why,
                 bool everything);
     void print_status(Engine& engine);
+    // The demo time the next frame shows: the music's, kept inside the loop while one runs.
+    double shown_time(Engine& engine) const;
+    std::vector<std::string> hud(Engine& engine, double shown_seconds) const;
 
     FileWatcher watcher_;
     std::chrono::steady_clock::time_point next_check_;
+    bool hud_visible_ = false;
+    std::optional<LoopRegion> loop_;
+    bool loop_seek_pending_ = false;
+    // Frame rate, averaged over the last frames so the read-out stays legible.
+    std::optional<std::chrono::steady_clock::time_point> last_frame_;
+    double mean_frame_interval_ms_ = 0.0;
 };

@@ -35,6 +35,8 @@ PhysicalKey physical_key(SDL_Scancode code) {
         case SDL_SCANCODE_PAGEDOWN: return PhysicalKey::page_down;
         case SDL_SCANCODE_HOME: return PhysicalKey::home;
         case SDL_SCANCODE_R: return PhysicalKey::r;
+        case SDL_SCANCODE_H: return PhysicalKey::h;
+        case SDL_SCANCODE_L: return PhysicalKey::l;
         default: return PhysicalKey::other;
     }
 }

@@ -10,8 +10,8 @@
 struct SDL_Window;
 
 // Keys by physical position (layout-independent), as SDL scancodes report them.
-// The authoring keys (space to r) act only with --assets.
-enum class PhysicalKey { escape, s, space, left, right, page_up, page_down, home, r, other };
+// The authoring keys (space to l) act only with --assets.
+enum class PhysicalKey { escape, s, space, left, right, page_up, page_down, home, r, h, l, other };
 
 struct CloseRequested {};
 // Each auto-repeat of a held key arrives as one more press.

@@ -1,0 +1,37 @@
+#include "main/shell/authoring_loop.h"
+
+#include <cmath>
+#include <limits>
+
+#include "main/shell/authoring_keys.h"
+
+std::optional<LoopRegion> loop_region(double now, const SceneConfig& scene) {
+    if (const std::optional<std::size_t> index = phase_at(now, scene)) {
+        const PhaseDef& phase = scene.phases[*index];
+        return LoopRegion{phase.start, static_cast<double>(phase.start) + phase.duration};
+    }
+    double gap_start = 0.0;
+    double gap_end = std::numeric_limits<double>::infinity();
+    for (const PhaseDef& phase : scene.phases) {
+        const double start = phase.start;
+        const double end = start + phase.duration;
+        if (end <= now) gap_start = std::max(gap_start, end);
+        if (start > now) gap_end = std::min(gap_end, start);
+    }
+    if (!std::isfinite(gap_end) || !(gap_end > gap_start)) return std::nullopt;
+    return LoopRegion{gap_start, gap_end};
+}
+
+LoopFrame loop_frame(double now, const LoopRegion& region, bool seek_pending) {
+    if (now >= region.start_seconds && now < region.end_seconds) {
+        return {now, false, false};
+    }
+    if (now < region.start_seconds) {
+        // A seek lands on the sample nearest its target, which can be a hair before the start.
+        return {region.start_seconds, false, seek_pending};
+    }
+    const double length = region.end_seconds - region.start_seconds;
+    double shown = region.start_seconds + std::fmod(now - region.start_seconds, length);
+    if (!(shown < region.end_seconds)) shown = region.start_seconds;  // rounding at the edge
+    return {shown, !seek_pending, true};
+}
