@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/gpu/webgpu_string.h"
+#include "engine/render/pass_contract.h"
 #include "engine/timeline/tracks.h"
 #include "main/music/music_analysis.h"
 #include "main/music/music_texels.h"
@@ -15,38 +15,17 @@ namespace {
 
 constexpr std::uint32_t kHalfTexelBytes = 4 * sizeof(std::uint16_t);
 
-struct Texture {
-    GpuTexture texture;
-    GpuTextureView view;
-};
-
-Texture create_input_texture(WGPUDevice device, std::uint32_t width, std::uint32_t height,
-                             std::string_view label) {
-    WGPUTextureDescriptor descriptor{};
-    descriptor.label = wgpu_string(label);
-    descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
-    descriptor.dimension = WGPUTextureDimension_2D;
-    descriptor.size = {width, height, 1};
-    // Filterable in core WebGPU, so it fits the pass's texture layout like any image.
-    descriptor.format = WGPUTextureFormat_RGBA16Float;
-    descriptor.mipLevelCount = 1;
-    descriptor.sampleCount = 1;
-    Texture made;
-    made.texture = GpuTexture{wgpuDeviceCreateTexture(device, &descriptor)};
-    made.view = GpuTextureView{wgpuTextureCreateView(made.texture.get(), nullptr)};
-    return made;
+// Filterable in core WebGPU, so it fits the pass's texture layout like any image.
+RenderTarget create_input_texture(WGPUDevice device, std::uint32_t width, std::uint32_t height,
+                                  std::string_view label) {
+    return create_texture_and_view(device, width, height, WGPUTextureFormat_RGBA16Float,
+                                   WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
+                                   label);
 }
 
 void write_texels(WGPUQueue queue, WGPUTexture texture, std::span<const std::uint16_t> texels,
                   std::uint32_t width, std::uint32_t height) {
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = texture;
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = width * kHalfTexelBytes;
-    layout.rowsPerImage = height;
-    const WGPUExtent3D size{width, height, 1};
-    wgpuQueueWriteTexture(queue, &destination, texels.data(), texels.size_bytes(), &layout,
-                          &size);
+    write_whole_texture(queue, texture, std::as_bytes(texels), width, height, kHalfTexelBytes);
 }
 
 }  // namespace
@@ -78,7 +57,7 @@ std::unique_ptr<MusicAnalysis> start_music_analysis(const AssetStore& assets,
 MusicInputs::MusicInputs(WGPUDevice device, const SceneConfig& scene, MusicAnalysis* analysis)
     : scene_(scene), analysis_(analysis) {
     if (analysis_ != nullptr && scene_lists_input(scene, kMusicInputName)) {
-        Texture music = create_input_texture(device, kMusicTextureWidth, kMusicTextureHeight,
+        RenderTarget music = create_input_texture(device, kMusicTextureWidth, kMusicTextureHeight,
                                              "Music Texture");
         music_texture_ = std::move(music.texture);
         music_view_ = std::move(music.view);
@@ -86,7 +65,7 @@ MusicInputs::MusicInputs(WGPUDevice device, const SceneConfig& scene, MusicAnaly
     }
     if (scene_lists_input(scene, kTracksInputName)) {
         const auto width = static_cast<std::uint32_t>(tracks_texture_width(scene.tracks.size()));
-        Texture tracks = create_input_texture(device, width, 1, "Tracks Texture");
+        RenderTarget tracks = create_input_texture(device, width, 1, "Tracks Texture");
         tracks_texture_ = std::move(tracks.texture);
         tracks_view_ = std::move(tracks.view);
         tracks_texels_.resize(std::size_t{width} * kTracksTexelChannels);

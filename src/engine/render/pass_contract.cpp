@@ -112,46 +112,50 @@ GpuSampler create_repeat_sampler(WGPUDevice device) {
 }
 
 DummyTexture create_dummy_texture(WGPUDevice device, WGPUQueue queue) {
-    WGPUTextureDescriptor descriptor{};
-    descriptor.label = wgpu_string("Dummy Texture");
-    descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
-    descriptor.dimension = WGPUTextureDimension_2D;
-    descriptor.size = WGPUExtent3D{1, 1, 1};
-    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
-    descriptor.mipLevelCount = 1;
-    descriptor.sampleCount = 1;
-    DummyTexture dummy;
-    dummy.texture = GpuTexture{wgpuDeviceCreateTexture(device, &descriptor)};
-
+    RenderTarget made =
+        create_texture_and_view(device, 1, 1, WGPUTextureFormat_RGBA8Unorm,
+                                WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
+                                "Dummy Texture");
     const std::uint8_t opaque_black[4] = {0, 0, 0, 255};
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = dummy.texture.get();
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = 4;
-    layout.rowsPerImage = 1;
-    const WGPUExtent3D size{1, 1, 1};
-    wgpuQueueWriteTexture(queue, &destination, opaque_black, sizeof opaque_black, &layout, &size);
-
-    dummy.view = GpuTextureView{wgpuTextureCreateView(dummy.texture.get(), nullptr)};
-    return dummy;
+    write_whole_texture(queue, made.texture.get(), std::as_bytes(std::span(opaque_black)), 1, 1,
+                        sizeof opaque_black);
+    return DummyTexture{std::move(made.texture), std::move(made.view)};
 }
 
-RenderTarget create_render_target(WGPUDevice device, std::uint32_t width, std::uint32_t height,
-                                  WGPUTextureFormat format, std::string_view label,
-                                  WGPUTextureUsage extra_usage) {
+RenderTarget create_texture_and_view(WGPUDevice device, std::uint32_t width,
+                                     std::uint32_t height, WGPUTextureFormat format,
+                                     WGPUTextureUsage usage, std::string_view label) {
     WGPUTextureDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
-    descriptor.usage =
-        WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | extra_usage;
+    descriptor.usage = usage;
     descriptor.dimension = WGPUTextureDimension_2D;
     descriptor.size = WGPUExtent3D{width, height, 1};
     descriptor.format = format;
     descriptor.mipLevelCount = 1;
     descriptor.sampleCount = 1;
-    RenderTarget target;
-    target.texture = GpuTexture{wgpuDeviceCreateTexture(device, &descriptor)};
-    target.view = GpuTextureView{wgpuTextureCreateView(target.texture.get(), nullptr)};
-    return target;
+    RenderTarget made;
+    made.texture = GpuTexture{wgpuDeviceCreateTexture(device, &descriptor)};
+    made.view = GpuTextureView{wgpuTextureCreateView(made.texture.get(), nullptr)};
+    return made;
+}
+
+void write_whole_texture(WGPUQueue queue, WGPUTexture texture, std::span<const std::byte> texels,
+                         std::uint32_t width, std::uint32_t height, std::uint32_t texel_bytes) {
+    WGPUTexelCopyTextureInfo destination{};
+    destination.texture = texture;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = width * texel_bytes;
+    layout.rowsPerImage = height;
+    const WGPUExtent3D size{width, height, 1};
+    wgpuQueueWriteTexture(queue, &destination, texels.data(), texels.size(), &layout, &size);
+}
+
+RenderTarget create_render_target(WGPUDevice device, std::uint32_t width, std::uint32_t height,
+                                  WGPUTextureFormat format, std::string_view label,
+                                  WGPUTextureUsage extra_usage) {
+    return create_texture_and_view(
+        device, width, height, format,
+        WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | extra_usage, label);
 }
 
 GpuBindGroupLayout create_uniform_layout(WGPUDevice device) {

@@ -46,6 +46,17 @@ RenderTarget create_render_target(WGPUDevice device, std::uint32_t width, std::u
                                   WGPUTextureFormat format, std::string_view label,
                                   WGPUTextureUsage extra_usage = WGPUTextureUsage_None);
 
+// A 2D single-level texture for `usage` and its default view, labelled `label`: what the render
+// targets, the dummy texture and the music inputs are made as.
+RenderTarget create_texture_and_view(WGPUDevice device, std::uint32_t width,
+                                     std::uint32_t height, WGPUTextureFormat format,
+                                     WGPUTextureUsage usage, std::string_view label);
+
+// Writes `texels` (rows of `width` texels of `texel_bytes` each, unpadded) over the whole of
+// `texture`'s level 0 through `queue`; the write lands before the next submission.
+void write_whole_texture(WGPUQueue queue, WGPUTexture texture, std::span<const std::byte> texels,
+                         std::uint32_t width, std::uint32_t height, std::uint32_t texel_bytes);
+
 GpuBindGroupLayout create_uniform_layout(WGPUDevice device);  // "Common Layout"
 GpuBindGroupLayout create_texture_layout(WGPUDevice device);  // "Texture Layout"
 GpuBindGroupLayout create_copy_layout(WGPUDevice device);     // "Copy BG Layout"
