@@ -76,12 +76,12 @@ bool name_places(std::string& message, const NamePlace& name_place) {
 }  // namespace
 
 std::string name_builtin_shader_files(std::string message) {
-    for (const auto& [label, file] : kBuiltinShaderFiles) {
-        if (!mentions_module(message, label)) continue;
+    for (const BuiltinShaderFile& builtin : kBuiltinShaderFiles) {
+        if (!mentions_module(message, builtin.label)) continue;
         const bool named = name_places(message, [&](std::uint32_t line, std::uint32_t column) {
-            return fmt::format("{}:{}:{}", file, line, column);
+            return fmt::format("{}:{}:{}", builtin.file, line, column);
         });
-        if (!named) message = fmt::format("{}: {}", file, message);
+        if (!named) message = fmt::format("{}: {}", builtin.file, message);
         return message;
     }
     return message;
