@@ -33,6 +33,16 @@ std::invoke_result_t<Make> timed(double& ms, Make&& make) {
     return make();
 }
 
+std::unique_ptr<MusicAnalysis> start_analysis_or_fatal(const AssetStore& assets,
+                                                       const SceneConfig& scene,
+                                                       double start_seconds) {
+    std::string error;
+    std::unique_ptr<MusicAnalysis> analysis =
+        start_music_analysis(assets, scene, start_seconds, error);
+    if (!error.empty()) fatal(error);
+    return analysis;
+}
+
 void log_startup(const StartupTimings& t) {
     spdlog::info(
         "Start-up: scene {:.1f} ms, music {:.1f} ms, device {:.1f} ms, textures {:.1f} ms, "
@@ -56,29 +66,26 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     // their own step.
     PreparedTextures images =
         timed(timings.images_start_ms, [&] { return PreparedTextures(assets); });
-    // The analysis of the soundtrack, for a scene that shows it; its worker runs from here on.
-    const double start_seconds =
-        static_cast<double>(music.start.seconds) + music.start.nanoseconds / 1e9;
-    std::string analysis_error;
-    std::unique_ptr<MusicAnalysis> analysis =
-        start_music_analysis(assets, scene, start_seconds, analysis_error);
-    if (!analysis_error.empty()) fatal(analysis_error);
     // 2. The audio output and the paused player.
     Soundtrack soundtrack =
         timed(timings.music_ms, [&] { return load_music(assets, scene.music, music); });
     // 3 to 15: the GPU context, the kit's shared objects, then the scene's renderer (see the
     // constructor).
+    const double start_seconds =
+        static_cast<double>(music.start.seconds) + music.start.nanoseconds / 1e9;
     std::unique_ptr<Engine> engine(new Engine(std::move(soundtrack), std::move(scene),
-                                              std::move(analysis), std::move(window),
-                                              render_size, assets, images, timings));
+                                              start_seconds, std::move(window), render_size,
+                                              assets, images, timings));
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
     engine->gpu.wait_for_queue_idle();
     timings.warm_up_wait_ms = ms_since(wait_start);
     // The first frames must not wait for the analysis of their time.
     if (engine->music_analysis) {
+        const auto analysis_start = Clock::now();
         engine->music_analysis->wait_around(start_seconds);
-        spdlog::info("Music analysis ready around {:.1f} s", start_seconds);
+        spdlog::info("Music analysis ready around {:.1f} s (waited {:.1f} ms)", start_seconds,
+                     ms_since(analysis_start));
     }
     // 16: everything not kept was released with the constructors' locals.
     timings.total_ms = ms_since(start);
@@ -86,14 +93,12 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     return engine;
 }
 
-Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config,
-               std::unique_ptr<MusicAnalysis> analysis, std::shared_ptr<SDL_Window> window,
-               RenderSize render_size, const AssetStore& assets, PreparedTextures& images,
-               StartupTimings& timings)
+Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, double start_seconds,
+               std::shared_ptr<SDL_Window> window, RenderSize render_size,
+               const AssetStore& assets, PreparedTextures& images, StartupTimings& timings)
     : audio_output(std::move(soundtrack.audio_output)),
       music_player(std::move(soundtrack.music_player)),
       scene(std::move(scene_config)),
-      music_analysis(std::move(analysis)),
       gpu(timed(timings.device_ms, [&] { return GpuContext(std::move(window)); })),
       // The render size is checked first of all, before any render-sized target exists.
       kit(timed(timings.kit_ms,
@@ -101,6 +106,9 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config,
                     return RenderKit(RenderDesc{gpu.device(), gpu.queue(),
                                                 gpu.surface_config().format, render_size});
                 })),
+      // After the device: its making is the start-up's busiest stretch of CPU, which the
+      // analysis's worker would only slow down.
+      music_analysis(start_analysis_or_fatal(assets, scene, start_seconds)),
       renderer(or_fatal([&] {
           return std::make_unique<Renderer>(
               kit, assets, scene,

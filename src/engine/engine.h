@@ -10,18 +10,18 @@
 // App at exit.
 // The images' reading and decoding needs none of the others, so worker threads start it right
 // after the scene and it runs while the music and the device are made; the renderer then waits
-// for each image at its own step and uploads it. Likewise the music analysis, for a scene that
-// lists the "music" input: it starts after the scene, and create() returns once it covers a
-// second either side of the start time.
+// for each image at its own step and uploads it. The music analysis, for a scene that lists the
+// "music" input, starts once the device is made (the busiest stretch of the start-up's CPU is
+// over then), and create() returns once it covers a second either side of the start time.
 // Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
 // report theirs instead and keep what they had; its frames then draw the message into the window
 // (AuthoringOverlay, with the HUD), never into the offscreen targets.
 //
 // Members are declared in creation order so destruction runs in reverse: the renderer's GPU
-// objects first, then the kit, the GPU context (surface before device), the scene, the player,
-// and last the audio output (the player must not outlive its output). Not movable: the renderer
-// keeps references to the scene and the kit. Main thread only; the audio output runs its own thread until it is
-// released.
+// objects first, then the music analysis it reads, the kit, the GPU context (surface before
+// device), the scene, the player, and last the audio output (the player must not outlive its
+// output). Not movable: the renderer keeps references to the scene and the kit. Main thread only;
+// the audio output runs its own thread until it is released.
 #pragma once
 
 #include <cstdint>
@@ -110,16 +110,16 @@ public:
     AudioOutput audio_output;
     MusicPlayer music_player;
     SceneConfig scene;
+    GpuContext gpu;
+    RenderKit kit;
     // The soundtrack analysed ahead, for a scene whose passes list the "music" input; made at
     // start-up, or at the first reload whose scene lists it. Null otherwise.
     std::unique_ptr<MusicAnalysis> music_analysis;
-    GpuContext gpu;
-    RenderKit kit;
     // Replaced by an authoring reload (built on the same kit); never null.
     std::unique_ptr<Renderer> renderer;
 
 private:
-    Engine(Soundtrack soundtrack, SceneConfig scene, std::unique_ptr<MusicAnalysis> analysis,
+    Engine(Soundtrack soundtrack, SceneConfig scene, double start_seconds,
            std::shared_ptr<SDL_Window> window, RenderSize render_size, const AssetStore& assets,
            PreparedTextures& images, StartupTimings& timings);
 
