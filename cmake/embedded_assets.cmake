@@ -117,5 +117,5 @@ set(LUMOX_EMBEDDED_ASSETS_SOURCE "${_lumox_gen}/embedded_assets.cpp")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/embedded_assets.cpp.in" "${LUMOX_EMBEDDED_ASSETS_SOURCE}"
                @ONLY)
 
-# Kept apart from lumox_core so our C++ warning flags never reach the assembler.
+# Kept apart from lumox_floor so our C++ warning flags never reach the assembler.
 add_library(lumox_embedded_assets OBJECT ${_lumox_blob_sources})
