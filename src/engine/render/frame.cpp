@@ -37,7 +37,7 @@ FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time
                           uniform_bind_group.get(), pass.bind_group.get(), plan.active->fade);
     }
     // After the passes, so the text lies over the picture and is letterboxed with it.
-    draw_text_overlays(*text_renderer_, overlays_, kit_.device(), kit_.queue(), encoder,
+    draw_text_overlays(text_renderer(), overlays_, kit_.device(), kit_.queue(), encoder,
                        main_target_view_.get(), size().width(), size().height(), demo_time);
     return plan;
 }

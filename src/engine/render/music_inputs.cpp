@@ -57,31 +57,27 @@ std::unique_ptr<MusicAnalysis> start_music_analysis(const AssetStore& assets,
 MusicInputs::MusicInputs(WGPUDevice device, const SceneConfig& scene, MusicAnalysis* analysis)
     : scene_(scene), analysis_(analysis) {
     if (analysis_ != nullptr && scene_lists_input(scene, kMusicInputName)) {
-        RenderTarget music = create_input_texture(device, kMusicTextureWidth, kMusicTextureHeight,
-                                             "Music Texture");
-        music_texture_ = std::move(music.texture);
-        music_view_ = std::move(music.view);
+        music_ = create_input_texture(device, kMusicTextureWidth, kMusicTextureHeight,
+                                      "Music Texture");
         music_texels_.resize(kMusicTexelHalves);
     }
     if (scene_lists_input(scene, kTracksInputName)) {
         const auto width = static_cast<std::uint32_t>(tracks_texture_width(scene.tracks.size()));
-        RenderTarget tracks = create_input_texture(device, width, 1, "Tracks Texture");
-        tracks_texture_ = std::move(tracks.texture);
-        tracks_view_ = std::move(tracks.view);
+        tracks_ = create_input_texture(device, width, 1, "Tracks Texture");
         tracks_texels_.resize(std::size_t{width} * kTracksTexelChannels);
     }
 }
 
 void MusicInputs::write(WGPUQueue queue, float demo_time) {
-    if (music_texture_) {
+    if (music_.texture) {
         fill_music_texels(*analysis_, Tempo{scene_.bpm, scene_.beat_offset}, demo_time,
                           std::span<std::uint16_t, kMusicTexelHalves>(music_texels_));
-        write_texels(queue, music_texture_.get(), music_texels_, kMusicTextureWidth,
+        write_texels(queue, music_.texture.get(), music_texels_, kMusicTextureWidth,
                      kMusicTextureHeight);
     }
-    if (tracks_texture_) {
+    if (tracks_.texture) {
         fill_tracks_texels(scene_.tracks, demo_time, tracks_texels_);
         const auto width = static_cast<std::uint32_t>(tracks_texels_.size() / kTracksTexelChannels);
-        write_texels(queue, tracks_texture_.get(), tracks_texels_, width, 1);
+        write_texels(queue, tracks_.texture.get(), tracks_texels_, width, 1);
     }
 }

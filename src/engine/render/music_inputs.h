@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/gpu/gpu_handle.h"
+#include "engine/render/pass_contract.h"
 #include "main/scene/scene.h"
 
 class AssetStore;
@@ -44,9 +45,9 @@ public:
     MusicInputs(WGPUDevice device, const SceneConfig& scene, MusicAnalysis* analysis);
 
     // Null when the scene does not list that input.
-    WGPUTextureView music_view() const { return music_view_.get(); }
-    WGPUTextureView tracks_view() const { return tracks_view_.get(); }
-    bool any() const { return music_view_ || tracks_view_; }
+    WGPUTextureView music_view() const { return music_.view.get(); }
+    WGPUTextureView tracks_view() const { return tracks_.view.get(); }
+    bool any() const { return music_.view || tracks_.view; }
 
     // Writes both textures' texels for `demo_time` through `queue` (they land before the next
     // submission).
@@ -55,10 +56,8 @@ public:
 private:
     const SceneConfig& scene_;
     MusicAnalysis* analysis_;
-    GpuTexture music_texture_;
-    GpuTextureView music_view_;
-    GpuTexture tracks_texture_;
-    GpuTextureView tracks_view_;
+    RenderTarget music_;   // empty when the scene does not list "music"
+    RenderTarget tracks_;  // likewise "tracks"
     std::vector<std::uint16_t> music_texels_;
     std::vector<std::uint16_t> tracks_texels_;
 };

@@ -19,13 +19,11 @@ void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
     for (const PhaseDef& phase : phases) {
         for (const PassDef& pass : phase.passes) {
             if (!is_buffer_pass(pass)) continue;
-            std::shared_ptr<RenderTarget> target = kit.cache().buffer_targets.find(pass.id);
-            if (!target) {
-                target = kit.cache().buffer_targets.insert(
-                    pass.id, std::make_shared<RenderTarget>(create_render_target(
-                                 kit.device(), kit.size().width(), kit.size().height(),
-                                 kit.format(), pass.id)));
-            }
+            std::shared_ptr<RenderTarget> target =
+                kit.cache().buffer_targets.find_or_make(pass.id, [&] {
+                    return create_render_target(kit.device(), kit.size().width(),
+                                                kit.size().height(), kit.format(), pass.id);
+                });
             named_targets.insert_or_assign(pass.id, target->view.share());
             holds.push_back(std::move(target));
         }
@@ -74,18 +72,15 @@ std::shared_ptr<CachedPipeline> pass_pipeline(const PhaseBuildContext& context,
                                               const std::string& shader,
                                               const std::string& source) {
     RenderKit& kit = *context.kit;
-    std::string key = pass_pipeline_key(shader, source, context.vertex_text);
-    if (std::shared_ptr<CachedPipeline> cached = kit.cache().pass_pipelines.find(key)) {
-        return cached;
-    }
-    // Labelled with the scene's name even when a fallback supplied the text, so errors and
-    // captures point at the pass. Released at the end: the pipeline keeps it.
-    const GpuShaderModule module = create_wgsl_module(kit.device(), source, shader);
-    auto made = std::make_shared<CachedPipeline>();
-    made->pipeline =
-        create_pass_pipeline(kit.device(), kit.uniform_layout(), kit.texture_layout(),
-                             context.vertex_module, module.get(), kit.format(), shader);
-    return kit.cache().pass_pipelines.insert(std::move(key), std::move(made));
+    return kit.cache().pass_pipelines.find_or_make(
+        pass_pipeline_key(shader, source, context.vertex_text), [&] {
+            // Labelled with the scene's name even when a fallback supplied the text, so errors
+            // and captures point at the pass. Released at the end: the pipeline keeps it.
+            const GpuShaderModule module = create_wgsl_module(kit.device(), source, shader);
+            return CachedPipeline{
+                create_pass_pipeline(kit.device(), kit.uniform_layout(), kit.texture_layout(),
+                                     context.vertex_module, module.get(), kit.format(), shader)};
+        });
 }
 
 }  // namespace

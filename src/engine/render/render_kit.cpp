@@ -32,11 +32,8 @@ InputFallbacks RenderKit::fallbacks() const {
 }
 
 WGPUShaderModule RenderKit::vertex_module(const std::string& text, CacheHolds& holds) {
-    std::shared_ptr<GpuShaderModule> module = cache_.vertex_modules.find(text);
-    if (!module) {
-        module = cache_.vertex_modules.insert(
-            text, std::make_shared<GpuShaderModule>(create_wgsl_module(desc_.device, text, "VS")));
-    }
+    std::shared_ptr<GpuShaderModule> module = cache_.vertex_modules.find_or_make(
+        text, [&] { return create_wgsl_module(desc_.device, text, "VS"); });
     holds.push_back(module);
     return module->get();
 }

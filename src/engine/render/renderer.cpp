@@ -17,14 +17,11 @@ namespace {
 
 // The copy pipeline for this copy shader text, from the cache or made now.
 std::shared_ptr<CachedPipeline> copy_pipeline_for(RenderKit& kit, const std::string& text) {
-    if (std::shared_ptr<CachedPipeline> cached = kit.cache().copy_pipelines.find(text)) {
-        return cached;
-    }
-    const GpuShaderModule module = create_wgsl_module(kit.device(), text, "Copy Shader");
-    auto made = std::make_shared<CachedPipeline>();
-    made->pipeline = create_copy_pipeline(kit.device(), kit.copy_layout(), module.get(),
-                                          kit.format());
-    return kit.cache().copy_pipelines.insert(text, std::move(made));
+    return kit.cache().copy_pipelines.find_or_make(text, [&] {
+        const GpuShaderModule module = create_wgsl_module(kit.device(), text, "Copy Shader");
+        return CachedPipeline{
+            create_copy_pipeline(kit.device(), kit.copy_layout(), module.get(), kit.format())};
+    });
 }
 
 // The text renderer for the fonts' current files, from the cache or made now. Both files are
@@ -39,14 +36,11 @@ std::shared_ptr<CachedTextRenderer> text_renderer_for(RenderKit& kit, const Asse
         key += ':';
         key.append(reinterpret_cast<const char*>(file.data()), file.size());
     }
-    if (std::shared_ptr<CachedTextRenderer> cached = kit.cache().text_renderers.find(key)) {
-        return cached;
-    }
-    auto made = std::make_shared<CachedTextRenderer>();
-    made->renderer =
-        std::make_unique<TextRenderer>(kit.device(), parse_fonts(std::move(files)),
-                                       kit.size().width(), kit.size().height(), kit.format());
-    return kit.cache().text_renderers.insert(std::move(key), std::move(made));
+    return kit.cache().text_renderers.find_or_make(std::move(key), [&] {
+        return CachedTextRenderer{
+            std::make_unique<TextRenderer>(kit.device(), parse_fonts(std::move(files)),
+                                           kit.size().width(), kit.size().height(), kit.format())};
+    });
 }
 
 }  // namespace
@@ -105,7 +99,6 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
 
     std::shared_ptr<CachedTextRenderer> text = text_renderer_for(kit, assets);
     text_entry_ = text.get();
-    text_renderer_ = text->renderer.get();
     holds_.push_back(std::move(text));
     overlays_ = scene.text_overlays;
     measured.text_ms = stage.lap_ms();
@@ -154,7 +147,7 @@ void Renderer::warm_up() {
         copy_pipeline_->warmed = true;
     }
     if (!text_entry_->warmed) {
-        draws.text = text_renderer_;
+        draws.text = text_entry_->renderer.get();
         text_entry_->warmed = true;
     }
     warm_up_pipelines(draws);

@@ -109,7 +109,7 @@ public:
     WGPUTextureFormat format() const { return kit_.format(); }
     std::span<const Phase> phases() const { return phases_; }
     // Never null; shared through the kit's cache with later renderers made with the same fonts.
-    TextRenderer& text_renderer() const { return *text_renderer_; }
+    TextRenderer& text_renderer() const { return *text_entry_->renderer; }
     std::span<const TextOverlayDef> overlays() const { return overlays_; }
     // Authoring mode, after an overlay could not be drawn: the frames go on without overlays.
     void drop_overlays() { overlays_.clear(); }
@@ -131,8 +131,7 @@ private:
     GpuBuffer copy_uniform_buffer_;
     GpuBindGroup copy_bind_group_;
     CachedPipeline* copy_pipeline_ = nullptr;     // held in holds_
-    TextRenderer* text_renderer_ = nullptr;       // held in holds_
-    CachedTextRenderer* text_entry_ = nullptr;
+    CachedTextRenderer* text_entry_ = nullptr;    // held in holds_
     std::vector<TextOverlayDef> overlays_;
     // The "music" and "tracks" inputs, for a scene that lists either.
     std::unique_ptr<MusicInputs> music_inputs_;

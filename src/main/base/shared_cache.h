@@ -29,6 +29,14 @@ public:
         return found != entries_.end() ? found->second : nullptr;
     }
 
+    // The object under `key`, made by `make()` (which returns a Value) and kept when there is
+    // none yet.
+    template <class Make>
+    std::shared_ptr<Value> find_or_make(Key key, Make&& make) {
+        if (std::shared_ptr<Value> found = find(key)) return found;
+        return insert(std::move(key), std::make_shared<Value>(make()));
+    }
+
     // Keeps `value` under `key`, replacing what was there (its users keep the old one).
     std::shared_ptr<Value> insert(Key key, std::shared_ptr<Value> value) {
         entries_.insert_or_assign(std::move(key), value);
