@@ -180,10 +180,34 @@ recipe_spdlog() {
 recipe_libstb() {
   install -d "$prefix/include/stb" && install -m 644 ./*.h "$prefix/include/stb/"
 }
+# The video export's encoders; FFmpeg finds x264 through pkg-config, among the builds before it.
+recipe_x264() {
+  # The library only, 8-bit 4:2:0 (what the export encodes); the posix compiler, as the rest.
+  CC="$triple-gcc-posix" ./configure --host="$triple" --cross-prefix="$triple-" \
+      --prefix="$prefix" --enable-static --disable-cli --disable-opencl --bit-depth=8 \
+      --chroma-format=420 --disable-avs --disable-swscale --disable-lavf --disable-ffms \
+      --disable-gpac --disable-lsmash >_configure.log &&
+    make -j "$jobs" >_build.log &&
+    make install-lib-static >_install.log
+}
+recipe_ffmpeg() {
+  # Only what the export uses: H.264 through x264 and FFmpeg's own AAC encoder, the MP4 and
+  # Matroska muxers, the file protocol, and the scaler and resampler. x264 makes this a GPL build.
+  PKG_CONFIG_LIBDIR="$(printf '%s/lib/pkgconfig:' ${prefixes//;/ })" PKG_CONFIG_PATH="" \
+  ./configure --prefix="$prefix" --arch=x86_64 --target-os=mingw32 --cross-prefix="$triple-" \
+      --cc="$triple-gcc-posix" --cxx="$triple-g++-posix" --pkg-config=pkg-config \
+      --pkg-config-flags=--static --enable-static --disable-shared --enable-gpl \
+      --disable-autodetect --enable-w32threads --disable-everything --disable-programs \
+      --disable-doc --disable-network --disable-avdevice --disable-avfilter --disable-postproc \
+      --disable-debug --enable-libx264 --enable-encoder=libx264,aac \
+      --enable-muxer=mp4,matroska --enable-protocol=file >_configure.log &&
+    make -j "$jobs" >_build.log &&
+    make install >_install.log
+}
 
 # Source package, in build order: each may use the ones before it.
 libraries=(libsdl2 yaml-cpp libdeflate libjpeg-turbo freetype harfbuzz mpg123 lame libsndfile
-           libsamplerate kissfft fmtlib spdlog libstb)
+           libsamplerate kissfft fmtlib spdlog libstb x264 ffmpeg)
 
 # The newest version apt offers of a source package, without its epoch.
 source_version() {
