@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds lumox.exe for Windows x86-64 on Debian 12 with mingw-w64 and packs it for users:
-#   build-windows/lumox-windows-x64/   lumox.exe, webgpu_wrapper.dll, the LGPL libraries' DLLs,
-#                                      readme.txt, licenses/
+# Cross-builds lumox for Windows x86-64 on Debian 12 with mingw-w64 and packs it for users:
+#   build-windows/lumox-windows-x64/   lumox.exe (the demo, GUI subsystem), lumox-console.exe
+#                                      (the same program for the console: export, contact
+#                                      sheet, help), webgpu_wrapper.dll, the LGPL libraries'
+#                                      DLLs, readme.txt, licenses/
 #   build-windows/lumox-windows-x64.zip
+#   build-windows/lumox-windows-x64-sources.tar
+#                                      the source of everything linked into the programs: x264
+#                                      and FFmpeg's GPL build make the zip a GPL work, whose
+#                                      source goes with it
 #   build-windows/third-party.tsv      what the zip holds: component, version, where it came from
 #
 # The Windows libraries are built from Debian's own source packages with
@@ -329,7 +335,7 @@ cmake -S "$here" -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMOX_BUIL
 cmake --build "$out/host" --target asset_packer -j "$jobs"
 
 # ---------------------------------------------------------------------------------------------
-stage "lumox.exe"
+stage "lumox.exe and lumox-console.exe"
 # pkg-config answers stay in CMake's cache: start afresh when a library was rebuilt.
 libraries_state="$(for p in ${prefixes//;/ }; do echo "$p $(cat "$p/.lumox-recipe")"; done)"
 if [ "$(cat "$out/lumox/lumox-libraries" 2>/dev/null)" != "$libraries_state" ]; then
@@ -342,8 +348,9 @@ cmake -S "$here" -B "$out/lumox" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DLUMOX_BUILD_TESTS=OFF -DLUMOX_BUILD_BENCHMARKS=OFF \
       -DLUMOX_HOST_ASSET_PACKER="$out/host/bin/asset_packer" -DLUMOX_DAWN_DIR="$dawn_dir" \
       "${launcher[@]}" >/dev/null
-cmake --build "$out/lumox" --target lumox -j "$jobs"
-exe="$out/lumox/bin/lumox.exe"
+# The CMake target and file name of each program shipped.
+declare -A programs=([lumox]=lumox.exe [lumox_console]=lumox-console.exe)
+cmake --build "$out/lumox" --target "${!programs[@]}" -j "$jobs"
 
 # ---------------------------------------------------------------------------------------------
 stage "lumox-windows-x64"
@@ -352,9 +359,13 @@ stage "lumox-windows-x64"
 folder="$out/lumox-windows-x64"
 rm -rf "$folder" "$folder.zip"
 mkdir -p "$folder"
-"$triple-strip" -o "$folder/lumox.exe" "$exe"
+pending=()
+for target in "${!programs[@]}"; do
+  "$triple-strip" -o "$folder/${programs[$target]}" "$out/lumox/bin/${programs[$target]}"
+  pending+=("$out/lumox/bin/${programs[$target]}")
+done
 
-# The DLLs lumox.exe needs beyond Windows' own, and theirs in turn: Dawn's and the LGPL
+# The DLLs the programs need beyond Windows' own, and theirs in turn: Dawn's and the LGPL
 # libraries', found among the library builds.
 IFS=';' read -ra build_folders <<<"$dawn_dir;$prefixes"
 find_dll() {  # find_dll <name>: prints the path of the DLL of that name in a build folder
@@ -370,7 +381,6 @@ build_folder_of() {  # build_folder_of <path>: the build folder the file is in
     if [[ "$1" == "$dir"/* ]]; then echo "$dir"; return; fi
   done
 }
-pending=("$exe")
 dll_sources=()  # the build folder each shipped DLL came from
 while [ "${#pending[@]}" -gt 0 ]; do
   binary="${pending[0]}"
@@ -392,29 +402,45 @@ check_imports "$folder" | sed 's/^/  /' || {
   echo "build-windows: a binary imports what users do not have (see above)" >&2; exit 1; }
 
 # ---------------------------------------------------------------------------------------------
-# What lumox.exe is made of, for its licences: every file the linker took code from (the real
-# link command run again with --trace into a scratch file), every library folder the build's
-# commands name (header-only stb is only on the include path), and the DLLs shipped.
-link_trace="$out/lumox/link-trace.txt"
-if [ ! -f "$link_trace" ] || [ "$exe" -nt "$link_trace" ]; then
-  link="$(ninja -C "$out/lumox" -t commands lumox | tail -n 1)"
+# What the programs are made of, for their licences and sources: every file the linker took code
+# from (each program's real link command run again with --trace into a scratch file), every
+# library folder the build's commands name (header-only stb is only on the include path), and the
+# DLLs shipped.
+link_traces=()
+for target in "${!programs[@]}"; do
+  name="${programs[$target]}"
+  link_trace="$out/lumox/link-trace-${name%.exe}.txt"
+  link_traces+=("$link_trace")
+  if [ -f "$link_trace" ] && [ "$link_trace" -nt "$out/lumox/bin/$name" ]; then continue; fi
+  link="$(ninja -C "$out/lumox" -t commands "$target" | tail -n 1)"
   link="${link#: && }"
   link="${link% && :}"
+  [[ "$link" == *" -o bin/$name "* ]] || {
+    echo "build-windows: the last build command of $target is not its link: $link" >&2; exit 1; }
   scratch="$(mktemp -d)"
-  (cd "$out/lumox" && eval "${link/ -o bin\/lumox.exe / -o $scratch/lumox.exe } -Wl,--trace") |
+  (cd "$out/lumox" && eval "${link/ -o bin\/$name / -o $scratch/$name } -Wl,--trace") |
     sed -e 's/^(\(.*\)).*/\1/' | sort -u >"$link_trace.new"
   rm -rf "$scratch"
   mv "$link_trace.new" "$link_trace"
-fi
+done
 used_folders="$( {
-  grep -o "^$cache/[^/]*" "$link_trace" || true
-  ninja -C "$out/lumox" -t commands lumox | grep -o "$cache/[^/ \"]*"
+  cat "${link_traces[@]}" | grep -o "^$cache/[^/]*" || true
+  for target in "${!programs[@]}"; do
+    ninja -C "$out/lumox" -t commands "$target" | grep -o "$cache/[^/ \"]*"
+  done
   for dir in "${dll_sources[@]}"; do echo "$dir"; done
 } | sort -u)"
-# The tool chain's files it took: mingw-w64's run-time, winpthreads and import libraries, GCC's
-# libraries; each by the Debian package that installed it.
-toolchain_packages="$(grep '^/usr/' "$link_trace" | xargs -r realpath | xargs -r dpkg -S 2>/dev/null |
-  cut -d: -f1 | sort -u)"
+# The export is what the programs need FFmpeg and x264 for; the licence texts below say the zip
+# is a GPL work because of them, which holds only while they are linked.
+for pkg in x264 ffmpeg; do
+  grep -q "^$cache/${pkg}_" <<<"$used_folders" || {
+    echo "build-windows: the programs do not link $pkg: is the video export missing from the Windows build?" >&2
+    exit 1; }
+done
+# The tool chain's files they took: mingw-w64's run-time, winpthreads and import libraries,
+# GCC's libraries; each by the Debian package that installed it.
+toolchain_packages="$(cat "${link_traces[@]}" | grep '^/usr/' | xargs -r realpath |
+  xargs -r dpkg -S 2>/dev/null | cut -d: -f1 | sort -u)"
 
 licenses="$folder/licenses"
 mkdir -p "$licenses/lumox"
@@ -447,18 +473,27 @@ for binary_package in $toolchain_packages; do
     add_component "$source_package" "$version" "Debian package $binary_package $version" \
       "/usr/share/doc/$binary_package/copyright"
 done
-# The licences Debian's copyright files name by their path on a Debian system, and the LGPL the
-# readme names.
-for name in $( { echo LGPL-2.1; cat "$licenses"/*/copyright.txt |
+# The licences Debian's copyright files name by their path on a Debian system, and the two the
+# readme names: the GPL the whole is under, and the LGPL of the replaceable DLLs.
+for name in $( { echo GPL-2; echo LGPL-2.1; cat "$licenses"/*/copyright.txt |
                  grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*' | sed 's|.*/||; s/[.]$//'; } |
                sort -u); do
   mkdir -p "$licenses/common-licenses"
   sed 's/$/\r/' "/usr/share/common-licenses/$name" >"$licenses/common-licenses/$name.txt"
 done
+sources_name="lumox-windows-x64-sources"
 {
-  echo "The parts of lumox.exe and the DLLs beside it, one folder each with its licence texts."
-  echo "copyright.txt is Debian's record of every author and licence in the package;"
-  echo "the licences it names by a /usr/share/common-licenses/ path are in common-licenses/."
+  echo "The parts of lumox.exe, lumox-console.exe and the DLLs beside them, one folder each with"
+  echo "its licence texts. copyright.txt is Debian's record of every author and licence in the"
+  echo "package; the licences it names by a /usr/share/common-licenses/ path are in"
+  echo "common-licenses/."
+  echo
+  echo "x264 (GPL-2.0-or-later) and FFmpeg, built with its GPL parts enabled, are linked into"
+  echo "both programs for the video export, so this build as a whole is distributed under the"
+  echo "GNU General Public License, version 2 or (at your option) any later version"
+  echo "(common-licenses/GPL-2.txt). lumox's own code stays under the MIT licence, which lets it"
+  echo "be part of a GPL work; every library keeps its own licence for its own code. The complete"
+  echo "source of this build is $sources_name.tar, published beside the zip (readme.txt)."
   echo
   echo "lumox   our own code and content, MIT licence (lumox/LICENSE.txt)"
   sort "$manifest" | awk -F'\t' '{printf "%s/   %s %s, from the %s\n", $1, $1, $2, $3}'
@@ -472,36 +507,149 @@ dll_origins="$(for dll in "$folder"/*.dll; do
   echo "  $name: Debian source package ${base%%_*}, version ${base#*_}"
 done)"
 
+# The revision of this repository the programs were built from, for the sources archive: HEAD,
+# or a commit of the uncommitted changes to tracked files (which the build used) on top of it.
+# A tree that is no git checkout (unpacked from the sources archive) is packed as it is.
+lumox_revision=""
+lumox_label="the source tree it was built from"
+lumox_dirty=""
+if git -C "$here" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+  lumox_label="commit $(git -C "$here" rev-parse HEAD)"
+  lumox_revision="$(git -C "$here" stash create)"
+  if [ -n "$lumox_revision" ]; then
+    lumox_dirty="with the uncommitted changes the build used"
+  else
+    lumox_revision="$(git -C "$here" rev-parse HEAD)"
+  fi
+fi
+lumox_version="$(sed -n 's/^project(lumox VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+# Every library built for the programs, by its Debian source package and version.
+library_packages="$(for dir in ${prefixes//;/ }; do base="$(basename "$dir")"
+  echo "  ${base%%_*} ${base#*_}"; done)"
+
 # Notepad before Windows 10 1809 shows bare line feeds as one long line.
 sed 's/$/\r/' >"$folder/readme.txt" <<README
-qvx^lumox $(sed -n 's/^project(lumox VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt") - a real-time audiovisual demo for Windows 10 and 11 on x86-64.
+qvx^lumox $lumox_version - a real-time audiovisual demo for Windows 10 and 11 on x86-64.
 
-Start lumox.exe; Escape quits. lumox.exe --help lists the options (run it from a console
-with its output redirected, for example: lumox.exe --help > help.txt).
+Two programs, the same demo and options:
+
+  lumox.exe          The demo: double-click it. Escape quits. It opens no console window,
+                     so it prints nothing unless its output is redirected
+                     (lumox.exe --help > help.txt).
+
+  lumox-console.exe  For the command line: run it from cmd or PowerShell, for example
+                       lumox-console.exe --help
+                       lumox-console.exe --export demo.mp4 --res 720
+                       lumox-console.exe --export frames\\ --fps 30 --from 10 --to 20
+                       lumox-console.exe --contact-sheet sheet.png --res 180
+                     It prints into the console: an export's progress line is redrawn in
+                     place. Ctrl+C or Ctrl+Break stops an export early and leaves a finished,
+                     playable file holding the frames made so far; closing the console window
+                     does the same. A name ending in a backslash exports PNG frames and
+                     soundtrack.wav into that folder.
 
 Requirement: the Microsoft Visual C++ Redistributable for Visual Studio 2015-2022 (x64),
 https://aka.ms/vs/17/release/vc_redist.x64.exe - webgpu_wrapper.dll (Dawn, the WebGPU
 library) needs its VCRUNTIME140.dll, VCRUNTIME140_1.dll and MSVCP140.dll. Many machines
 already have it. Without it Windows reports one of those files as missing.
 
-Also needed: a graphics card with Direct3D 11 or 12, or Vulkan, and a sound output.
-Keep the DLLs in the same folder as lumox.exe.
+Also needed: a graphics card with Direct3D 11 or 12, or Vulkan, and a sound output for the
+demo (an export needs none). Keep the DLLs in the same folder as the programs.
 
-Licences: lumox itself is under the MIT licence. It is built with other people's libraries;
-the licenses folder holds the licence texts of every one of them, and licenses/README.txt
-says which is which. Portions of this software are copyright (c) 2022 The FreeType Project
-(www.freetype.org). All rights reserved.
+Licences: lumox's own code and content are under the MIT licence. The programs are built with
+other people's libraries; the licenses folder holds the licence texts of every one of them,
+and licenses/README.txt says which is which. The video export uses x264 (GPL version 2 or
+later) and FFmpeg built with its GPL parts enabled, both linked into lumox.exe and
+lumox-console.exe, so this build as a whole is distributed under the GNU General Public
+License, version 2 or (at your option) any later version (licenses/common-licenses/GPL-2.txt);
+our own code stays MIT-licensed on its own. Portions of this software are copyright (c) 2022
+The FreeType Project (www.freetype.org). All rights reserved.
+
+Source code: the GPL entitles you to the complete source of this build. It is
+$sources_name.tar, published beside this zip (where you got the zip from). It holds
+lumox $lumox_version, whose tools/build-windows.sh made this zip, at
+  $lumox_label${lumox_dirty:+,
+  $lumox_dirty}
+and the Debian source package of every library built into it:
+$library_packages
+If it did not come with the zip, ask whoever gave you the zip for it. The Debian source
+packages are also at https://snapshot.debian.org/package/<package>/<version>/ (or
+"apt-get source <package>=<version>" on Debian 12).
 
 The music is read with libsndfile, mpg123 and LAME, which are under the GNU Lesser General
 Public License 2.1 (licenses/common-licenses/LGPL-2.1.txt): they are the DLLs below, and you
 may replace them with your own builds of the same libraries (same file names, compatible
-versions; built for x86-64 with mingw-w64). Their sources are Debian's source packages:
+versions; built for x86-64 with mingw-w64). Their sources are Debian's source packages, in
+the sources archive too:
 $dll_origins
-Get one with "apt-get source <package>=<version>" on Debian, or from
-https://snapshot.debian.org/package/<package>/<version>/
 README
 (cd "$out" && zip -q -r -X "lumox-windows-x64.zip" "lumox-windows-x64")
 ls -l "$folder" "$folder.zip" | sed 's/^/  /'
+
+# ---------------------------------------------------------------------------------------------
+stage "$sources_name.tar"
+# The GPL asks that whoever passes the zip on offers the complete source of what it holds: this
+# repository (the build script included) and every library's Debian source package as apt
+# downloaded it. The tool chain's run-time (mingw-w64, GCC's libraries under its run-time
+# exception) and Dawn ask for no source; the README says where theirs is.
+sources_tar="$out/$sources_name.tar"
+scratch="$(mktemp -d)"
+rm -f "$sources_tar"
+if [ -n "$lumox_revision" ]; then
+  stamp="$(git -C "$here" log -1 --format=%ct "$lumox_revision")"
+  git -C "$here" archive --format=tar --prefix="$sources_name/lumox/" -o "$sources_tar" \
+      "$lumox_revision"
+else
+  stamp="$(date +%s)"
+  tar -cf "$sources_tar" -C "$here" --sort=name --owner=0 --group=0 --numeric-owner \
+      --exclude='./build*' --exclude=./node_modules --transform "s|^\\.|$sources_name/lumox|" .
+fi
+debian_files=()
+for dir in ${prefixes//;/ }; do
+  dsc="$(basename "$dir").dsc"
+  debian_files+=("$dsc")
+  # A .dsc lists the tarballs (and upstream signatures) it is made of; an upstream signature
+  # missing from Debian's archive (mpg123's) was not downloaded.
+  while read -r file; do
+    if [ -f "$cache/sources/$file" ]; then debian_files+=("$file")
+    else echo "  note: $file, which $dsc names, is not in $cache/sources"; fi
+  done < <(
+    awk '/^Files:/ {inside = 1; next} /^[^ ]/ {inside = 0} inside && NF == 3 {print $3}' \
+        "$cache/sources/$dsc")
+done
+toolchain_rows="$(awk -F'\t' '$3 ~ /^Debian package / {printf "  %s %s (%s)\n", $1, $2, $3}' "$manifest")"
+sed 's/$/\r/' >"$scratch/README.txt" <<README
+The complete source of lumox-windows-x64.zip (lumox $lumox_version for Windows x86-64).
+
+lumox/    lumox's repository, at
+            $lumox_label${lumox_dirty:+,
+            $lumox_dirty}
+          Its own code and content are under the MIT licence (lumox/LICENSE); with the
+          libraries below the Windows build as a whole is under the GNU GPL, version 2 or
+          later. tools/build-windows.sh is the script that made the zip: on Debian 12 (x86-64)
+          it installs the tools, builds every library below with mingw-w64 and then lumox.exe
+          and lumox-console.exe (README.md, section Windows).
+debian/   the Debian 12 source package of every library built into the programs, as
+          "apt-get source" downloads it (.dsc, upstream and Debian tarballs); unpack one with
+          "dpkg-source -x <package>_<version>.dsc" (add --no-check where an upstream
+          signature the .dsc names is missing: Debian's archive lacks mpg123's). The build
+          script's recipe_<package> functions give the options each was built with.
+$library_packages
+
+Not included, since their licences ask for no source to go with the programs: the tool chain's
+run-time parts linked in, from these Debian packages ("apt-get source <package>=<version>", or
+https://snapshot.debian.org/package/<package>/<version>/):
+$toolchain_rows
+and Dawn (webgpu_wrapper.dll, BSD-3-Clause), taken from the npm package $dawn_package
+$dawn_version; its source is at https://dawn.googlesource.com/dawn
+README
+tar -rf "$sources_tar" --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
+    -C "$scratch" --transform "s|^|$sources_name/|" README.txt
+tar -rf "$sources_tar" --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
+    -C "$cache/sources" --transform "s|^|$sources_name/debian/|" "${debian_files[@]}"
+rm -rf "$scratch"
+echo "  $sources_name.tar: $(du -m "$sources_tar" | cut -f1) MB, lumox at $lumox_label${lumox_dirty:+ $lumox_dirty}" \
+     "and ${#debian_files[@]} files of $(wc -w <<<"${prefixes//;/ }") Debian source packages"
 stage_end
 total_ms=$((($(date +%s%N) - total_start) / 1000000))
 printf -- '-- windows: everything took %d.%01d s\n' $((total_ms / 1000)) $((total_ms % 1000 / 100))
