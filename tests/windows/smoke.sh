@@ -10,7 +10,12 @@
 #     Linux build's is not at the same point of the timeline, and quits with
 #     status 0 on Escape after a click has given it the keyboard;
 #   - a bad scene given with --assets (a Windows path: drive letter, backslashes, non-ASCII
-#     folder name) stops it with the Linux build's message.
+#     folder name) stops it with the Linux build's message;
+#   - the export, into such a path: lumox.exe (output redirected) writes an MP4 and
+#     lumox-console.exe a PNG folder (trailing backslash) for one second at 12 fps and --res 54,
+#     checked with ffprobe (frames, size, sound length) and against the Linux build's frames for
+#     the same range; both builds' time splits are printed with their wall-time ratio; and
+#     lumox-console.exe makes a contact sheet there, as Linux does.
 # Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
 # Environment: LUMOX_WINEPREFIX (default: wine-prefix beside the folder; made on first use).
 # It runs itself under the Linux build's with_xvfb (beside its lumox), which gives it a private
@@ -24,6 +29,7 @@ fi
 folder="$(cd "$1" && pwd)"
 linux_lumox="$2"
 exe="$folder/lumox.exe"
+console_exe="$folder/lumox-console.exe"
 export WINEPREFIX="${LUMOX_WINEPREFIX:-$(dirname "$folder")/wine-prefix}"
 export WINEARCH=win64
 # No Mono or Gecko installer prompts, no debug channels on stderr, no crash dialog.
@@ -45,6 +51,11 @@ for library in libsndfile libmpg123 libmp3lame; do
   check "the replaceable LGPL library $library is a DLL beside lumox.exe" has_dll "$library"
 done
 check "licence texts for what the folder holds" test -f "$folder/licenses/README.txt"
+check "the console program beside the demo" test -f "$console_exe"
+check "the GPL text the readme names" test -f "$folder/licenses/common-licenses/GPL-2.txt"
+sources_tar="$(dirname "$folder")/$(basename "$folder")-sources.tar"
+check "the sources archive beside the folder ($(du -m "$sources_tar" 2>/dev/null | cut -f1) MB)" \
+  test -s "$sources_tar"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix $WINEPREFIX"
@@ -178,6 +189,142 @@ check "non-zero status (got ${app_status:-none}, Linux $linux_status)" \
   test "${app_status:-0}" != 0 -a "$linux_status" != 0
 grep -q 'scene.yml' "$work/linux-scene.err" ||
   { failures=$((failures + 1)); echo "FAILED: Linux did not report the scene"; }
+
+# --- the export ------------------------------------------------------------------------------
+# One second of the synapse (music input and feedback at work) at 12 fps, 126 x 54: small enough
+# for lavapipe under Wine, long enough for a few AAC frames.
+export_fps=12
+export_from=36
+export_range=(--res 54 --fps "$export_fps" --from "$export_from" --to $((export_from + 1)))
+export_frames=12
+export_size=126x54
+first_frame=$((export_from * export_fps))
+export_dir="$work/export ö"
+mkdir -p "$export_dir/linux"
+windows_export_dir="$(winepath -w "$export_dir" 2>/dev/null)"
+
+run_wine() {  # run_wine <seconds> <name> <program> <args...>: sets app_status and run_seconds
+  local seconds="$1" name="$2" t0
+  shift 2
+  t0="$(date +%s%N)"
+  wine "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  app_status=""
+  if ! wait_exit "$seconds"; then
+    kill -9 "$app_pid" 2>/dev/null; app_pid=""; app_status="none (stopped after $seconds s)"
+  fi
+  run_seconds="$(awk -v ns=$(($(date +%s%N) - t0)) 'BEGIN {printf "%.1f", ns / 1e9}')"
+}
+show_output() {  # show_output <name>: the run's output, when a check on it failed
+  echo "  stdout:"; tr -d '\r' <"$work/$1.out" | sed 's/^/    /' | head -n 20
+  echo "  stderr:"; tr -d '\r' <"$work/$1.err" | sed 's/^/    /' | head -n 20
+}
+video_summary() {  # video_summary <file>: "<frames> <width>x<height>" of the first video stream
+  ffprobe -v error -select_streams v:0 -count_frames \
+    -show_entries stream=nb_read_frames,width,height -of csv=p=0 "$1" 2>/dev/null |
+    awk -F, '{print $3, $1 "x" $2}'
+}
+sound_seconds() {  # sound_seconds <file>: the decoded sound's length (MP4: after the edit list)
+  local rate
+  rate="$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 "$1" 2>/dev/null)"
+  ffmpeg -v error -i "$1" -map 0:a:0 -ac 1 -f s16le - 2>/dev/null | wc -c |
+    awk -v rate="${rate:-0}" '{if (rate > 0) printf "%.4f", $1 / 2 / rate}'
+}
+within() {  # within <value> <expected> <tolerance>
+  awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN {d = v - e; exit !(v != "" && d <= t && -d <= t)}'
+}
+wall_of() { sed -n 's/^Time split: .*| wall \([0-9.]*\) s.*/\1/p' "$1" | tr -d '\r'; }
+min_psnr() {  # min_psnr <folder a> <folder b>: the lowest PSNR (dB) of the PNGs both hold
+  local a name
+  for a in "$1"/*.png; do
+    name="$(basename "$a")"
+    [ -f "$2/$name" ] || { echo 0; return; }
+    compare -metric PSNR "$a" "$2/$name" null: 2>&1 | sed 's/inf/99/'
+  done | sort -g | head -n 1
+}
+no_part_left() { [ -z "$(find "$export_dir" -name '*.part')" ]; }
+
+# Linux first, for the frames and the time it takes.
+linux_t0="$(date +%s%N)"
+"$linux_lumox" --export "$export_dir/linux/clip.mp4" "${export_range[@]}" \
+  >"$work/linux-export.out" 2>"$work/linux-export.err"
+linux_status=$?
+linux_seconds="$(awk -v ns=$(($(date +%s%N) - linux_t0)) 'BEGIN {printf "%.1f", ns / 1e9}')"
+"$linux_lumox" --export "$export_dir/linux/frames/" "${export_range[@]}" >/dev/null 2>&1 ||
+  { failures=$((failures + 1)); echo "FAILED: the Linux build's PNG export"; }
+"$linux_lumox" --contact-sheet "$export_dir/linux/sheet.png" --res 54 >/dev/null 2>&1 ||
+  { failures=$((failures + 1)); echo "FAILED: the Linux build's contact sheet"; }
+check "the Linux build exports (status $linux_status)" test "$linux_status" = 0
+
+# The MP4 through the GUI-subsystem program, its output redirected.
+windows_mp4="$windows_export_dir\\clip.mp4"
+run_wine 300 win-export "$exe" --export "$windows_mp4" "${export_range[@]}"
+windows_seconds="$run_seconds"
+check "lumox.exe exports an MP4 to $windows_mp4 (status $app_status, $run_seconds s)" \
+  test "$app_status" = 0
+[ "$app_status" = 0 ] || show_output win-export
+check "it names the file it wrote" grep -qxF "Exported $export_frames frames to '$windows_mp4'" \
+  <(tr -d '\r' <"$work/win-export.out")
+summary="$(video_summary "$export_dir/clip.mp4")"
+check "$export_frames frames of $export_size (got ${summary:-no video})" \
+  test "$summary" = "$export_frames $export_size"
+seconds="$(sound_seconds "$export_dir/clip.mp4")"
+linux_sound="$(sound_seconds "$export_dir/linux/clip.mp4")"
+# The sound covers the video and ends within one AAC frame (1024 samples) after it, as on Linux.
+aac_frame="$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 \
+  "$export_dir/clip.mp4" 2>/dev/null | awk '{if ($1 > 0) printf "%.5f", 1024 / $1}')"
+check "1 s of sound, up to one AAC frame more (got ${seconds:-none} s, Linux ${linux_sound:-none} s)" \
+  within "${seconds:-}" "$(awk -v f="${aac_frame:-0}" 'BEGIN {print 1 + f / 2}')" \
+  "$(awk -v f="${aac_frame:-0}" 'BEGIN {print f / 2 + 0.0001}')"
+
+# The PNG folder through the console program: the trailing backslash asks for a folder.
+windows_frames="$windows_export_dir\\frames\\"
+run_wine 300 win-frames "$console_exe" --export "$windows_frames" "${export_range[@]}"
+check "lumox-console.exe exports PNG frames to $windows_frames (status $app_status, $run_seconds s)" \
+  test "$app_status" = 0
+[ "$app_status" = 0 ] || show_output win-frames
+frames_dir="$export_dir/frames"
+png_count="$(find "$frames_dir" -name 'frame_*.png' 2>/dev/null | wc -l)"
+check "$export_frames PNG frames (got $png_count)" test "$png_count" = "$export_frames"
+first_png="$frames_dir/$(printf 'frame_%06d.png' "$first_frame")"
+last_png="$frames_dir/$(printf 'frame_%06d.png' $((first_frame + export_frames - 1)))"
+check "numbered by demo frame: $(basename "$first_png") to $(basename "$last_png")" \
+  test -f "$first_png" -a -f "$last_png"
+png_size="$(identify -format '%wx%h' "$first_png" 2>/dev/null)"
+check "frames of $export_size (got ${png_size:-none})" test "$png_size" = "$export_size"
+seconds="$(sound_seconds "$frames_dir/soundtrack.wav")"
+check "soundtrack.wav covers exactly the frames: 1 s (got ${seconds:-none} s)" \
+  within "${seconds:-}" 1 0.0001
+psnr="$(min_psnr "$export_dir/linux/frames" "$frames_dir")"
+# Both render on the same lavapipe; a wrong row order, channel order or colour conversion
+# falls far below this.
+check "the frames match the Linux build's (lowest PSNR ${psnr:-none} dB)" \
+  awk -v p="${psnr:-0}" 'BEGIN {exit !(p >= 30)}'
+
+# The contact sheet, into the same folder.
+windows_sheet="$windows_export_dir\\sheet.png"
+run_wine 300 win-sheet "$console_exe" --contact-sheet "$windows_sheet" --res 54
+check "lumox-console.exe makes a contact sheet at $windows_sheet (status $app_status)" \
+  test "$app_status" = 0
+[ "$app_status" = 0 ] || show_output win-sheet
+sheet_size="$(identify -format '%wx%h' "$export_dir/sheet.png" 2>/dev/null)"
+linux_sheet_size="$(identify -format '%wx%h' "$export_dir/linux/sheet.png" 2>/dev/null)"
+check "the sheet's size as on Linux (${sheet_size:-none}, Linux ${linux_sheet_size:-none})" \
+  test -n "$sheet_size" -a "$sheet_size" = "$linux_sheet_size"
+check "no .part file left behind" no_part_left
+
+# How the two builds compare on the same machine: the export's own wall time (after start-up)
+# and the whole process's (Wine's start-up included).
+linux_split="$(grep '^Time split:' "$work/linux-export.out")"
+windows_split="$(tr -d '\r' <"$work/win-export.out" | grep '^Time split:')"
+echo "  Linux:   ${linux_split:-no time split}"
+echo "  Windows: ${windows_split:-no time split}"
+linux_wall="$(wall_of "$work/linux-export.out")"
+windows_wall="$(wall_of "$work/win-export.out")"
+awk -v w="$windows_wall" -v l="$linux_wall" -v wp="$windows_seconds" -v lp="$linux_seconds" 'BEGIN {
+  if (w > 0 && l > 0) printf "  Windows/Linux export wall time: %.2fx (%s s / %s s); ", w / l, w, l
+  else printf "  Windows/Linux export wall time: unknown; "
+  if (lp > 0) printf "whole process: %.2fx (%s s / %s s)\n", wp / lp, wp, lp; else print "" }'
 
 echo "windows smoke: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
