@@ -4,7 +4,8 @@
 #     in turn), by its Debian source package, or by its file name when no package owns it
 #     (Dawn's, copied next to the program);
 #   - Windows, when build-windows/third-party.tsv exists (tools/build-windows.sh writes it from
-#     what lumox.exe is linked from and the DLLs beside it): every component listed there.
+#     what lumox.exe and lumox-console.exe are linked from and the DLLs beside them): every
+#     component listed there.
 # A name counts when it appears in backquotes in that build's section of THIRD-PARTY.md.
 # Usage: check-third-party.sh [lumox binary] [third-party.tsv]
 set -euo pipefail
