@@ -14,12 +14,13 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # The music analysis's FFT (BSD-3-Clause).
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
-# Video export is the one feature built on FFmpeg, which the Windows build does not carry
-# (tools/build-windows.sh): there the option is off and FFmpeg is not looked for.
-include(CMakeDependentOption)
-cmake_dependent_option(LUMOX_VIDEO_EXPORT "Build the video export (needs FFmpeg)" ON "NOT WIN32" OFF)
+# Video export is the one feature built on FFmpeg (with x264); tools/build-windows.sh builds both
+# for Windows too. The Windows stb has its headers only, so the export compiles the PNG writer.
+option(LUMOX_VIDEO_EXPORT "Build the video export (needs FFmpeg)" ON)
 if(LUMOX_VIDEO_EXPORT)
-  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  if(NOT WIN32)
+    pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  endif()
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
                     libavformat libavcodec libavutil libswscale libswresample)
 endif()

@@ -15,6 +15,7 @@
 #include "export/gpu_frame_source.h"
 #include "export/interrupt_guard.h"
 #include "export/whole_file.h"
+#include "main/base/utf8_path.h"
 #include "main/base/content_error.h"
 #include "main/scene/scene.h"
 
@@ -169,7 +170,7 @@ int write_contact_sheet(const std::filesystem::path& target, RenderSize render_s
         return 1;
     }
     std::printf("Wrote a contact sheet of %zu phases (%ux%u) to '%s'\n", tiles.size(),
-                sheet.layout.width(), sheet.layout.height(), target.string().c_str());
+                sheet.layout.width(), sheet.layout.height(), utf8_from_path(target).c_str());
     std::fflush(stdout);
     return 0;
 }

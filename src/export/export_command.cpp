@@ -1,18 +1,22 @@
 #include "export/export_command.h"
 
 #include <algorithm>
-#include <csignal>
 #include <exception>
 #include <memory>
 
 #include <fmt/format.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "export/export_pipeline.h"
 #include "export/interrupt_guard.h"
 #include "export/png_sequence_writer.h"
 #include "export/video_file_writer.h"
 #include "main/base/console.h"
+#include "main/base/utf8_path.h"
 #include "main/scene/scene.h"
 
 namespace {
@@ -20,11 +24,11 @@ namespace {
 std::unique_ptr<FrameSink> make_sink(const ExportRequest& request, FrameFormat format,
                                      std::int64_t first_frame, Sound& music) {
     if (request.kind == ExportKind::png_sequence) {
-        return std::make_unique<PngSequenceWriter>(request.target, format, request.fps,
+        return std::make_unique<PngSequenceWriter>(path_from_utf8(request.target), format, request.fps,
                                                    first_frame, music);
     }
     VideoFileWriter::Settings settings;
-    settings.target = request.target;
+    settings.target = path_from_utf8(request.target);
     settings.kind = request.kind;
     settings.format = format;
     settings.fps = request.fps;
@@ -48,7 +52,13 @@ std::string time_split(const ExportRun& run) {
 }  // namespace
 
 ExportConsole ExportConsole::standard() {
-    return ExportConsole{stdout, stderr, isatty(fileno(stderr)) == 1};
+#ifdef _WIN32
+    // A console (not a pipe or a file): the progress line can be redrawn in place.
+    const bool terminal = _isatty(_fileno(stderr)) != 0;
+#else
+    const bool terminal = isatty(fileno(stderr)) == 1;
+#endif
+    return ExportConsole{stdout, stderr, terminal};
 }
 
 double demo_end_seconds(const SceneConfig& scene) {
@@ -97,7 +107,7 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
         if (run.stopped_early) {
             print_line(fmt::format("Export stopped early ({}): '{}' holds the first {} of {} "
                                    "frames, finished and playable.",
-                                   interrupt.signal() == SIGTERM ? "SIGTERM" : "Ctrl+C",
+                                   interrupt.cause(),
                                    request.target, run.frames_written, range.count()),
                        console.err);
             return interrupt.exit_status();

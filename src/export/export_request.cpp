@@ -15,6 +15,13 @@ bool ends_with_no_case(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+// Windows takes both separators in a path; elsewhere a backslash is part of a name.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
 // A tiny slack for products such as 1.1 x 60 = 66.00000000000001: no real time is that close
 // to a frame boundary without meaning to be on it.
 constexpr double kFrameSlack = 1e-6;
@@ -27,9 +34,9 @@ std::int64_t first_frame_at_or_after(double seconds, std::uint32_t fps) {
 
 std::optional<ExportKind> export_kind(std::string_view target) {
     if (target.empty()) return std::nullopt;
-    if (target.back() == '/') return ExportKind::png_sequence;
+    if (kSeparators.find(target.back()) != std::string_view::npos) return ExportKind::png_sequence;
     // A bare ".mp4" names no file.
-    const std::size_t slash = target.find_last_of('/');
+    const std::size_t slash = target.find_last_of(kSeparators);
     const std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
     if (name.size() > 4 && ends_with_no_case(name, ".mp4")) return ExportKind::mp4;
     if (name.size() > 4 && ends_with_no_case(name, ".mkv")) return ExportKind::mkv;

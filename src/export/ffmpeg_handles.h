@@ -28,6 +28,14 @@ struct SwsContextFree {
 struct SwrContextFree {
     void operator()(SwrContext* p) const { swr_free(&p); }
 };
+struct AvIoContextFree {
+    // A context from avio_alloc_context(): its buffer is ours to free (FFmpeg may have
+    // replaced the one it was given).
+    void operator()(AVIOContext* p) const {
+        av_freep(&p->buffer);
+        avio_context_free(&p);
+    }
+};
 struct AvAudioFifoFree {
     void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
 };
@@ -37,6 +45,7 @@ using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFree>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextFree>;
+using AvIoContextPtr = std::unique_ptr<AVIOContext, AvIoContextFree>;
 using AvAudioFifoPtr = std::unique_ptr<AVAudioFifo, AvAudioFifoFree>;
 
 inline std::string av_error_text(int code) {

@@ -1,22 +1,24 @@
-// Ctrl+C (SIGINT) and SIGTERM as requests to stop an export cleanly: while a guard lives, either
-// signal raises its flag instead of ending the process, so the export can finish its output and
-// leave a playable file. What cannot wait is left to the guard's watchdog thread, which removes
-// the unfinished output (through the remover the export registered) and ends the process with
-// 128 + the first signal's number:
-//   - at once on another Ctrl+C, for someone who does not want to wait;
-//   - when SIGTERM's grace runs out: whoever sends it (`timeout`, a CI runner, a shutdown)
-//     usually sends SIGKILL a few seconds later, and nothing can clean up after that.
-// Ctrl+C alone has no time limit: the person who pressed it can press it again. A signal that
+// Requests to stop an export cleanly: Ctrl+C and SIGTERM on POSIX; Ctrl+C, Ctrl+Break and closing
+// the console on Windows. While a guard lives, a request raises its flag instead of ending the
+// process, so the export can finish its output and leave a playable file. What cannot wait is
+// left to the guard's watchdog thread, which removes the unfinished output (through the remover
+// the export registered) and ends the process with 128 + the signal's number (130 for Ctrl+C
+// and Ctrl+Break, 143 for SIGTERM and the console closing):
+//   - at once on another Ctrl+C (or Ctrl+Break), for someone who does not want to wait;
+//   - when the grace of SIGTERM or of the console closing runs out: whoever sends SIGTERM
+//     (`timeout`, a CI runner, a shutdown) usually sends SIGKILL a few seconds later, and
+//     Windows ends a closed console's programs 5 s after telling them; nothing can clean up
+//     after that.
+// Ctrl+C alone has no time limit: the person who pressed it can press it again. A request that
 // comes again within a quarter of a second is the same request (`timeout` and a kill of the
 // process group deliver it twice), and a second SIGTERM changes nothing: its grace runs already.
 //
 // The previous handlers are back when the guard goes. One guard at a time, made and released on
-// one thread; the flag may be read from any thread. POSIX only.
+// one thread; the flag may be read from any thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,8 +26,13 @@
 
 class InterruptGuard {
 public:
-    // About 5 s from SIGTERM to the end of the process, with time left to remove the output.
+    // About 5 s from SIGTERM to the end of the process, with time left to remove the output;
+    // Windows' 5 s after the console closes are counted from before the program hears of it.
+#ifdef _WIN32
+    static constexpr std::chrono::milliseconds kTerminateGrace{4000};
+#else
     static constexpr std::chrono::milliseconds kTerminateGrace{4500};
+#endif
 
     explicit InterruptGuard(std::chrono::milliseconds terminate_grace = kTerminateGrace);
     ~InterruptGuard();
@@ -33,10 +40,12 @@ public:
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
     const std::atomic<bool>& requested() const;
-    // The first signal caught (SIGINT or SIGTERM), 0 while none.
-    int signal() const;
-    // 128 + signal(): how a program stopped by that signal conventionally ends (130, 143).
+    // 128 + the first request's signal number (130, 143), the usual status of a program stopped
+    // by it; 128 while there was none.
     int exit_status() const;
+    // The first request, for messages: "Ctrl+C", "Ctrl+Break", "SIGTERM", "the console closing";
+    // empty while there was none.
+    std::string cause() const;
 
     using Remover = std::function<void()>;
     // Runs `open`, which makes the output and returns what removes it unfinished, with the
@@ -51,12 +60,8 @@ private:
     [[noreturn]] void abandon(const std::string& reason);
 
     std::chrono::milliseconds terminate_grace_;
-    int wake_read_ = -1;   // the handler writes a byte to the other end, the watchdog waits here
-    int wake_write_ = -1;
     std::mutex mutex_;     // holds off the watchdog; guards the two below
     Remover remove_output_;
     bool ending_ = false;  // the destructor runs: the watchdog must not act any more
     std::thread watchdog_;
-    struct sigaction previous_interrupt_{};
-    struct sigaction previous_terminate_{};
 };

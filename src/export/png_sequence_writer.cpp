@@ -9,10 +9,27 @@
 #include <stb_image_write.h>
 
 #include "export/whole_file.h"
+#include "main/base/utf8_path.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// libsndfile's file access, over our own file (see OutputFile for why not libsndfile's).
+OutputFile& file_of(void* user) { return *static_cast<OutputFile*>(user); }
+sf_count_t file_length(void* user) { return file_of(user).size(); }
+sf_count_t file_seek(sf_count_t offset, int whence, void* user) {
+    return file_of(user).seek(offset, whence);
+}
+sf_count_t file_read(void* bytes, sf_count_t count, void* user) {
+    return file_of(user).read({static_cast<std::uint8_t*>(bytes), static_cast<std::size_t>(count)});
+}
+sf_count_t file_write(const void* bytes, sf_count_t count, void* user) {
+    const bool written = file_of(user).write(
+        {static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(count)});
+    return written ? count : 0;
+}
+sf_count_t file_tell(void* user) { return file_of(user).seek(0, SEEK_CUR); }
 
 void append_bytes(void* context, void* data, int size) {
     auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
@@ -31,16 +48,22 @@ PngSequenceWriter::PngSequenceWriter(std::filesystem::path folder, FrameFormat f
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error || !std::filesystem::is_directory(folder_, error)) {
-        throw ExportError(fmt::format("Cannot make the folder '{}': {}", folder_.string(),
+        throw ExportError(fmt::format("Cannot make the folder '{}': {}", utf8_from_path(folder_),
                                       error ? error.message() : "a file has that name"));
     }
     SF_INFO info{};
     info.samplerate = soundtrack_.format().sample_rate;
     info.channels = soundtrack_.format().channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    sound_ = sf_open(sound_partial_.c_str(), SFM_WRITE, &info);
+    sound_file_.emplace(sound_partial_);
+    // libsndfile keeps a copy of the table.
+    SF_VIRTUAL_IO file_access{&file_length, &file_seek, &file_read, &file_write, &file_tell};
+    sound_ = sf_open_virtual(&file_access, SFM_WRITE, &info, &*sound_file_);
     if (sound_ == nullptr) {
-        throw ExportError(fmt::format("Cannot write '{}': {}", sound_partial_.string(),
+        sound_file_.reset();
+        std::error_code ignored;
+        std::filesystem::remove(sound_partial_, ignored);
+        throw ExportError(fmt::format("Cannot write '{}': {}", utf8_from_path(sound_partial_),
                                       sf_strerror(nullptr)));
     }
     rgba_.resize(format.frame_bytes());
@@ -60,6 +83,7 @@ std::string PngSequenceWriter::frame_name(std::int64_t frame) {
 void PngSequenceWriter::close_sound() {
     if (sound_ != nullptr) sf_close(sound_);
     sound_ = nullptr;
+    sound_file_.reset();
 }
 
 void PngSequenceWriter::write(std::int64_t frame, std::span<const std::uint8_t> pixels,
@@ -94,7 +118,7 @@ void PngSequenceWriter::write(std::int64_t frame, std::span<const std::uint8_t> 
     const auto count = static_cast<sf_count_t>(samples_.size() /
                                                static_cast<std::size_t>(soundtrack_.format().channels));
     if (sf_writef_float(sound_, samples_.data(), count) != count) {
-        throw ExportError(fmt::format("Cannot write '{}': {}", sound_partial_.string(),
+        throw ExportError(fmt::format("Cannot write '{}': {}", utf8_from_path(sound_partial_),
                                       sf_strerror(sound_)));
     }
     seconds.encode += std::chrono::duration<double>(Clock::now() - converted).count();
@@ -106,13 +130,14 @@ void PngSequenceWriter::finish() {
     sound_ = nullptr;
     const std::filesystem::path target = folder_ / kSoundtrackName;
     if (status != 0) {
-        throw ExportError(fmt::format("Cannot finish '{}': {}", sound_partial_.string(),
+        throw ExportError(fmt::format("Cannot finish '{}': {}", utf8_from_path(sound_partial_),
                                       sf_error_number(status)));
     }
+    sound_file_->close();
     std::error_code error;
     std::filesystem::rename(sound_partial_, target, error);
     if (error) {
-        throw ExportError(fmt::format("Cannot rename '{}': {}", sound_partial_.string(),
+        throw ExportError(fmt::format("Cannot rename '{}': {}", utf8_from_path(sound_partial_),
                                       error.message()));
     }
     finished_ = true;
@@ -121,8 +146,8 @@ void PngSequenceWriter::finish() {
 void PngSequenceWriter::abandon() {
     const std::lock_guard lock(frame_files_);
     abandoned_ = true;
-    // The open sound file is still written to by the encoding thread; on POSIX that is harmless
-    // once its name is gone.
+    // The open sound file is still written to by the encoding thread; that is harmless once its
+    // name is gone (OutputFile allows it on Windows too).
     std::error_code ignored;
     std::filesystem::remove(sound_partial_, ignored);
 }

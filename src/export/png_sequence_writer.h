@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "export/frame_sink.h"
 #include "export/frame_source.h"
+#include "export/output_file.h"
 #include "export/soundtrack_reader.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
@@ -45,6 +47,7 @@ private:
     FrameFormat format_;
     SoundtrackReader soundtrack_;
     std::filesystem::path sound_partial_;
+    std::optional<OutputFile> sound_file_;  // libsndfile writes through it, and goes first
     sf_private_tag* sound_ = nullptr;
     std::vector<std::uint8_t> rgba_;  // the frame in PNG's byte order
     std::vector<std::uint8_t> png_;   // one compressed file

@@ -18,6 +18,7 @@
 #include "export/frame_sink.h"
 #include "export/frame_source.h"
 #include "export/h264_track.h"
+#include "export/output_file.h"
 #include "export/soundtrack_reader.h"
 
 class VideoFileWriter final : public FrameSink {
@@ -50,6 +51,10 @@ private:
 
     Settings settings_;
     std::filesystem::path partial_;
+    // The file, FFmpeg's writer into it and the muxer, in the order they must be made and the
+    // reverse of the order they must go.
+    std::optional<OutputFile> file_;
+    AvIoContextPtr io_;
     std::unique_ptr<AVFormatContext, MuxerFree> muxer_;
     std::optional<H264Track> video_;
     std::optional<AacTrack> audio_;

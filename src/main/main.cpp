@@ -14,6 +14,7 @@
 #include "engine/gpu/render_size.h"
 #include "main/base/console.h"
 #include "main/base/logger.h"
+#include "main/base/utf8_path.h"
 #include "main/shell/app.h"
 #include "main/shell/command_line.h"
 #include "main/shell/event_loop.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     const RenderSize render_size(command_line.render_height);
     if (command_line.contact_sheet) {
 #ifdef LUMOX_VIDEO_EXPORT
-        return write_contact_sheet(*command_line.contact_sheet, render_size,
+        return write_contact_sheet(path_from_utf8(*command_line.contact_sheet), render_size,
                                    make_asset_store(command_line));
 #else
         return refuse_without_ffmpeg("--contact-sheet");

@@ -4,12 +4,14 @@
 #include <system_error>
 
 #include "main/base/file_bytes.h"
+#include "main/base/utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8_from_path(const fs::path& path) {
+// Asset names use '/' on every system.
+std::string generic_utf8(const fs::path& path) {
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
@@ -81,10 +83,6 @@ std::optional<fs::path> exact_path_under(const fs::path& root, std::string_view 
 
 }  // namespace
 
-fs::path path_from_utf8(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 std::optional<std::vector<std::uint8_t>> read_file_under(const fs::path& root,
                                                          std::string_view name) {
     // A NUL would silently cut the name short in the operating system's calls.
@@ -110,7 +108,7 @@ std::vector<std::string> list_files_under(const fs::path& root) {
                                         fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (regular_file_inside(root, it->path())) {
-            names.push_back(utf8_from_path(it->path().lexically_relative(root)));
+            names.push_back(generic_utf8(it->path().lexically_relative(root)));
         }
     }
     return names;

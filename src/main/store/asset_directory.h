@@ -16,10 +16,6 @@
 #include <string_view>
 #include <vector>
 
-// A path from UTF-8 text, whatever the platform's narrow encoding (Windows takes narrow strings
-// in the ANSI code page, so a plain std::string would garble non-ASCII names there).
-std::filesystem::path path_from_utf8(std::string_view text);
-
 // The bytes of <root>/<name>, or absent. `name` is used as given (the caller has already turned
 // backslashes into slashes).
 std::optional<std::vector<std::uint8_t>> read_file_under(const std::filesystem::path& root,

@@ -1,0 +1,26 @@
+// The platform's side of InterruptGuard (interrupt_hooks_posix.cpp, interrupt_hooks_windows.cpp):
+// catching the requests to stop, waking the guard's watchdog, and the few calls the watchdog
+// makes while the export's threads may hold locks. Not for use outside the guard.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What asked the export to stop. Ctrl+Break is Windows' second console key; closing the
+// console (or logging off, or shutting down) is Windows' SIGTERM, with a time limit of its own.
+enum class InterruptCause : int { none = 0, ctrl_c, ctrl_break, terminate, console_closed };
+
+// The guard's side, called from the platform's handler: only lock-free atomics and the
+// wake-up, so it is safe in a POSIX signal handler.
+void report_interrupt(InterruptCause cause) noexcept;
+
+// Installed and removed by one guard at a time; removal restores what was there before.
+void install_interrupt_handlers();
+void remove_interrupt_handlers();
+
+void wake_watchdog() noexcept;           // safe in a signal handler
+void wait_for_wake(int timeout_ms);      // until woken or timeout_ms passes; -1: no limit
+std::int64_t monotonic_ns() noexcept;    // safe in a signal handler
+// Straight to the system: the export's threads may hold the C library's lock of stderr.
+void write_error_text(std::string_view text) noexcept;
+[[noreturn]] void end_process_now(int status) noexcept;
