@@ -546,7 +546,8 @@ Two programs, the same demo and options:
                      place. Ctrl+C or Ctrl+Break stops an export early and leaves a finished,
                      playable file holding the frames made so far; closing the console window
                      does the same. A name ending in a backslash exports PNG frames and
-                     soundtrack.wav into that folder.
+                     soundtrack.wav into that folder; in quotes, end it with a slash
+                     instead ("C:\\My frames/"), since Windows reads \\" as a quote.
 
 Requirement: the Microsoft Visual C++ Redistributable for Visual Studio 2015-2022 (x64),
 https://aka.ms/vs/17/release/vc_redist.x64.exe - webgpu_wrapper.dll (Dawn, the WebGPU

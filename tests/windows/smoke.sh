@@ -234,14 +234,18 @@ within() {  # within <value> <expected> <tolerance>
   awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN {d = v - e; exit !(v != "" && d <= t && -d <= t)}'
 }
 wall_of() { sed -n 's/^Time split: .*| wall \([0-9.]*\) s.*/\1/p' "$1" | tr -d '\r'; }
-min_psnr() {  # min_psnr <folder a> <folder b>: the lowest PSNR (dB) of the PNGs both hold
-  local a name
-  for a in "$1"/*.png; do
-    name="$(basename "$a")"
-    [ -f "$2/$name" ] || { echo 0; return; }
-    compare -metric PSNR "$a" "$2/$name" null: 2>&1 | sed 's/inf/99/'
-  done | sort -g | head -n 1
+psnr() {  # psnr <image a> <image b>: in dB; 99 for equal images, 0 when they do not compare
+  local value
+  value="$(compare -metric PSNR "$1" "$2" null: 2>&1)"
+  [ "$value" = inf ] && value=99
+  [[ "$value" =~ ^[0-9.]+$ ]] || value=0
+  echo "$value"
 }
+min_psnr() {  # min_psnr <folder a> <folder b>: the lowest PSNR of the PNGs in a, 0 if b lacks one
+  local a
+  for a in "$1"/*.png; do psnr "$a" "$2/$(basename "$a")"; done | sort -g | head -n 1
+}
+psnr_at_least() { awk -v p="${1:-0}" -v min="$2" 'BEGIN {exit !(p >= min)}'; }
 no_part_left() { [ -z "$(find "$export_dir" -name '*.part')" ]; }
 
 # Linux first, for the frames and the time it takes.
@@ -298,8 +302,7 @@ check "soundtrack.wav covers exactly the frames: 1 s (got ${seconds:-none} s)" \
 psnr="$(min_psnr "$export_dir/linux/frames" "$frames_dir")"
 # Both render on the same lavapipe; a wrong row order, channel order or colour conversion
 # falls far below this.
-check "the frames match the Linux build's (lowest PSNR ${psnr:-none} dB)" \
-  awk -v p="${psnr:-0}" 'BEGIN {exit !(p >= 30)}'
+check "the frames match the Linux build's (lowest PSNR ${psnr:-none} dB)" psnr_at_least "$psnr" 30
 
 # The contact sheet, into the same folder.
 windows_sheet="$windows_export_dir\\sheet.png"
@@ -311,6 +314,8 @@ sheet_size="$(identify -format '%wx%h' "$export_dir/sheet.png" 2>/dev/null)"
 linux_sheet_size="$(identify -format '%wx%h' "$export_dir/linux/sheet.png" 2>/dev/null)"
 check "the sheet's size as on Linux (${sheet_size:-none}, Linux ${linux_sheet_size:-none})" \
   test -n "$sheet_size" -a "$sheet_size" = "$linux_sheet_size"
+psnr="$(psnr "$export_dir/linux/sheet.png" "$export_dir/sheet.png")"
+check "the sheet matches Linux's, labels included (PSNR $psnr dB)" psnr_at_least "$psnr" 30
 check "no .part file left behind" no_part_left
 
 # How the two builds compare on the same machine: the export's own wall time (after start-up)
