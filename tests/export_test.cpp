@@ -577,4 +577,40 @@ TEST(ExportErrors, BadTargetsAndRangesFailClearlyAndLeaveNothingBehind) {
     }
 }
 
+// A disk that fills up mid-export: the files go through the export's own writers (FFmpeg's and
+// libsndfile's callbacks), whose failures must still name the system's reason and leave no
+// ".part". /dev/full stands in for the disk, reached through a link in the ".part" file's place.
+TEST(ExportErrors, AFullDiskIsReportedWithItsReasonAndLeavesNoPart) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        std::string target;  // relative to the scratch folder
+        std::string full;    // the file that is full
+    };
+    const Case cases[] = {
+        {"clip.mp4", "clip.mp4.part"},
+        {"clip.mkv", "clip.mkv.part"},
+        {"frames/", "frames/soundtrack.wav.part"},
+        {"frames/", "frames/" + PngSequenceWriter::frame_name(3) + ".part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full);
+        TempDir dir;
+        fs::create_directories((dir.path() / c.full).parent_path());
+        fs::create_symlink("/dev/full", dir.path() / c.full);
+
+        std::unique_ptr<Sound> music = decode(burst_wav(8000, 1, 1.0, 0.5));
+        SyntheticFrameSource source({32, 16, PixelOrder::rgba});
+        const std::string target = (dir.path() / c.target).string();
+        Console console;
+        const ExportRequest request =
+            request_for(target, export_kind(target).value(), 30, 0, 0.5);
+        EXPECT_EQ(run_export(request, source, *music, 60.0, console.streams()), kExportFailed);
+        EXPECT_NE(Console::text(console.err).find("No space left on device"), std::string::npos)
+            << Console::text(console.err);
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
+    }
+}
+
 }  // namespace

@@ -20,7 +20,8 @@ inline constexpr int kMaxExportCrf = 51;  // x264's range for 8-bit video is 0 (
 enum class ExportKind { mp4, mkv, png_sequence };
 
 struct ExportRequest {
-    std::string target;  // a file ending in .mp4 or .mkv, or a folder ending in '/'
+    // A file ending in .mp4 or .mkv, or a folder ending in '/' (or a backslash on Windows).
+    std::string target;
     ExportKind kind = ExportKind::mp4;
     std::uint32_t fps = kDefaultExportFps;
     std::optional<double> from_seconds;  // absent: 0

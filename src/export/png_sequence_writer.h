@@ -42,6 +42,7 @@ public:
 
 private:
     void close_sound();
+    std::string sound_error() const;
 
     std::filesystem::path folder_;
     FrameFormat format_;

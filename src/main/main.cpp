@@ -10,6 +10,15 @@
 
 // On Windows SDL's WinMain (SDL2main) calls this main, with the arguments in UTF-8.
 #include <SDL_main.h>
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "engine/gpu/render_size.h"
 #include "main/base/console.h"
@@ -26,6 +35,26 @@
 #endif
 
 namespace {
+
+#if defined(_WIN32)
+// Every message is UTF-8 (paths the user typed among them); a console shows it as such only
+// with its output code page set to UTF-8. The console's own page is back when the program
+// ends, for the programs run in it after. Nothing happens without a console.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) {
+        if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (previous_ != 0) SetConsoleOutputCP(previous_);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT previous_;
+};
+#endif
 
 void write_line(const ConsoleLine& line) {
     print_line(line.text, line.stream == ConsoleLine::Stream::out ? stdout : stderr);
@@ -57,6 +86,7 @@ int main(int argc, char** argv) {
     // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
     // to standard error like everything else.
     _set_error_mode(_OUT_TO_STDERR);
+    const Utf8Console utf8_console;
 #endif
     install_logger();
 

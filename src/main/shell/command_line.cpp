@@ -14,8 +14,13 @@ constexpr std::string_view kStartInvalid =
 constexpr double kLatestStart = 1e6;
 constexpr std::string_view kAssetsMissing = "Error: '--assets' flag provided but no value found.";
 
+#ifdef _WIN32
+constexpr std::string_view kExportKindUnknown =
+    "Error: '--export' expects a file ending in .mp4 or .mkv, or a folder ending in '\\' or '/'.";
+#else
 constexpr std::string_view kExportKindUnknown =
     "Error: '--export' expects a file ending in .mp4 or .mkv, or a folder ending in '/'.";
+#endif
 constexpr std::string_view kFpsInvalid = "Error: '--fps' expects a whole number from 1 to 240.";
 constexpr std::string_view kCrfInvalid = "Error: '--crf' expects a whole number from 0 to 51.";
 constexpr std::string_view kRangeReversed = "Error: '--from' must be before '--to'.";
