@@ -634,7 +634,9 @@ debian/   the Debian 12 source package of every library built into the programs,
           "apt-get source" downloads it (.dsc, upstream and Debian tarballs); unpack one with
           "dpkg-source -x <package>_<version>.dsc" (add --no-check where an upstream
           signature the .dsc names is missing: Debian's archive lacks mpg123's). The build
-          script's recipe_<package> functions give the options each was built with.
+          script's recipe_<package> functions give the options each was built with; put
+          these files in its cache's sources/ folder (LUMOX_WINDOWS_CACHE, default
+          /var/cache/lumox-windows) and it uses them instead of downloading them.
 $library_packages
 
 Not included, since their licences ask for no source to go with the programs: the tool chain's

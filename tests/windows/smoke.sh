@@ -56,6 +56,19 @@ check "the GPL text the readme names" test -f "$folder/licenses/common-licenses/
 sources_tar="$(dirname "$folder")/$(basename "$folder")-sources.tar"
 check "the sources archive beside the folder ($(du -m "$sources_tar" 2>/dev/null | cut -f1) MB)" \
   test -s "$sources_tar"
+# The GPL asks for the source of everything linked in: every Debian package the build lists
+# (third-party.tsv, beside the folder) has its .dsc in the archive, and the repository is there.
+sources_hold_all() {
+  local listing name version origin missing=0
+  listing="$(tar -tf "$sources_tar")" || return 1
+  grep -q '/lumox/CMakeLists.txt$' <<<"$listing" || { echo "  no lumox/ tree"; missing=1; }
+  while IFS=$'\t' read -r name version origin; do
+    [[ "$origin" == "Debian source package "* ]] || continue
+    grep -qF "/debian/${name}_${version}.dsc" <<<"$listing" || { echo "  no ${name}_${version}.dsc"; missing=1; }
+  done <"$(dirname "$folder")/third-party.tsv"
+  return "$missing"
+}
+check "the sources archive holds lumox and every library's Debian source package" sources_hold_all
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "creating the Wine prefix $WINEPREFIX"
