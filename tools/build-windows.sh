@@ -535,7 +535,8 @@ Two programs, the same demo and options:
 
   lumox.exe          The demo: double-click it. Escape quits. It opens no console window,
                      so it prints nothing unless its output is redirected
-                     (lumox.exe --help > help.txt).
+                     (lumox.exe --help > help.txt); started from a console, it returns the
+                     prompt at once and Ctrl+C does not reach it: use lumox-console.exe there.
 
   lumox-console.exe  For the command line: run it from cmd or PowerShell, for example
                        lumox-console.exe --help
