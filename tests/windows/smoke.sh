@@ -14,8 +14,10 @@
 #   - the export, into such a path: lumox.exe (output redirected) writes an MP4 and
 #     lumox-console.exe a PNG folder (trailing backslash) for one second at 12 fps and --res 54,
 #     checked with ffprobe (frames, size, sound length) and against the Linux build's frames for
-#     the same range; both builds' time splits are printed with their wall-time ratio; and
-#     lumox-console.exe makes a contact sheet there, as Linux does.
+#     the same range; lumox-console.exe makes a contact sheet there, as Linux does; Ctrl+C stops
+#     its export leaving a playable file (130), and a second Ctrl+C ends it keeping nothing;
+#   - both builds export the same 120 frames, and their time splits are printed with the
+#     Windows/Linux wall-time ratio.
 # Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
 # Environment: LUMOX_WINEPREFIX (default: wine-prefix beside the folder; made on first use).
 # It runs itself under the Linux build's with_xvfb (beside its lumox), which gives it a private
@@ -261,12 +263,10 @@ min_psnr() {  # min_psnr <folder a> <folder b>: the lowest PSNR of the PNGs in a
 psnr_at_least() { awk -v p="${1:-0}" -v min="$2" 'BEGIN {exit !(p >= min)}'; }
 no_part_left() { [ -z "$(find "$export_dir" -name '*.part')" ]; }
 
-# Linux first, for the frames and the time it takes.
-linux_t0="$(date +%s%N)"
+# Linux first, for the frames to compare with.
 "$linux_lumox" --export "$export_dir/linux/clip.mp4" "${export_range[@]}" \
   >"$work/linux-export.out" 2>"$work/linux-export.err"
 linux_status=$?
-linux_seconds="$(awk -v ns=$(($(date +%s%N) - linux_t0)) 'BEGIN {printf "%.1f", ns / 1e9}')"
 "$linux_lumox" --export "$export_dir/linux/frames/" "${export_range[@]}" >/dev/null 2>&1 ||
   { failures=$((failures + 1)); echo "FAILED: the Linux build's PNG export"; }
 "$linux_lumox" --contact-sheet "$export_dir/linux/sheet.png" --res 54 >/dev/null 2>&1 ||
@@ -276,7 +276,6 @@ check "the Linux build exports (status $linux_status)" test "$linux_status" = 0
 # The MP4 through the GUI-subsystem program, its output redirected.
 windows_mp4="$windows_export_dir\\clip.mp4"
 run_wine 300 win-export "$exe" --export "$windows_mp4" "${export_range[@]}"
-windows_seconds="$run_seconds"
 check "lumox.exe exports an MP4 to $windows_mp4 (status $app_status, $run_seconds s)" \
   test "$app_status" = 0
 [ "$app_status" = 0 ] || show_output win-export
@@ -331,14 +330,62 @@ psnr="$(psnr "$export_dir/linux/sheet.png" "$export_dir/sheet.png")"
 check "the sheet matches Linux's, labels included (PSNR $psnr dB)" psnr_at_least "$psnr" 30
 check "no .part file left behind" no_part_left
 
-# How the two builds compare on the same machine: the export's own wall time (after start-up)
-# and the whole process's (Wine's start-up included).
-linux_split="$(grep '^Time split:' "$work/linux-export.out")"
-windows_split="$(tr -d '\r' <"$work/win-export.out" | grep '^Time split:')"
+# Ctrl+C in the console (Wine turns SIGINT into the console's Ctrl+C event): the export stops
+# after the frames already read back and leaves a finished, playable file; a second Ctrl+C ends
+# it at once and keeps nothing. (Wine's console never sends the event for its window closing, so
+# that path is not tried here.)
+interrupt_export() {  # interrupt_export <name> <target> <presses> <res>: sets app_status
+  local pid=""
+  wine "$console_exe" --export "$2" --res "$4" --to 600 >"$work/$1.out" 2>"$work/$1.err" &
+  app_pid=$!
+  for _ in $(seq 600); do  # until the first frames are written
+    grep -q 'Exported [1-9]' <(tr '\r' '\n' <"$work/$1.err") 2>/dev/null && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  pid="$(pgrep -n -f 'lumox-console.exe --export')"
+  # Presses 0.3 s apart: more than the quarter second within which a repeat counts as the
+  # same press, less than the export needs to finish at the size the second case uses.
+  for _ in $(seq "$3"); do
+    [ -n "$pid" ] && kill -INT "$pid" 2>/dev/null
+    sleep 0.3
+  done
+  app_status=""
+  wait_exit 60 || { kill -9 "$app_pid" 2>/dev/null; app_pid=""; app_status=none; }
+}
+windows_stopped="$windows_export_dir\\stopped.mp4"
+interrupt_export win-ctrl-c "$windows_stopped" 1 54
+check "Ctrl+C stops lumox-console.exe's export with status 130 (got $app_status)" \
+  test "$app_status" = 130
+kept="$(tr -d '\r' <"$work/win-ctrl-c.err" |
+  sed -n "s/^Export stopped early (Ctrl+C): .* holds the first \([0-9]*\) of 36000 frames, finished and playable.$/\1/p")"
+summary="$(video_summary "$export_dir/stopped.mp4")"
+check "the file plays, with the $kept frames it says it holds (got ${summary:-no video})" \
+  test -n "$kept" -a "$summary" = "$kept $export_size"
+[ -n "$kept" ] || show_output win-ctrl-c
+interrupt_export win-ctrl-c-twice "$windows_export_dir\\dropped.mp4" 2 540
+check "another Ctrl+C ends it at once with status 130 (got $app_status)" test "$app_status" = 130
+check "and keeps nothing of it" test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"
+check "no .part file left behind after Ctrl+C" no_part_left
+
+# How the two builds compare on the same machine, on a range long enough to measure (120 frames
+# of 252 x 108): the export's own wall time (after start-up) and the whole process's (Wine's
+# start-up included).
+timing_range=(--res 108 --fps 30 --from 36 --to 40)
+t0="$(date +%s%N)"
+"$linux_lumox" --export "$export_dir/linux/timed.mp4" "${timing_range[@]}" \
+  >"$work/linux-timed.out" 2>/dev/null
+linux_seconds="$(awk -v ns=$(($(date +%s%N) - t0)) 'BEGIN {printf "%.1f", ns / 1e9}')"
+run_wine 300 win-timed "$exe" --export "$windows_export_dir\\timed.mp4" "${timing_range[@]}"
+windows_seconds="$run_seconds"
+check "the timed export passes on both (Windows status $app_status)" \
+  test "$app_status" = 0 -a -s "$export_dir/linux/timed.mp4"
+linux_split="$(grep '^Time split:' "$work/linux-timed.out")"
+windows_split="$(tr -d '\r' <"$work/win-timed.out" | grep '^Time split:')"
 echo "  Linux:   ${linux_split:-no time split}"
 echo "  Windows: ${windows_split:-no time split}"
-linux_wall="$(wall_of "$work/linux-export.out")"
-windows_wall="$(wall_of "$work/win-export.out")"
+linux_wall="$(wall_of "$work/linux-timed.out")"
+windows_wall="$(wall_of "$work/win-timed.out")"
 awk -v w="$windows_wall" -v l="$linux_wall" -v wp="$windows_seconds" -v lp="$linux_seconds" 'BEGIN {
   if (w > 0 && l > 0) printf "  Windows/Linux export wall time: %.2fx (%s s / %s s); ", w / l, w, l
   else printf "  Windows/Linux export wall time: unknown; "
