@@ -19,12 +19,12 @@ packages=(
   xvfb xdotool imagemagick x11-utils x11-apps
 )
 # mingw-w64 with the posix thread model, Wine 8 to run the result, what unpacks and builds
-# Debian's source packages for Windows, zip for the user's archive, and ffprobe (Debian's ffmpeg)
-# for the smoke test's look at the exported files.
+# Debian's source packages for Windows, zip for the user's archive, ffprobe (Debian's ffmpeg)
+# for the smoke test's look at the exported files, and tmux for its console.
 windows_packages=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev nasm dpkg-dev zip
-  wine wine64 ffmpeg
+  wine wine64 ffmpeg tmux
 )
 if [ "${1:-}" = "--windows" ]; then packages+=("${windows_packages[@]}"); fi
 # A machine that already has Node.js from elsewhere keeps it: Debian's npm would conflict with it.

@@ -15,8 +15,9 @@
 #include "export/gpu_frame_source.h"
 #include "export/interrupt_guard.h"
 #include "export/whole_file.h"
-#include "main/base/utf8_path.h"
+#include "main/base/console.h"
 #include "main/base/content_error.h"
+#include "main/base/utf8_path.h"
 #include "main/scene/scene.h"
 
 namespace {
@@ -166,11 +167,11 @@ int write_contact_sheet(const std::filesystem::path& target, RenderSize render_s
             return InterruptGuard::Remover();
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+        print_line(fmt::format("Error: {}", e.what()), stderr);
         return 1;
     }
-    std::printf("Wrote a contact sheet of %zu phases (%ux%u) to '%s'\n", tiles.size(),
-                sheet.layout.width(), sheet.layout.height(), utf8_from_path(target).c_str());
-    std::fflush(stdout);
+    print_line(fmt::format("Wrote a contact sheet of {} phases ({}x{}) to '{}'", tiles.size(),
+                           sheet.layout.width(), sheet.layout.height(), utf8_from_path(target)),
+               stdout);
     return 0;
 }

@@ -14,8 +14,10 @@
 #   - the export, into such a path: lumox.exe (output redirected) writes an MP4 and
 #     lumox-console.exe a PNG folder (trailing backslash) for one second at 12 fps and --res 54,
 #     checked with ffprobe (frames, size, sound length) and against the Linux build's frames for
-#     the same range; lumox-console.exe makes a contact sheet there, as Linux does; Ctrl+C stops
-#     its export leaving a playable file (130), and a second Ctrl+C ends it keeping nothing;
+#     the same range; lumox-console.exe makes a contact sheet there, as Linux does; Ctrl+C typed
+#     into its console (a tmux pane) stops its export leaving a playable file (130), with the
+#     progress line redrawn in place and the path shown as typed, and a second Ctrl+C ends it
+#     keeping nothing;
 #   - both builds export the same 120 frames, and their time splits are printed with the
 #     Windows/Linux wall-time ratio.
 # Usage: smoke.sh <lumox-windows-x64 folder> <Linux lumox binary>
@@ -330,39 +332,65 @@ psnr="$(psnr "$export_dir/linux/sheet.png" "$export_dir/sheet.png")"
 check "the sheet matches Linux's, labels included (PSNR $psnr dB)" psnr_at_least "$psnr" 30
 check "no .part file left behind" no_part_left
 
-# Ctrl+C in the console (Wine turns SIGINT into the console's Ctrl+C event): the export stops
-# after the frames already read back and leaves a finished, playable file; a second Ctrl+C ends
-# it at once and keeps nothing. (Wine's console never sends the event for its window closing, so
-# that path is not tried here.)
+# Ctrl+C typed into a console: lumox-console.exe runs in a terminal (tmux), and Wine turns the
+# SIGINT the terminal sends into the console's Ctrl+C event. The export stops after the frames
+# already read back and leaves a finished, playable file; a second Ctrl+C ends it at once and
+# keeps nothing. The terminal also shows the progress line redrawn in place and the UTF-8 path
+# as typed. (Wine's console never sends the event for its window closing, so that path is not
+# tried here.)
+#
+# Wine itself crashes (SIGSEGV, status 139) when the kernel hands the SIGINT to one of
+# lavapipe's threads rather than one of Wine's, about one time in ten here; Windows sends no
+# signal, so that is Wine's alone, and such a run is tried again, up to three times in all.
 interrupt_export() {  # interrupt_export <name> <target> <presses> <res>: sets app_status
-  local pid=""
-  wine "$console_exe" --export "$2" --res "$4" --to 600 >"$work/$1.out" 2>"$work/$1.err" &
-  app_pid=$!
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$work/$1.status"
+    interrupt_export_once "$@"
+    [ "$app_status" = 139 ] || return 0
+    echo "  note: Wine crashed on the SIGINT (attempt $attempt); trying again"
+    rm -f "$export_dir"/*.part
+  done
+}
+interrupt_export_once() {
+  local runner="$work/$1.sh" screen="$work/$1.screen"
+  {
+    printf 'wine %q --export %q --res %q --to 600\n' "$console_exe" "$2" "$4"
+    printf 'echo $? >%q\n' "$work/$1.status"
+    echo 'sleep 60'  # the pane stays for the screen to be read
+  } >"$runner"
+  tmux -L lumox-smoke kill-server 2>/dev/null
+  tmux -L lumox-smoke new-session -d -s export -x 250 -y 50 "bash $(printf %q "$runner")"
   for _ in $(seq 600); do  # until the first frames are written
-    grep -q 'Exported [1-9]' <(tr '\r' '\n' <"$work/$1.err") 2>/dev/null && break
-    kill -0 "$app_pid" 2>/dev/null || break
+    tmux -L lumox-smoke capture-pane -p -J -S - -t export >"$screen" 2>/dev/null
+    grep -q '] [1-9][0-9]*/36000 frames' "$screen" && break
+    [ -f "$work/$1.status" ] && break
     sleep 0.1
   done
-  pid="$(pgrep -n -f 'lumox-console.exe --export')"
   # Presses 0.3 s apart: more than the quarter second within which a repeat counts as the
   # same press, less than the export needs to finish at the size the second case uses.
   for _ in $(seq "$3"); do
-    [ -n "$pid" ] && kill -INT "$pid" 2>/dev/null
+    tmux -L lumox-smoke send-keys -t export C-c
     sleep 0.3
   done
-  app_status=""
-  wait_exit 60 || { kill -9 "$app_pid" 2>/dev/null; app_pid=""; app_status=none; }
+  for _ in $(seq 600); do [ -f "$work/$1.status" ] && break; sleep 0.1; done
+  app_status="$(cat "$work/$1.status" 2>/dev/null || echo none)"
+  tmux -L lumox-smoke capture-pane -p -J -S - -t export >"$screen" 2>/dev/null
+  tmux -L lumox-smoke kill-server 2>/dev/null
 }
 windows_stopped="$windows_export_dir\\stopped.mp4"
 interrupt_export win-ctrl-c "$windows_stopped" 1 54
 check "Ctrl+C stops lumox-console.exe's export with status 130 (got $app_status)" \
   test "$app_status" = 130
-kept="$(tr -d '\r' <"$work/win-ctrl-c.err" |
-  sed -n "s/^Export stopped early (Ctrl+C): .* holds the first \([0-9]*\) of 36000 frames, finished and playable.$/\1/p")"
+kept="$(sed -n "s/^Export stopped early (Ctrl+C): '\(.*\)' holds the first \([0-9]*\) of 36000 frames, finished and playable.$/\2/p" "$work/win-ctrl-c.screen")"
 summary="$(video_summary "$export_dir/stopped.mp4")"
 check "the file plays, with the $kept frames it says it holds (got ${summary:-no video})" \
   test -n "$kept" -a "$summary" = "$kept $export_size"
-[ -n "$kept" ] || show_output win-ctrl-c
+check "the console shows the path as typed" grep -qF "'$windows_stopped' holds the first" \
+  "$work/win-ctrl-c.screen"
+check "the progress line is redrawn in place (one line)" \
+  test "$(grep -c '/36000 frames' "$work/win-ctrl-c.screen")" = 1
+[ -n "$kept" ] || { echo "  screen:"; grep -v '^$' "$work/win-ctrl-c.screen" | sed 's/^/    /' | tail -n 20; }
 interrupt_export win-ctrl-c-twice "$windows_export_dir\\dropped.mp4" 2 540
 check "another Ctrl+C ends it at once with status 130 (got $app_status)" test "$app_status" = 130
 check "and keeps nothing of it" test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"

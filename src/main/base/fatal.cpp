@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/base/console.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
 void fatal(std::string_view what) {
     std::fflush(stdout);
-    std::fwrite(what.data(), 1, what.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    print_line(what, stderr);
 #if defined(_WIN32)
     // The C run-time's abort() opens a "Runtime error" message box in a GUI-subsystem program and
     // waits for a click, which would hang an unattended run. Terminating the process directly
