@@ -340,17 +340,26 @@ check "no .part file left behind" no_part_left
 # tried here.)
 #
 # Wine itself crashes (SIGSEGV, status 139) when the kernel hands the SIGINT to one of
-# lavapipe's threads rather than one of Wine's, about one time in ten here; Windows sends no
-# signal, so that is Wine's alone, and such a run is tried again, up to three times in all.
+# lavapipe's threads rather than one of Wine's: now and then on a warm Wine prefix, often on a
+# new one. Windows sends no signal, so that is Wine's alone: such a run is tried again, up to
+# five times in all, and when Wine crashes every time the checks that need the run are reported
+# as skipped, not failed.
+wine_crashed=0
 interrupt_export() {  # interrupt_export <name> <target> <presses> <res>: sets app_status
   local attempt
-  for attempt in 1 2 3; do
+  wine_crashed=0
+  for attempt in 1 2 3 4 5; do
     rm -f "$work/$1.status"
     interrupt_export_once "$@"
     [ "$app_status" = 139 ] || return 0
-    echo "  note: Wine crashed on the SIGINT (attempt $attempt); trying again"
+    echo "  note: Wine crashed on the SIGINT (attempt $attempt)"
     rm -f "$export_dir"/*.part
   done
+  wine_crashed=1
+}
+unless_wine_crashed() {  # unless_wine_crashed <description> <command...>: check, or skip
+  if [ "$wine_crashed" = 1 ]; then echo "skipped (Wine crashed on every SIGINT): $1"
+  else check "$@"; fi
 }
 interrupt_export_once() {
   local runner="$work/$1.sh" screen="$work/$1.screen"
@@ -367,6 +376,7 @@ interrupt_export_once() {
     [ -f "$work/$1.status" ] && break
     sleep 0.1
   done
+  sleep 1  # past the start-up, when Wine crashed on the signal most often
   # Presses 0.3 s apart: more than the quarter second within which a repeat counts as the
   # same press, less than the export needs to finish at the size the second case uses.
   for _ in $(seq "$3"); do
@@ -380,20 +390,20 @@ interrupt_export_once() {
 }
 windows_stopped="$windows_export_dir\\stopped.mp4"
 interrupt_export win-ctrl-c "$windows_stopped" 1 54
-check "Ctrl+C stops lumox-console.exe's export with status 130 (got $app_status)" \
+unless_wine_crashed "Ctrl+C stops lumox-console.exe's export with status 130 (got $app_status)" \
   test "$app_status" = 130
 kept="$(sed -n "s/^Export stopped early (Ctrl+C): '\(.*\)' holds the first \([0-9]*\) of 36000 frames, finished and playable.$/\2/p" "$work/win-ctrl-c.screen")"
 summary="$(video_summary "$export_dir/stopped.mp4")"
-check "the file plays, with the $kept frames it says it holds (got ${summary:-no video})" \
+unless_wine_crashed "the file plays, with the $kept frames it says it holds (got ${summary:-no video})" \
   test -n "$kept" -a "$summary" = "$kept $export_size"
-check "the console shows the path as typed" grep -qF "'$windows_stopped' holds the first" \
+unless_wine_crashed "the console shows the path as typed" grep -qF "'$windows_stopped' holds the first" \
   "$work/win-ctrl-c.screen"
-check "the progress line is redrawn in place (one line)" \
+unless_wine_crashed "the progress line is redrawn in place (one line)" \
   test "$(grep -c '/36000 frames' "$work/win-ctrl-c.screen")" = 1
-[ -n "$kept" ] || { echo "  screen:"; grep -v '^$' "$work/win-ctrl-c.screen" | sed 's/^/    /' | tail -n 20; }
+[ -n "$kept" ] || [ "$wine_crashed" = 1 ] || { echo "  screen:"; grep -v '^$' "$work/win-ctrl-c.screen" | sed 's/^/    /' | tail -n 20; }
 interrupt_export win-ctrl-c-twice "$windows_export_dir\\dropped.mp4" 2 540
-check "another Ctrl+C ends it at once with status 130 (got $app_status)" test "$app_status" = 130
-check "and keeps nothing of it" test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"
+unless_wine_crashed "another Ctrl+C ends it at once with status 130 (got $app_status)" test "$app_status" = 130
+unless_wine_crashed "and keeps nothing of it" test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"
 check "no .part file left behind after Ctrl+C" no_part_left
 
 # How the two builds compare on the same machine, on a range long enough to measure (120 frames
