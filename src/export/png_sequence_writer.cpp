@@ -60,7 +60,7 @@ PngSequenceWriter::PngSequenceWriter(std::filesystem::path folder, FrameFormat f
     SF_VIRTUAL_IO file_access{&file_length, &file_seek, &file_read, &file_write, &file_tell};
     sound_ = sf_open_virtual(&file_access, SFM_WRITE, &info, &*sound_file_);
     if (sound_ == nullptr) {
-        const std::string reason = sound_error();
+        const std::string reason = sound_error(sf_strerror(nullptr));
         sound_file_.reset();
         std::error_code ignored;
         std::filesystem::remove(sound_partial_, ignored);
@@ -81,10 +81,10 @@ std::string PngSequenceWriter::frame_name(std::int64_t frame) {
     return fmt::format("frame_{:06d}.png", frame);
 }
 
-std::string PngSequenceWriter::sound_error() const {
+std::string PngSequenceWriter::sound_error(const char* library_reason) const {
     // libsndfile knows only that a write failed; the file knows why.
     if (sound_file_ && !sound_file_->error().empty()) return sound_file_->error();
-    return sf_strerror(sound_);
+    return library_reason;
 }
 
 void PngSequenceWriter::close_sound() {
@@ -126,7 +126,7 @@ void PngSequenceWriter::write(std::int64_t frame, std::span<const std::uint8_t> 
                                                static_cast<std::size_t>(soundtrack_.format().channels));
     if (sf_writef_float(sound_, samples_.data(), count) != count) {
         throw ExportError(fmt::format("Cannot write '{}': {}", utf8_from_path(sound_partial_),
-                                      sound_error()));
+                                      sound_error(sf_strerror(sound_))));
     }
     seconds.encode += std::chrono::duration<double>(Clock::now() - converted).count();
 }
@@ -138,8 +138,7 @@ void PngSequenceWriter::finish() {
     const std::filesystem::path target = folder_ / kSoundtrackName;
     if (status != 0) {
         throw ExportError(fmt::format("Cannot finish '{}': {}", utf8_from_path(sound_partial_),
-                                      sound_file_->error().empty() ? sf_error_number(status)
-                                                                   : sound_file_->error()));
+                                      sound_error(sf_error_number(status))));
     }
     sound_file_->close();
     std::error_code error;

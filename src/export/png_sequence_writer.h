@@ -42,7 +42,8 @@ public:
 
 private:
     void close_sound();
-    std::string sound_error() const;
+    // The file's own reason for a failed write, else libsndfile's.
+    std::string sound_error(const char* library_reason) const;
 
     std::filesystem::path folder_;
     FrameFormat format_;

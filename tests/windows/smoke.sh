@@ -344,7 +344,6 @@ check "no .part file left behind" no_part_left
 # new one. Windows sends no signal, so that is Wine's alone: such a run is tried again, up to
 # five times in all, and when Wine crashes every time the checks that need the run are reported
 # as skipped, not failed.
-wine_crashed=0
 interrupt_export() {  # interrupt_export <name> <target> <presses> <res>: sets app_status
   local attempt
   wine_crashed=0
