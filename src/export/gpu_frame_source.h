@@ -4,13 +4,14 @@
 // GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
 //
 // Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold is
-// fatal in the constructor, before any output file exists.
+// a RenderSizeError from the constructor, before any output file exists.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/render_size.h"
@@ -22,6 +23,13 @@ class MusicAnalysis;
 class RenderKit;
 class Renderer;
 struct SceneConfig;
+
+// The render size asks for more than the device can hold: the request is at fault, not the
+// machine. The message is the one the live demo gives.
+class RenderSizeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class GpuFrameSource final : public FrameSource {
 public:

@@ -11,3 +11,9 @@
 #include <string_view>
 
 [[noreturn]] void fatal(std::string_view what);
+
+// Makes fatal() end the process with `status` instead of abnormally, still at once and without
+// releasing anything. For the export modes, which promise their callers an exit status (1 when
+// the export cannot run) rather than an abort. Set by main() before any other work; like the
+// logger, it holds for the whole process.
+void end_fatal_errors_with_status(int status);
