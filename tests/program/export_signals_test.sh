@@ -21,7 +21,7 @@ check() {  # check <description> <command...>
 }
 
 # --- output nobody reads: the reader goes after the first line, long before the export ends.
-"$lumox" --res 36 --export "$work/pipe.mp4" --to 3 2>&1 | head -n 1 >/dev/null
+"$lumox" --res 36 --export "$work/pipe.mp4" --to 10 2>&1 | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 check "a closed output does not end the export (status $status)" test "$status" -eq 0
 check "the file is finished" test -s "$work/pipe.mp4"
