@@ -1,0 +1,506 @@
+// A small WebGPU program for the browser tests of our JS binding (webgpu_web.js): it draws one
+// frame into the page's canvas and reads it back, touching every kind of call the engine makes
+// without being the engine: instance, adapter and device; the canvas surface configured through
+// its sRGB view; a texture written by the queue, a sampler, a uniform buffer filled both while
+// mapped at creation and by a queue write; an explicit bind group and pipeline layout; a render
+// pass that clears and draws a full-screen triangle through a scissor; a copy of the surface
+// texture into a buffer mapped for reading.
+//
+// Built twice (tests/web/build.sh): with SMOKE_WAITS every asynchronous step is waited for with
+// wgpuInstanceWaitAny, which needs Asyncify, inside a try block (a failure after a wait is a C++
+// exception caught by main); without it the steps are chained through AllowSpontaneous
+// callbacks and nothing waits. Either way the result goes to the page as one JSON object
+// (Module.onSmokeResult) with the read-back pixels in RGBA order and the timings.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/gpu/webgpu_api.h"
+
+namespace {
+
+#if defined(SMOKE_WAITS)
+constexpr bool kWaits = true;
+#else
+constexpr bool kWaits = false;
+#endif
+
+constexpr uint32_t kWidth = 64;
+constexpr uint32_t kHeight = 48;
+constexpr uint32_t kRowBytes = kWidth * 4;  // 256: copies need rows of a multiple of 256 bytes
+
+constexpr const char* kShader = R"(
+struct Params {
+    tint: vec4f,
+    size: vec2f,
+    unused: vec2f,
+};
+@group(0) @binding(0) var<uniform> params: Params;
+@group(0) @binding(1) var image: texture_2d<f32>;
+@group(0) @binding(2) var image_sampler: sampler;
+
+@vertex fn vs_main(@builtin(vertex_index) index: u32) -> @builtin(position) vec4f {
+    let corner = vec2f(f32((index << 1u) & 2u), f32(index & 2u));
+    return vec4f(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+
+@fragment fn fs_main(@builtin(position) position: vec4f) -> @location(0) vec4f {
+    return textureSample(image, image_sampler, position.xy / params.size) * params.tint;
+}
+)";
+
+// The uniform block above: tint, then the target size.
+struct Params {
+    std::array<float, 4> tint;
+    std::array<float, 2> size;
+    std::array<float, 2> unused;
+};
+static_assert(sizeof(Params) == 32 && offsetof(Params, size) == 16);
+
+EM_JS(void, send_result, (const char* json, const uint8_t* pixels, int pixel_bytes), {
+    const result = JSON.parse(UTF8ToString(json));
+    result.pixels = Array.from(HEAPU8.subarray(pixels, pixels + pixel_bytes));
+    Module.onSmokeResult(result);
+});
+
+WGPUStringView view_of(std::string_view text) { return WGPUStringView{text.data(), text.size()}; }
+
+std::string text_of(WGPUStringView view) {
+    if (view.data == nullptr) return {};
+    if (view.length == WGPU_STRLEN) return view.data;
+    return std::string(view.data, view.length);
+}
+
+bool is_srgb(WGPUTextureFormat format) {
+    return format == WGPUTextureFormat_RGBA8UnormSrgb || format == WGPUTextureFormat_BGRA8UnormSrgb;
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        out += c;
+    }
+    return out + "\"";
+}
+
+class Smoke {
+public:
+    // The first step; the rest follow from the callbacks or the waits.
+    void start() {
+        start_ms_ = emscripten_get_now();
+        WGPUInstanceDescriptor descriptor{};
+        descriptor.capabilities.timedWaitAnyEnable = kWaits ? WGPU_TRUE : WGPU_FALSE;
+        descriptor.capabilities.timedWaitAnyMaxCount = kWaits ? 1 : 0;
+        instance_ = wgpuCreateInstance(&descriptor);
+        if (instance_ == nullptr) throw std::runtime_error("This browser has no WebGPU");
+
+        WGPURequestAdapterOptions options{};
+        WGPURequestAdapterCallbackInfo callback{};
+        callback.mode = mode();
+        callback.callback = [](WGPURequestAdapterStatus status, WGPUAdapter adapter,
+                               WGPUStringView message, void* self, void*) {
+            static_cast<Smoke*>(self)->on_adapter(status, adapter, text_of(message));
+        };
+        callback.userdata1 = this;
+        wait(wgpuInstanceRequestAdapter(instance_, &options, callback));
+        if constexpr (kWaits) after_adapter();
+    }
+
+    // Reports a failure to the page (the message it shows).
+    static void fail(const std::string& message) {
+        const std::string json = "{\"ok\":false,\"error\":" + json_string(message) + "}";
+        send_result(json.c_str(), nullptr, 0);
+    }
+
+private:
+    static WGPUCallbackMode mode() {
+        return kWaits ? WGPUCallbackMode_WaitAnyOnly : WGPUCallbackMode_AllowSpontaneous;
+    }
+
+    // Waits for `future` where this build can; a no-op where the callbacks drive the steps.
+    void wait(WGPUFuture future) {
+        if constexpr (kWaits) {
+            WGPUFutureWaitInfo info{future, WGPU_FALSE};
+            const WGPUWaitStatus status =
+                wgpuInstanceWaitAny(instance_, 1, &info, std::numeric_limits<uint64_t>::max());
+            if (status != WGPUWaitStatus_Success || info.completed != WGPU_TRUE) {
+                throw std::runtime_error("Waiting failed with status " +
+                                         std::to_string(static_cast<int>(status)));
+            }
+        }
+    }
+
+    // Runs the next step from a callback, where nothing waits: a throw there has no caller.
+    template <class Step>
+    void chain(Step step) {
+        if constexpr (!kWaits) {
+            try {
+                (this->*step)();
+            } catch (const std::exception& error) {
+                fail(error.what());
+            }
+        }
+    }
+
+    void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, std::string message) {
+        adapter_ = adapter;
+        adapter_status_ = status;
+        adapter_message_ = std::move(message);
+        adapter_ms_ = emscripten_get_now();
+        chain(&Smoke::after_adapter);
+    }
+
+    void after_adapter() {
+        if (adapter_status_ != WGPURequestAdapterStatus_Success || adapter_ == nullptr) {
+            throw std::runtime_error("No WebGPU adapter (status " +
+                                     std::to_string(static_cast<int>(adapter_status_)) +
+                                     "): " + adapter_message_);
+        }
+        WGPUAdapterInfo info{};
+        if (wgpuAdapterGetInfo(adapter_, &info) == WGPUStatus_Success) {
+            adapter_name_ = text_of(info.vendor) + " " + text_of(info.architecture);
+            wgpuAdapterInfoFreeMembers(info);
+        }
+
+        WGPUDeviceDescriptor descriptor{};
+        descriptor.label = view_of("Smoke Device");
+        descriptor.uncapturedErrorCallbackInfo.callback =
+            [](const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void* self, void*) {
+                static_cast<Smoke*>(self)->errors_ +=
+                    "error " + std::to_string(static_cast<int>(type)) + ": " + text_of(message) +
+                    "\n";
+            };
+        descriptor.uncapturedErrorCallbackInfo.userdata1 = this;
+        WGPURequestDeviceCallbackInfo callback{};
+        callback.mode = mode();
+        callback.callback = [](WGPURequestDeviceStatus status, WGPUDevice device,
+                               WGPUStringView message, void* self, void*) {
+            static_cast<Smoke*>(self)->on_device(status, device, text_of(message));
+        };
+        callback.userdata1 = this;
+        wait(wgpuAdapterRequestDevice(adapter_, &descriptor, callback));
+        if constexpr (kWaits) after_device();
+    }
+
+    void on_device(WGPURequestDeviceStatus status, WGPUDevice device, std::string message) {
+        device_ = device;
+        device_status_ = status;
+        device_message_ = std::move(message);
+        device_ms_ = emscripten_get_now();
+        chain(&Smoke::after_device);
+    }
+
+    void after_device() {
+        if (device_status_ != WGPURequestDeviceStatus_Success || device_ == nullptr) {
+            throw std::runtime_error("No WebGPU device: " + device_message_);
+        }
+        queue_ = wgpuDeviceGetQueue(device_);
+        if constexpr (kWaits) exception_after_wait_ = throw_after_wait();
+        draw_and_copy();
+        WGPUBufferMapCallbackInfo callback{};
+        callback.mode = mode();
+        callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView message, void* self,
+                               void*) {
+            static_cast<Smoke*>(self)->on_mapped(status, text_of(message));
+        };
+        callback.userdata1 = this;
+        wait(wgpuBufferMapAsync(readback_, WGPUMapMode_Read, 0, WGPU_WHOLE_MAP_SIZE, callback));
+        if constexpr (kWaits) after_map();
+    }
+
+    // Waits for the queue inside a try block, then throws: Asyncify has unwound and rewound
+    // the stack through the try, and the throw after it must still land in its catch.
+    std::string throw_after_wait() {
+        try {
+            WGPUQueueWorkDoneCallbackInfo callback{};
+            callback.mode = WGPUCallbackMode_WaitAnyOnly;
+            callback.callback = [](WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {};
+            wait(wgpuQueueOnSubmittedWorkDone(queue_, callback));
+            throw std::runtime_error("thrown after a wait");
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    }
+
+    void draw_and_copy() {
+        WGPUSurfaceSourceCanvasHTMLSelector canvas{};
+        canvas.selector = view_of("#canvas");
+        WGPUSurfaceDescriptor surface_descriptor{};
+        surface_descriptor.nextInChain = &canvas.chain;
+        surface_ = wgpuInstanceCreateSurface(instance_, &surface_descriptor);
+        if (surface_ == nullptr) throw std::runtime_error("No WebGPU canvas");
+
+        // The engine's choice: the first sRGB format, the first alpha mode.
+        WGPUSurfaceCapabilities capabilities{};
+        if (wgpuSurfaceGetCapabilities(surface_, adapter_, &capabilities) != WGPUStatus_Success ||
+            capabilities.formatCount == 0 || capabilities.alphaModeCount == 0) {
+            throw std::runtime_error("The canvas offers no formats");
+        }
+        format_ = capabilities.formats[0];
+        for (size_t i = 0; i < capabilities.formatCount; ++i) {
+            if (is_srgb(capabilities.formats[i])) {
+                format_ = capabilities.formats[i];
+                break;
+            }
+        }
+        WGPUSurfaceConfiguration config{};
+        config.device = device_;
+        config.format = format_;
+        config.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.alphaMode = capabilities.alphaModes[0];
+        config.presentMode = WGPUPresentMode_Fifo;
+        wgpuSurfaceCapabilitiesFreeMembers(capabilities);
+        wgpuSurfaceConfigure(surface_, &config);
+
+        // 2 x 2 texels: red, green / blue, white.
+        WGPUTextureDescriptor image_descriptor{};
+        image_descriptor.label = view_of("Smoke Image");
+        image_descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
+        image_descriptor.size = {2, 2, 1};
+        image_descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+        WGPUTexture image = wgpuDeviceCreateTexture(device_, &image_descriptor);
+        const std::array<uint8_t, 16> texels = {255, 0, 0,   255, 0,   255, 0,   255,
+                                                0,   0, 255, 255, 255, 255, 255, 255};
+        WGPUTexelCopyTextureInfo image_copy{};
+        image_copy.texture = image;
+        WGPUTexelCopyBufferLayout texel_layout{};
+        texel_layout.bytesPerRow = 8;
+        texel_layout.rowsPerImage = 2;
+        const WGPUExtent3D image_size{2, 2, 1};
+        wgpuQueueWriteTexture(queue_, &image_copy, texels.data(), texels.size(), &texel_layout,
+                              &image_size);
+        WGPUTextureView image_view = wgpuTextureCreateView(image, nullptr);
+
+        WGPUSamplerDescriptor sampler_descriptor{};  // nearest, clamp to edge
+        sampler_descriptor.label = view_of("Smoke Sampler");
+        WGPUSampler sampler = wgpuDeviceCreateSampler(device_, &sampler_descriptor);
+
+        // The tint is written while mapped at creation, the size by a queue write.
+        WGPUBufferDescriptor params_descriptor{};
+        params_descriptor.label = view_of("Smoke Params");
+        params_descriptor.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
+        params_descriptor.size = sizeof(Params);
+        params_descriptor.mappedAtCreation = WGPU_TRUE;
+        WGPUBuffer params = wgpuDeviceCreateBuffer(device_, &params_descriptor);
+        const std::array<float, 4> tint = {0.5f, 0.5f, 0.5f, 1.0f};
+        std::memcpy(wgpuBufferGetMappedRange(params, 0, sizeof(tint)), tint.data(), sizeof(tint));
+        wgpuBufferUnmap(params);
+        const std::array<float, 2> size = {float(kWidth), float(kHeight)};
+        wgpuQueueWriteBuffer(queue_, params, offsetof(Params, size), size.data(), sizeof(size));
+
+        std::array<WGPUBindGroupLayoutEntry, 3> layout_entries{};
+        layout_entries[0].binding = 0;
+        layout_entries[0].visibility = WGPUShaderStage_Fragment;
+        layout_entries[0].buffer.type = WGPUBufferBindingType_Uniform;
+        layout_entries[0].buffer.minBindingSize = sizeof(Params);
+        layout_entries[1].binding = 1;
+        layout_entries[1].visibility = WGPUShaderStage_Fragment;
+        layout_entries[1].texture.sampleType = WGPUTextureSampleType_Float;
+        layout_entries[1].texture.viewDimension = WGPUTextureViewDimension_2D;
+        layout_entries[2].binding = 2;
+        layout_entries[2].visibility = WGPUShaderStage_Fragment;
+        layout_entries[2].sampler.type = WGPUSamplerBindingType_Filtering;
+        WGPUBindGroupLayoutDescriptor layout_descriptor{};
+        layout_descriptor.label = view_of("Smoke BGL");
+        layout_descriptor.entryCount = layout_entries.size();
+        layout_descriptor.entries = layout_entries.data();
+        WGPUBindGroupLayout group_layout =
+            wgpuDeviceCreateBindGroupLayout(device_, &layout_descriptor);
+
+        std::array<WGPUBindGroupEntry, 3> group_entries{};
+        group_entries[0].binding = 0;
+        group_entries[0].buffer = params;
+        group_entries[1].binding = 1;
+        group_entries[1].textureView = image_view;
+        group_entries[2].binding = 2;
+        group_entries[2].sampler = sampler;
+        WGPUBindGroupDescriptor group_descriptor{};
+        group_descriptor.label = view_of("Smoke BG");
+        group_descriptor.layout = group_layout;
+        group_descriptor.entryCount = group_entries.size();
+        group_descriptor.entries = group_entries.data();
+        WGPUBindGroup group = wgpuDeviceCreateBindGroup(device_, &group_descriptor);
+
+        WGPUPipelineLayoutDescriptor pipeline_layout_descriptor{};
+        pipeline_layout_descriptor.bindGroupLayoutCount = 1;
+        pipeline_layout_descriptor.bindGroupLayouts = &group_layout;
+        WGPUPipelineLayout pipeline_layout =
+            wgpuDeviceCreatePipelineLayout(device_, &pipeline_layout_descriptor);
+
+        WGPUShaderSourceWGSL wgsl{};
+        wgsl.code = view_of(kShader);
+        WGPUShaderModuleDescriptor module_descriptor{};
+        module_descriptor.nextInChain = &wgsl.chain;
+        module_descriptor.label = view_of("smoke.wgsl");
+        WGPUShaderModule module = wgpuDeviceCreateShaderModule(device_, &module_descriptor);
+
+        WGPUColorTargetState target{};
+        target.format = format_;
+        WGPUFragmentState fragment{};
+        fragment.module = module;
+        fragment.entryPoint = view_of("fs_main");
+        fragment.targetCount = 1;
+        fragment.targets = &target;
+        WGPURenderPipelineDescriptor pipeline_descriptor{};
+        pipeline_descriptor.label = view_of("Smoke Pipeline");
+        pipeline_descriptor.layout = pipeline_layout;
+        pipeline_descriptor.vertex.module = module;
+        pipeline_descriptor.vertex.entryPoint = view_of("vs_main");
+        pipeline_descriptor.fragment = &fragment;
+        WGPURenderPipeline pipeline = wgpuDeviceCreateRenderPipeline(device_, &pipeline_descriptor);
+
+        WGPUSurfaceTexture frame{};
+        wgpuSurfaceGetCurrentTexture(surface_, &frame);
+        if (frame.status != WGPUSurfaceGetCurrentTextureStatus_SuccessOptimal ||
+            frame.texture == nullptr) {
+            throw std::runtime_error("No surface texture");
+        }
+        frame_format_ = wgpuTextureGetFormat(frame.texture);
+        WGPUTextureView frame_view = wgpuTextureCreateView(frame.texture, nullptr);
+
+        WGPUBufferDescriptor readback_descriptor{};
+        readback_descriptor.label = view_of("Smoke Readback");
+        readback_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+        readback_descriptor.size = uint64_t{kRowBytes} * kHeight;
+        readback_ = wgpuDeviceCreateBuffer(device_, &readback_descriptor);
+
+        WGPUCommandEncoderDescriptor encoder_descriptor{};
+        encoder_descriptor.label = view_of("Smoke Encoder");
+        WGPUCommandEncoder encoder = wgpuDeviceCreateCommandEncoder(device_, &encoder_descriptor);
+        // Cleared to linear (0.2, 0.4, 0.6); the triangle only where the scissor lets it: the
+        // left half of the target.
+        WGPURenderPassColorAttachment attachment{};
+        attachment.view = frame_view;
+        attachment.loadOp = WGPULoadOp_Clear;
+        attachment.storeOp = WGPUStoreOp_Store;
+        attachment.clearValue = {0.2, 0.4, 0.6, 1.0};
+        WGPURenderPassDescriptor pass_descriptor{};
+        pass_descriptor.label = view_of("Smoke Pass");
+        pass_descriptor.colorAttachmentCount = 1;
+        pass_descriptor.colorAttachments = &attachment;
+        WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &pass_descriptor);
+        wgpuRenderPassEncoderSetPipeline(pass, pipeline);
+        wgpuRenderPassEncoderSetBindGroup(pass, 0, group, 0, nullptr);
+        wgpuRenderPassEncoderSetViewport(pass, 0, 0, kWidth, kHeight, 0, 1);
+        wgpuRenderPassEncoderSetScissorRect(pass, 0, 0, kWidth / 2, kHeight);
+        wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+        wgpuRenderPassEncoderEnd(pass);
+        wgpuRenderPassEncoderRelease(pass);
+
+        WGPUTexelCopyTextureInfo source{};
+        source.texture = frame.texture;
+        WGPUTexelCopyBufferInfo destination{};
+        destination.buffer = readback_;
+        destination.layout.bytesPerRow = kRowBytes;
+        destination.layout.rowsPerImage = kHeight;
+        const WGPUExtent3D copy_size{kWidth, kHeight, 1};
+        wgpuCommandEncoderCopyTextureToBuffer(encoder, &source, &destination, &copy_size);
+        WGPUCommandBuffer commands = wgpuCommandEncoderFinish(encoder, nullptr);
+        wgpuQueueSubmit(queue_, 1, &commands);
+        submit_ms_ = emscripten_get_now();
+        wgpuSurfacePresent(surface_);
+
+        wgpuCommandBufferRelease(commands);
+        wgpuCommandEncoderRelease(encoder);
+        wgpuTextureViewRelease(frame_view);
+        wgpuTextureRelease(frame.texture);
+        wgpuRenderPipelineRelease(pipeline);
+        wgpuShaderModuleRelease(module);
+        wgpuPipelineLayoutRelease(pipeline_layout);
+        wgpuBindGroupRelease(group);
+        wgpuBindGroupLayoutRelease(group_layout);
+        wgpuBufferRelease(params);
+        wgpuSamplerRelease(sampler);
+        wgpuTextureViewRelease(image_view);
+        wgpuTextureRelease(image);
+    }
+
+    void on_mapped(WGPUMapAsyncStatus status, std::string message) {
+        map_status_ = status;
+        map_message_ = std::move(message);
+        mapped_ms_ = emscripten_get_now();
+        chain(&Smoke::after_map);
+    }
+
+    // Sends the pixels in RGBA order with what the page reports.
+    void after_map() {
+        if (map_status_ != WGPUMapAsyncStatus_Success) {
+            throw std::runtime_error("Mapping the read-back buffer failed: " + map_message_);
+        }
+        const auto* bytes = static_cast<const uint8_t*>(
+            wgpuBufferGetConstMappedRange(readback_, 0, WGPU_WHOLE_MAP_SIZE));
+        if (bytes == nullptr) throw std::runtime_error("No mapped range");
+        const bool bgra = frame_format_ == WGPUTextureFormat_BGRA8UnormSrgb ||
+                          frame_format_ == WGPUTextureFormat_BGRA8Unorm;
+        std::vector<uint8_t> rgba(size_t{kWidth} * kHeight * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i + 0] = bytes[i + (bgra ? 2 : 0)];
+            rgba[i + 1] = bytes[i + 1];
+            rgba[i + 2] = bytes[i + (bgra ? 0 : 2)];
+            rgba[i + 3] = bytes[i + 3];
+        }
+        wgpuBufferUnmap(readback_);
+
+        const std::string json =
+            std::string("{\"ok\":true") + ",\"waits\":" + (kWaits ? "true" : "false") +
+            ",\"width\":" + std::to_string(kWidth) + ",\"height\":" + std::to_string(kHeight) +
+            ",\"surfaceFormat\":" + std::to_string(format_) +
+            ",\"frameFormat\":" + std::to_string(frame_format_) +
+            ",\"adapter\":" + json_string(adapter_name_) +
+            ",\"errors\":" + json_string(errors_) +
+            ",\"exceptionAfterWait\":" + json_string(exception_after_wait_) +
+            ",\"startMs\":" + std::to_string(start_ms_) +
+            ",\"adapterMs\":" + std::to_string(adapter_ms_) +
+            ",\"deviceMs\":" + std::to_string(device_ms_) +
+            ",\"submitMs\":" + std::to_string(submit_ms_) +
+            ",\"mappedMs\":" + std::to_string(mapped_ms_) + "}";
+        send_result(json.c_str(), rgba.data(), static_cast<int>(rgba.size()));
+    }
+
+    WGPUInstance instance_ = nullptr;
+    WGPUAdapter adapter_ = nullptr;
+    WGPURequestAdapterStatus adapter_status_{};
+    std::string adapter_message_;
+    std::string adapter_name_;
+    WGPUDevice device_ = nullptr;
+    WGPURequestDeviceStatus device_status_{};
+    std::string device_message_;
+    WGPUQueue queue_ = nullptr;
+    WGPUSurface surface_ = nullptr;
+    WGPUTextureFormat format_ = WGPUTextureFormat_Undefined;
+    WGPUTextureFormat frame_format_ = WGPUTextureFormat_Undefined;
+    WGPUBuffer readback_ = nullptr;
+    WGPUMapAsyncStatus map_status_{};
+    std::string map_message_;
+    std::string errors_;
+    std::string exception_after_wait_;
+    double start_ms_ = 0;
+    double adapter_ms_ = 0;
+    double device_ms_ = 0;
+    double submit_ms_ = 0;
+    double mapped_ms_ = 0;
+};
+
+}  // namespace
+
+int main() {
+    // Lives as long as the page: the callbacks arrive after main has returned.
+    static Smoke smoke;
+    try {
+        smoke.start();
+    } catch (const std::exception& error) {
+        Smoke::fail(error.what());
+    }
+    return 0;
+}
