@@ -1,25 +1,32 @@
 // A small WebGPU program for the browser tests of our JS binding (webgpu_web.js): it draws one
 // frame into the page's canvas and reads it back, touching every kind of call the engine makes
-// without being the engine: instance, adapter and device; the canvas surface configured through
-// its sRGB view; a texture written by the queue, a sampler, a uniform buffer filled both while
-// mapped at creation and by a queue write; an explicit bind group and pipeline layout; a render
-// pass that clears and draws a full-screen triangle through a scissor; a copy of the surface
-// texture into a buffer mapped for reading.
+// without being the engine: instance, adapter and device with their limits; an error scope
+// catching a broken shader; the canvas surface configured through its sRGB view; a texture
+// written by the queue, a sampler, a uniform buffer filled both while mapped at creation and by
+// a queue write; an explicit bind group and pipeline layout; a render pass that clears and draws
+// a full-screen triangle through a scissor; an offscreen target drawn from vertex and instance
+// buffers blended by the blend constant; copies of both targets into a buffer mapped for
+// reading; at the end the device is destroyed and its lost callback reports it.
 //
 // Built twice (tests/web/build.sh): with SMOKE_WAITS every asynchronous step is waited for with
 // wgpuInstanceWaitAny, which needs Asyncify, inside a try block (a failure after a wait is a C++
 // exception caught by main); without it the steps are chained through AllowSpontaneous
-// callbacks and nothing waits. Either way the result goes to the page as one JSON object
-// (Module.onSmokeResult) with the read-back pixels in RGBA order and the timings.
+// callbacks and nothing waits, except that the error scope's callback is left to
+// wgpuInstanceProcessEvents, called from a timer as a frame loop would. Either way the result
+// goes to the page as one JSON object (Module.onSmokeResult) with the read-back pixels in RGBA
+// order (the canvas above, the offscreen target in the last rows) and the timings.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/gpu/webgpu_api.h"
@@ -35,6 +42,9 @@ constexpr bool kWaits = false;
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 constexpr uint32_t kRowBytes = kWidth * 4;  // 256: copies need rows of a multiple of 256 bytes
+constexpr uint32_t kOffscreenSize = 8;
+// The canvas's rows, then the offscreen target's.
+constexpr uint32_t kReadbackRows = kHeight + kOffscreenSize;
 
 constexpr const char* kShader = R"(
 struct Params {
@@ -56,6 +66,22 @@ struct Params {
 }
 )";
 
+// Positions from one vertex buffer, the colour from an instance buffer.
+constexpr const char* kBlendShader = R"(
+struct Varyings {
+    @builtin(position) position: vec4f,
+    @location(0) colour: vec4f,
+};
+
+@vertex fn vs_main(@location(0) corner: vec2f, @location(1) colour: vec4f) -> Varyings {
+    return Varyings(vec4f(corner, 0.0, 1.0), colour);
+}
+
+@fragment fn fs_main(in: Varyings) -> @location(0) vec4f {
+    return in.colour;
+}
+)";
+
 // The uniform block above: tint, then the target size.
 struct Params {
     std::array<float, 4> tint;
@@ -63,6 +89,10 @@ struct Params {
     std::array<float, 2> unused;
 };
 static_assert(sizeof(Params) == 32 && offsetof(Params, size) == 16);
+
+EM_JS(void, send_lost, (int reason, const char* message), {
+    Module.onSmokeDeviceLost({reason: reason, message: UTF8ToString(message)});
+});
 
 EM_JS(void, send_result, (const char* json, const uint8_t* pixels, int pixel_bytes), {
     const result = JSON.parse(UTF8ToString(json));
@@ -180,6 +210,12 @@ private:
                     "\n";
             };
         descriptor.uncapturedErrorCallbackInfo.userdata1 = this;
+        descriptor.deviceLostCallbackInfo.mode = WGPUCallbackMode_AllowSpontaneous;
+        descriptor.deviceLostCallbackInfo.callback = [](const WGPUDevice*,
+                                                        WGPUDeviceLostReason reason,
+                                                        WGPUStringView message, void*, void*) {
+            send_lost(static_cast<int>(reason), text_of(message).c_str());
+        };
         WGPURequestDeviceCallbackInfo callback{};
         callback.mode = mode();
         callback.callback = [](WGPURequestDeviceStatus status, WGPUDevice device,
@@ -204,7 +240,54 @@ private:
             throw std::runtime_error("No WebGPU device: " + device_message_);
         }
         queue_ = wgpuDeviceGetQueue(device_);
+        WGPULimits limits{};
+        if (wgpuDeviceGetLimits(device_, &limits) != WGPUStatus_Success) {
+            throw std::runtime_error("No device limits");
+        }
+        limits_ = "[" + std::to_string(limits.maxTextureDimension2D) + "," +
+                  std::to_string(limits.maxBindGroups) + "," +
+                  std::to_string(limits.maxUniformBufferBindingSize) + "," +
+                  std::to_string(limits.maxBufferSize) + "]";
         if constexpr (kWaits) exception_after_wait_ = throw_after_wait();
+
+        // A broken shader inside a validation scope: the scope's callback gets the error.
+        wgpuDevicePushErrorScope(device_, WGPUErrorFilter_Validation);
+        WGPUShaderSourceWGSL broken{};
+        broken.code = view_of("fn broken( {");
+        WGPUShaderModuleDescriptor broken_descriptor{};
+        broken_descriptor.nextInChain = &broken.chain;
+        wgpuShaderModuleRelease(wgpuDeviceCreateShaderModule(device_, &broken_descriptor));
+        WGPUPopErrorScopeCallbackInfo callback{};
+        callback.mode = kWaits ? WGPUCallbackMode_WaitAnyOnly : WGPUCallbackMode_AllowProcessEvents;
+        callback.callback = [](WGPUPopErrorScopeStatus status, WGPUErrorType type,
+                               WGPUStringView message, void* self, void*) {
+            static_cast<Smoke*>(self)->on_error_scope(status, type, text_of(message));
+        };
+        callback.userdata1 = this;
+        wait(wgpuDevicePopErrorScope(device_, callback));
+        if constexpr (kWaits) {
+            after_error_scope();
+        } else {
+            emscripten_set_timeout(process_events, 1, this);
+        }
+    }
+
+    // What a frame loop does: lets the instance run the callbacks that are due.
+    static void process_events(void* self) {
+        auto& smoke = *static_cast<Smoke*>(self);
+        wgpuInstanceProcessEvents(smoke.instance_);
+        if (!smoke.scope_done_) emscripten_set_timeout(process_events, 1, self);
+    }
+
+    void on_error_scope(WGPUPopErrorScopeStatus status, WGPUErrorType type, std::string message) {
+        scope_done_ = true;
+        scope_ = "{\"status\":" + std::to_string(static_cast<int>(status)) +
+                 ",\"type\":" + std::to_string(static_cast<int>(type)) +
+                 ",\"message\":" + json_string(message) + "}";
+        chain(&Smoke::after_error_scope);
+    }
+
+    void after_error_scope() {
         draw_and_copy();
         WGPUBufferMapCallbackInfo callback{};
         callback.mode = mode();
@@ -372,7 +455,7 @@ private:
         WGPUBufferDescriptor readback_descriptor{};
         readback_descriptor.label = view_of("Smoke Readback");
         readback_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-        readback_descriptor.size = uint64_t{kRowBytes} * kHeight;
+        readback_descriptor.size = uint64_t{kRowBytes} * kReadbackRows;
         readback_ = wgpuDeviceCreateBuffer(device_, &readback_descriptor);
 
         WGPUCommandEncoderDescriptor encoder_descriptor{};
@@ -406,12 +489,19 @@ private:
         destination.layout.rowsPerImage = kHeight;
         const WGPUExtent3D copy_size{kWidth, kHeight, 1};
         wgpuCommandEncoderCopyTextureToBuffer(encoder, &source, &destination, &copy_size);
+        WGPUTexture offscreen = draw_offscreen(encoder);
+        source.texture = offscreen;
+        destination.layout.offset = uint64_t{kRowBytes} * kHeight;
+        destination.layout.rowsPerImage = kOffscreenSize;
+        const WGPUExtent3D offscreen_size{kOffscreenSize, kOffscreenSize, 1};
+        wgpuCommandEncoderCopyTextureToBuffer(encoder, &source, &destination, &offscreen_size);
         WGPUCommandBuffer commands = wgpuCommandEncoderFinish(encoder, nullptr);
         wgpuQueueSubmit(queue_, 1, &commands);
         submit_ms_ = emscripten_get_now();
         wgpuSurfacePresent(surface_);
 
         wgpuCommandBufferRelease(commands);
+        wgpuTextureRelease(offscreen);
         wgpuCommandEncoderRelease(encoder);
         wgpuTextureViewRelease(frame_view);
         wgpuTextureRelease(frame.texture);
@@ -424,6 +514,102 @@ private:
         wgpuSamplerRelease(sampler);
         wgpuTextureViewRelease(image_view);
         wgpuTextureRelease(image);
+    }
+
+    // Clears an 8 x 8 target to blue and blends a full-screen triangle of (1, 0.5, 0.25) over it
+    // by the constant 0.5; returns the target for the copy.
+    WGPUTexture draw_offscreen(WGPUCommandEncoder encoder) {
+        WGPUTextureDescriptor descriptor{};
+        descriptor.label = view_of("Smoke Offscreen");
+        descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
+        descriptor.size = {kOffscreenSize, kOffscreenSize, 1};
+        descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+        WGPUTexture target = wgpuDeviceCreateTexture(device_, &descriptor);
+        texture_facts_ = "[" + std::to_string(wgpuTextureGetWidth(target)) + "," +
+                         std::to_string(wgpuTextureGetHeight(target)) + "," +
+                         std::to_string(wgpuTextureGetFormat(target)) + "," +
+                         std::to_string(wgpuTextureGetMipLevelCount(target)) + "," +
+                         std::to_string(wgpuTextureGetUsage(target)) + "]";
+        WGPUTextureViewDescriptor view_descriptor{};
+        view_descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+        view_descriptor.dimension = WGPUTextureViewDimension_2D;
+        WGPUTextureView view = wgpuTextureCreateView(target, &view_descriptor);
+
+        const std::array<float, 6> corners = {-1, -1, 3, -1, -1, 3};
+        const std::array<float, 4> colour = {1.0f, 0.5f, 0.25f, 1.0f};
+        WGPUBufferDescriptor buffer_descriptor{};
+        buffer_descriptor.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;
+        buffer_descriptor.size = sizeof(corners);
+        WGPUBuffer corner_buffer = wgpuDeviceCreateBuffer(device_, &buffer_descriptor);
+        buffer_descriptor.size = sizeof(colour);
+        WGPUBuffer colour_buffer = wgpuDeviceCreateBuffer(device_, &buffer_descriptor);
+        wgpuQueueWriteBuffer(queue_, corner_buffer, 0, corners.data(), sizeof(corners));
+        wgpuQueueWriteBuffer(queue_, colour_buffer, 0, colour.data(), sizeof(colour));
+
+        WGPUShaderSourceWGSL wgsl{};
+        wgsl.code = view_of(kBlendShader);
+        WGPUShaderModuleDescriptor module_descriptor{};
+        module_descriptor.nextInChain = &wgsl.chain;
+        WGPUShaderModule module = wgpuDeviceCreateShaderModule(device_, &module_descriptor);
+        WGPUVertexAttribute corner_attribute{};
+        corner_attribute.format = WGPUVertexFormat_Float32x2;
+        corner_attribute.shaderLocation = 0;
+        WGPUVertexAttribute colour_attribute{};
+        colour_attribute.format = WGPUVertexFormat_Float32x4;
+        colour_attribute.shaderLocation = 1;
+        std::array<WGPUVertexBufferLayout, 2> buffers{};
+        buffers[0].stepMode = WGPUVertexStepMode_Vertex;
+        buffers[0].arrayStride = 2 * sizeof(float);
+        buffers[0].attributeCount = 1;
+        buffers[0].attributes = &corner_attribute;
+        buffers[1].stepMode = WGPUVertexStepMode_Instance;
+        buffers[1].arrayStride = sizeof(colour);
+        buffers[1].attributeCount = 1;
+        buffers[1].attributes = &colour_attribute;
+        WGPUBlendState blend{};
+        blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_Constant,
+                       WGPUBlendFactor_OneMinusConstant};
+        WGPUColorTargetState target_state{};
+        target_state.format = WGPUTextureFormat_RGBA8Unorm;
+        target_state.blend = &blend;
+        WGPUFragmentState fragment{};
+        fragment.module = module;
+        fragment.entryPoint = view_of("fs_main");
+        fragment.targetCount = 1;
+        fragment.targets = &target_state;
+        WGPURenderPipelineDescriptor pipeline_descriptor{};
+        pipeline_descriptor.label = view_of("Smoke Blend Pipeline");
+        pipeline_descriptor.vertex.module = module;
+        pipeline_descriptor.vertex.entryPoint = view_of("vs_main");
+        pipeline_descriptor.vertex.bufferCount = buffers.size();
+        pipeline_descriptor.vertex.buffers = buffers.data();
+        pipeline_descriptor.fragment = &fragment;
+        WGPURenderPipeline pipeline = wgpuDeviceCreateRenderPipeline(device_, &pipeline_descriptor);
+
+        WGPURenderPassColorAttachment attachment{};
+        attachment.view = view;
+        attachment.loadOp = WGPULoadOp_Clear;
+        attachment.storeOp = WGPUStoreOp_Store;
+        attachment.clearValue = {0.0, 0.0, 1.0, 1.0};
+        WGPURenderPassDescriptor pass_descriptor{};
+        pass_descriptor.colorAttachmentCount = 1;
+        pass_descriptor.colorAttachments = &attachment;
+        WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &pass_descriptor);
+        wgpuRenderPassEncoderSetPipeline(pass, pipeline);
+        const WGPUColor constant{0.5, 0.5, 0.5, 0.5};
+        wgpuRenderPassEncoderSetBlendConstant(pass, &constant);
+        wgpuRenderPassEncoderSetVertexBuffer(pass, 0, corner_buffer, 0, WGPU_WHOLE_SIZE);
+        wgpuRenderPassEncoderSetVertexBuffer(pass, 1, colour_buffer, 0, sizeof(colour));
+        wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+        wgpuRenderPassEncoderEnd(pass);
+        wgpuRenderPassEncoderRelease(pass);
+
+        wgpuRenderPipelineRelease(pipeline);
+        wgpuShaderModuleRelease(module);
+        wgpuBufferRelease(colour_buffer);
+        wgpuBufferRelease(corner_buffer);
+        wgpuTextureViewRelease(view);
+        return target;
     }
 
     void on_mapped(WGPUMapAsyncStatus status, std::string message) {
@@ -443,18 +629,17 @@ private:
         if (bytes == nullptr) throw std::runtime_error("No mapped range");
         const bool bgra = frame_format_ == WGPUTextureFormat_BGRA8UnormSrgb ||
                           frame_format_ == WGPUTextureFormat_BGRA8Unorm;
-        std::vector<uint8_t> rgba(size_t{kWidth} * kHeight * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i + 0] = bytes[i + (bgra ? 2 : 0)];
-            rgba[i + 1] = bytes[i + 1];
-            rgba[i + 2] = bytes[i + (bgra ? 0 : 2)];
-            rgba[i + 3] = bytes[i + 3];
+        std::vector<uint8_t> rgba(bytes, bytes + size_t{kRowBytes} * kReadbackRows);
+        for (size_t i = 0; bgra && i < size_t{kRowBytes} * kHeight; i += 4) {
+            std::swap(rgba[i], rgba[i + 2]);
         }
         wgpuBufferUnmap(readback_);
 
         const std::string json =
             std::string("{\"ok\":true") + ",\"waits\":" + (kWaits ? "true" : "false") +
             ",\"width\":" + std::to_string(kWidth) + ",\"height\":" + std::to_string(kHeight) +
+            ",\"rows\":" + std::to_string(kReadbackRows) + ",\"limits\":" + limits_ +
+            ",\"texture\":" + texture_facts_ + ",\"errorScope\":" + scope_ +
             ",\"surfaceFormat\":" + std::to_string(format_) +
             ",\"frameFormat\":" + std::to_string(frame_format_) +
             ",\"adapter\":" + json_string(adapter_name_) +
@@ -466,6 +651,7 @@ private:
             ",\"submitMs\":" + std::to_string(submit_ms_) +
             ",\"mappedMs\":" + std::to_string(mapped_ms_) + "}";
         send_result(json.c_str(), rgba.data(), static_cast<int>(rgba.size()));
+        wgpuDeviceDestroy(device_);  // the lost callback tells the page
     }
 
     WGPUInstance instance_ = nullptr;
@@ -484,6 +670,10 @@ private:
     WGPUMapAsyncStatus map_status_{};
     std::string map_message_;
     std::string errors_;
+    std::string limits_;
+    std::string texture_facts_;
+    bool scope_done_ = false;
+    std::string scope_ = "null";
     std::string exception_after_wait_;
     double start_ms_ = 0;
     double adapter_ms_ = 0;

@@ -1,6 +1,8 @@
 // Runs the two builds of gpu_smoke.cpp in headless Chromium and checks the frame they read back:
 // a clear, a textured full-screen triangle through a scissor, written through the canvas's
-// sRGB view. Also checks that a Chromium without WebGPU (no GPU flags) is told apart, with a
+// sRGB view, and an offscreen target blended by the blend constant; with them the device's
+// limits, a texture's getters, an error scope around a broken shader and the device-lost
+// callback after the device is destroyed. Also checks that a Chromium without WebGPU (no GPU flags) is told apart, with a
 // message the page can show. Prints the set-up timings.
 //
 // Usage: node tests/web/gpu_smoke_test.cjs <folder built by tests/web/build.sh>
@@ -23,7 +25,16 @@ const kRegions = [
   {name: 'triangle, blue texel tinted', x0: 1, x1: 31, y0: 25, y1: 47, rgba: [0, 0, 188, 255]},
   {name: 'clear colour beyond the scissor', x0: 33, x1: 63, y0: 0, y1: 48,
    rgba: [124, 170, 203, 255]},
+  // (1, 0.5, 0.25) over blue, each weighted by the blend constant 0.5.
+  {name: 'offscreen target, vertex buffers and blend constant', x0: 0, x1: 8, y0: 48, y1: 56,
+   rgba: [128, 64, 159, 255]},
 ];
+
+// The WebGPU default limits (no limits were requested): 2D texture size, bind groups, uniform
+// binding size (a 64-bit field), buffer size (another).
+const kDefaultLimits = [8192, 4, 65536, 268435456];
+// 8 x 8, RGBA8Unorm (18), one mip level, RenderAttachment | CopySrc.
+const kOffscreenFacts = [8, 8, 18, 1, 0x11];
 
 async function runProgram(server, {program, webgpu}) {
   const chrome = await launchChromium({webgpu});
@@ -33,6 +44,10 @@ async function runProgram(server, {program, webgpu}) {
     await page.waitForFunction(() => window.smokeResult !== undefined, {timeout: kTimeoutMs});
     const result = await page.evaluate(() => window.smokeResult);
     result.shown = await page.evaluate(() => document.getElementById('message').textContent);
+    if (result.ok) {
+      await page.waitForFunction(() => window.smokeDeviceLost !== undefined, {timeout: kTimeoutMs});
+      result.deviceLost = await page.evaluate(() => window.smokeDeviceLost);
+    }
     return {result, log};
   } catch (error) {
     error.message += '\n' + log.join('\n');
@@ -90,6 +105,12 @@ test.describe('WebGPU binding in headless Chromium', () => {
       assert.ok([19, 24].includes(result.surfaceFormat), `surface format ${result.surfaceFormat}`);
       assert.equal(result.frameFormat, result.surfaceFormat);
       if (result.waits) assert.equal(result.exceptionAfterWait, 'thrown after a wait');
+      assert.deepEqual(result.limits, kDefaultLimits);
+      assert.deepEqual(result.texture, kOffscreenFacts);
+      assert.equal(result.errorScope.status, 1, 'the scope was popped');
+      assert.equal(result.errorScope.type, 2, 'a validation error');
+      assert.notEqual(result.errorScope.message, '');
+      assert.equal(result.deviceLost.reason, 2, 'lost because destroyed');
       checkPixels(result);
       console.log(`# ${testCase.program} on ${result.adapter}: adapter ${result.adapterMs.toFixed(0)} ms, ` +
                   `device ${result.deviceMs.toFixed(0)} ms, frame submitted ` +
