@@ -13,9 +13,10 @@ mkdir -p "$out"
 # emcc's optimiser needs acorn, which Debian ships under /usr/share/nodejs.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# JS-based C++ exceptions on every compile and link (3.1.6 ignores throws otherwise), BigInt
+# -O2 as a release build (it runs emcc's JS optimiser over the binding too), JS-based C++
+# exceptions on every compile and link (3.1.6 ignores throws otherwise), BigInt
 # for the API's 64-bit arguments, the binding as a JS library.
-common=(-std=c++20 -O1 -fexceptions -Wno-return-type-c-linkage -I "$root/src"
+common=(-std=c++20 -O2 -fexceptions -Wno-return-type-c-linkage -I "$root/src"
         -sWASM_BIGINT --js-library "$root/src/engine/gpu/webgpu_web.js")
 
 em++ "${common[@]}" "$root/tests/web/gpu_smoke.cpp" -o "$out/gpu_smoke_callbacks.js"

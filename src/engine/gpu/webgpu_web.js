@@ -347,10 +347,11 @@ mergeInto(LibraryManager.library, {
     optionalU32: function(value) {
       return value === WebGPU.kU32Undefined ? undefined : value;
     },
-    // WGPU_WHOLE_SIZE (all ones) as "not given".
+    // WGPU_WHOLE_SIZE (all ones, -1 as signed) as "not given". No BigInt literals in this file:
+    // the JS optimiser of emcc 3.1.6 cannot parse them.
     optionalSize64: function(value) {
-      var size = BigInt.asUintN(64, BigInt(value));
-      return size === 0xFFFFFFFFFFFFFFFFn ? undefined : Number(size);
+      var size = BigInt.asIntN(64, BigInt(value));
+      return size === BigInt(-1) ? undefined : Number(size);
     },
 
     // ---- Errors -------------------------------------------------------------------------
@@ -865,17 +866,18 @@ mergeInto(LibraryManager.library, {
     }
     if (anyDone) return WebGPU.kWaitSuccess;
     if (!pending.length) return WebGPU.kWaitError;
-    var timeout = BigInt.asUintN(64, BigInt(timeoutNS));
-    if (timeout === 0n || resumed) return WebGPU.kWaitTimedOut;
+    // Signed: UINT64_MAX, "no timeout", is -1.
+    var timeout = BigInt.asIntN(64, BigInt(timeoutNS));
+    if (timeout === BigInt(0) || resumed) return WebGPU.kWaitTimedOut;
     if (typeof Asyncify === 'undefined') {
       err('wgpuInstanceWaitAny cannot block the page\'s thread: link with -sASYNCIFY and ' +
           'wgpuInstanceWaitAny in ASYNCIFY_IMPORTS, or use callbacks');
       return WebGPU.kWaitError;
     }
     return Asyncify.handleSleep(function(wakeUp) {
-      if (timeout !== 0xFFFFFFFFFFFFFFFFn) {
+      if (timeout > BigInt(0)) {
         pending.push(new Promise(function(resolve) {
-          setTimeout(resolve, Number(timeout / 1000000n));
+          setTimeout(resolve, Number(timeout / BigInt(1000000)));
         }));
       }
       Promise.race(pending).then(function() { wakeUp(0); });
