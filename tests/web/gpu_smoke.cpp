@@ -5,8 +5,9 @@
 // written by the queue, a sampler, a uniform buffer filled both while mapped at creation and by
 // a queue write; an explicit bind group and pipeline layout; a render pass that clears and draws
 // a full-screen triangle through a scissor; an offscreen target drawn from vertex and instance
-// buffers blended by the blend constant; copies of both targets into a buffer mapped for
-// reading; at the end the device is destroyed and its lost callback reports it.
+// buffers blended by the blend constant; a texture filled from a staging buffer mapped at
+// creation (the engine's image upload); copies of the three into a buffer mapped for reading;
+// at the end the device is destroyed and its lost callback reports it.
 //
 // Built twice (tests/web/build.sh): with SMOKE_WAITS every asynchronous step is waited for with
 // wgpuInstanceWaitAny, which needs Asyncify, inside a try block (a failure after a wait is a C++
@@ -14,7 +15,8 @@
 // callbacks and nothing waits, except that the error scope's callback is left to
 // wgpuInstanceProcessEvents, called from a timer as a frame loop would. Either way the result
 // goes to the page as one JSON object (Module.onSmokeResult) with the read-back pixels in RGBA
-// order (the canvas above, the offscreen target in the last rows) and the timings.
+// order (the canvas, then the offscreen target and the uploaded texture in rows of their own)
+// and the timings.
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
@@ -43,8 +45,10 @@ constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 constexpr uint32_t kRowBytes = kWidth * 4;  // 256: copies need rows of a multiple of 256 bytes
 constexpr uint32_t kOffscreenSize = 8;
-// The canvas's rows, then the offscreen target's.
-constexpr uint32_t kReadbackRows = kHeight + kOffscreenSize;
+constexpr uint32_t kUploadWidth = 4;
+constexpr uint32_t kUploadHeight = 2;
+// The canvas's rows, the offscreen target's, the uploaded texture's.
+constexpr uint32_t kReadbackRows = kHeight + kOffscreenSize + kUploadHeight;
 
 constexpr const char* kShader = R"(
 struct Params {
@@ -495,6 +499,12 @@ private:
         destination.layout.rowsPerImage = kOffscreenSize;
         const WGPUExtent3D offscreen_size{kOffscreenSize, kOffscreenSize, 1};
         wgpuCommandEncoderCopyTextureToBuffer(encoder, &source, &destination, &offscreen_size);
+        WGPUTexture uploaded = upload_through_staging(encoder);
+        source.texture = uploaded;
+        destination.layout.offset = uint64_t{kRowBytes} * (kHeight + kOffscreenSize);
+        destination.layout.rowsPerImage = kUploadHeight;
+        const WGPUExtent3D upload_size{kUploadWidth, kUploadHeight, 1};
+        wgpuCommandEncoderCopyTextureToBuffer(encoder, &source, &destination, &upload_size);
         WGPUCommandBuffer commands = wgpuCommandEncoderFinish(encoder, nullptr);
         wgpuQueueSubmit(queue_, 1, &commands);
         submit_ms_ = emscripten_get_now();
@@ -502,6 +512,7 @@ private:
 
         wgpuCommandBufferRelease(commands);
         wgpuTextureRelease(offscreen);
+        wgpuTextureRelease(uploaded);
         wgpuCommandEncoderRelease(encoder);
         wgpuTextureViewRelease(frame_view);
         wgpuTextureRelease(frame.texture);
@@ -610,6 +621,47 @@ private:
         wgpuBufferRelease(corner_buffer);
         wgpuTextureViewRelease(view);
         return target;
+    }
+
+    // A 4 x 2 texture filled by a copy from a staging buffer written while mapped at creation,
+    // with rows padded to 256 bytes as the engine's image upload does. Texel i of row r is
+    // (10 i, 20 + r, 200 - i, 255).
+    WGPUTexture upload_through_staging(WGPUCommandEncoder encoder) {
+        WGPUBufferDescriptor staging_descriptor{};
+        staging_descriptor.label = view_of("Smoke Staging");
+        staging_descriptor.usage = WGPUBufferUsage_MapWrite | WGPUBufferUsage_CopySrc;
+        staging_descriptor.size = uint64_t{kRowBytes} * kUploadHeight;
+        staging_descriptor.mappedAtCreation = WGPU_TRUE;
+        WGPUBuffer staging = wgpuDeviceCreateBuffer(device_, &staging_descriptor);
+        auto* texels = static_cast<uint8_t*>(
+            wgpuBufferGetMappedRange(staging, 0, static_cast<size_t>(staging_descriptor.size)));
+        for (uint32_t row = 0; row < kUploadHeight; ++row) {
+            for (uint32_t i = 0; i < kUploadWidth; ++i) {
+                uint8_t* texel = texels + row * kRowBytes + i * 4;
+                texel[0] = static_cast<uint8_t>(10 * i);
+                texel[1] = static_cast<uint8_t>(20 + row);
+                texel[2] = static_cast<uint8_t>(200 - i);
+                texel[3] = 255;
+            }
+        }
+        wgpuBufferUnmap(staging);
+
+        WGPUTextureDescriptor descriptor{};
+        descriptor.label = view_of("Smoke Upload");
+        descriptor.usage = WGPUTextureUsage_CopyDst | WGPUTextureUsage_CopySrc;
+        descriptor.size = {kUploadWidth, kUploadHeight, 1};
+        descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+        WGPUTexture texture = wgpuDeviceCreateTexture(device_, &descriptor);
+        WGPUTexelCopyBufferInfo from{};
+        from.buffer = staging;
+        from.layout.bytesPerRow = kRowBytes;
+        from.layout.rowsPerImage = kUploadHeight;
+        WGPUTexelCopyTextureInfo to{};
+        to.texture = texture;
+        const WGPUExtent3D size{kUploadWidth, kUploadHeight, 1};
+        wgpuCommandEncoderCopyBufferToTexture(encoder, &from, &to, &size);
+        wgpuBufferRelease(staging);
+        return texture;
     }
 
     void on_mapped(WGPUMapAsyncStatus status, std::string message) {

@@ -1,6 +1,7 @@
 // Runs the two builds of gpu_smoke.cpp in headless Chromium and checks the frame they read back:
 // a clear, a textured full-screen triangle through a scissor, written through the canvas's
-// sRGB view, and an offscreen target blended by the blend constant; with them the device's
+// sRGB view, an offscreen target blended by the blend constant and a texture filled from a
+// staging buffer; with them the device's
 // limits, a texture's getters, an error scope around a broken shader and the device-lost
 // callback after the device is destroyed. Also checks that a Chromium without WebGPU (no GPU flags) is told apart, with a
 // message the page can show. Prints the set-up timings.
@@ -28,6 +29,11 @@ const kRegions = [
   // (1, 0.5, 0.25) over blue, each weighted by the blend constant 0.5.
   {name: 'offscreen target, vertex buffers and blend constant', x0: 0, x1: 8, y0: 48, y1: 56,
    rgba: [128, 64, 159, 255]},
+  // Texel i of row r of the texture filled from a staging buffer: (10 i, 20 + r, 200 - i).
+  ...[0, 1].flatMap((row) => [0, 1, 2, 3].map((i) => ({
+    name: `texture uploaded through a staging buffer, texel ${i} of row ${row}`,
+    x0: i, x1: i + 1, y0: 56 + row, y1: 57 + row, rgba: [10 * i, 20 + row, 200 - i, 255],
+  }))),
 ];
 
 // The WebGPU default limits (no limits were requested): 2D texture size, bind groups, uniform
