@@ -126,6 +126,14 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+// What an asynchronous step's callback was given, and when.
+template <class Status>
+struct Outcome {
+    Status status{};
+    std::string message;
+    double ms = 0;
+};
+
 class Smoke {
 public:
     // The first step; the rest follow from the callbacks or the waits.
@@ -142,7 +150,10 @@ public:
         callback.mode = mode();
         callback.callback = [](WGPURequestAdapterStatus status, WGPUAdapter adapter,
                                WGPUStringView message, void* self, void*) {
-            static_cast<Smoke*>(self)->on_adapter(status, adapter, text_of(message));
+            auto& smoke = *static_cast<Smoke*>(self);
+            smoke.adapter_ = adapter;
+            smoke.adapter_outcome_ = {status, text_of(message), emscripten_get_now()};
+            smoke.chain(&Smoke::after_adapter);
         };
         callback.userdata1 = this;
         wait(wgpuInstanceRequestAdapter(instance_, &options, callback));
@@ -185,19 +196,11 @@ private:
         }
     }
 
-    void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, std::string message) {
-        adapter_ = adapter;
-        adapter_status_ = status;
-        adapter_message_ = std::move(message);
-        adapter_ms_ = emscripten_get_now();
-        chain(&Smoke::after_adapter);
-    }
-
     void after_adapter() {
-        if (adapter_status_ != WGPURequestAdapterStatus_Success || adapter_ == nullptr) {
+        if (adapter_outcome_.status != WGPURequestAdapterStatus_Success || adapter_ == nullptr) {
             throw std::runtime_error("No WebGPU adapter (status " +
-                                     std::to_string(static_cast<int>(adapter_status_)) +
-                                     "): " + adapter_message_);
+                                     std::to_string(static_cast<int>(adapter_outcome_.status)) +
+                                     "): " + adapter_outcome_.message);
         }
         WGPUAdapterInfo info{};
         if (wgpuAdapterGetInfo(adapter_, &info) == WGPUStatus_Success) {
@@ -224,24 +227,19 @@ private:
         callback.mode = mode();
         callback.callback = [](WGPURequestDeviceStatus status, WGPUDevice device,
                                WGPUStringView message, void* self, void*) {
-            static_cast<Smoke*>(self)->on_device(status, device, text_of(message));
+            auto& smoke = *static_cast<Smoke*>(self);
+            smoke.device_ = device;
+            smoke.device_outcome_ = {status, text_of(message), emscripten_get_now()};
+            smoke.chain(&Smoke::after_device);
         };
         callback.userdata1 = this;
         wait(wgpuAdapterRequestDevice(adapter_, &descriptor, callback));
         if constexpr (kWaits) after_device();
     }
 
-    void on_device(WGPURequestDeviceStatus status, WGPUDevice device, std::string message) {
-        device_ = device;
-        device_status_ = status;
-        device_message_ = std::move(message);
-        device_ms_ = emscripten_get_now();
-        chain(&Smoke::after_device);
-    }
-
     void after_device() {
-        if (device_status_ != WGPURequestDeviceStatus_Success || device_ == nullptr) {
-            throw std::runtime_error("No WebGPU device: " + device_message_);
+        if (device_outcome_.status != WGPURequestDeviceStatus_Success || device_ == nullptr) {
+            throw std::runtime_error("No WebGPU device: " + device_outcome_.message);
         }
         queue_ = wgpuDeviceGetQueue(device_);
         WGPULimits limits{};
@@ -297,7 +295,9 @@ private:
         callback.mode = mode();
         callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView message, void* self,
                                void*) {
-            static_cast<Smoke*>(self)->on_mapped(status, text_of(message));
+            auto& smoke = *static_cast<Smoke*>(self);
+            smoke.map_outcome_ = {status, text_of(message), emscripten_get_now()};
+            smoke.chain(&Smoke::after_map);
         };
         callback.userdata1 = this;
         wait(wgpuBufferMapAsync(readback_, WGPUMapMode_Read, 0, WGPU_WHOLE_MAP_SIZE, callback));
@@ -664,17 +664,10 @@ private:
         return texture;
     }
 
-    void on_mapped(WGPUMapAsyncStatus status, std::string message) {
-        map_status_ = status;
-        map_message_ = std::move(message);
-        mapped_ms_ = emscripten_get_now();
-        chain(&Smoke::after_map);
-    }
-
     // Sends the pixels in RGBA order with what the page reports.
     void after_map() {
-        if (map_status_ != WGPUMapAsyncStatus_Success) {
-            throw std::runtime_error("Mapping the read-back buffer failed: " + map_message_);
+        if (map_outcome_.status != WGPUMapAsyncStatus_Success) {
+            throw std::runtime_error("Mapping the read-back buffer failed: " + map_outcome_.message);
         }
         const auto* bytes = static_cast<const uint8_t*>(
             wgpuBufferGetConstMappedRange(readback_, 0, WGPU_WHOLE_MAP_SIZE));
@@ -698,29 +691,26 @@ private:
             ",\"errors\":" + json_string(errors_) +
             ",\"exceptionAfterWait\":" + json_string(exception_after_wait_) +
             ",\"startMs\":" + std::to_string(start_ms_) +
-            ",\"adapterMs\":" + std::to_string(adapter_ms_) +
-            ",\"deviceMs\":" + std::to_string(device_ms_) +
+            ",\"adapterMs\":" + std::to_string(adapter_outcome_.ms) +
+            ",\"deviceMs\":" + std::to_string(device_outcome_.ms) +
             ",\"submitMs\":" + std::to_string(submit_ms_) +
-            ",\"mappedMs\":" + std::to_string(mapped_ms_) + "}";
+            ",\"mappedMs\":" + std::to_string(map_outcome_.ms) + "}";
         send_result(json.c_str(), rgba.data(), static_cast<int>(rgba.size()));
         wgpuDeviceDestroy(device_);  // the lost callback tells the page
     }
 
     WGPUInstance instance_ = nullptr;
     WGPUAdapter adapter_ = nullptr;
-    WGPURequestAdapterStatus adapter_status_{};
-    std::string adapter_message_;
+    Outcome<WGPURequestAdapterStatus> adapter_outcome_;
     std::string adapter_name_;
     WGPUDevice device_ = nullptr;
-    WGPURequestDeviceStatus device_status_{};
-    std::string device_message_;
+    Outcome<WGPURequestDeviceStatus> device_outcome_;
     WGPUQueue queue_ = nullptr;
     WGPUSurface surface_ = nullptr;
     WGPUTextureFormat format_ = WGPUTextureFormat_Undefined;
     WGPUTextureFormat frame_format_ = WGPUTextureFormat_Undefined;
     WGPUBuffer readback_ = nullptr;
-    WGPUMapAsyncStatus map_status_{};
-    std::string map_message_;
+    Outcome<WGPUMapAsyncStatus> map_outcome_;
     std::string errors_;
     std::string limits_;
     std::string texture_facts_;
@@ -728,10 +718,7 @@ private:
     std::string scope_ = "null";
     std::string exception_after_wait_;
     double start_ms_ = 0;
-    double adapter_ms_ = 0;
-    double device_ms_ = 0;
     double submit_ms_ = 0;
-    double mapped_ms_ = 0;
 };
 
 }  // namespace

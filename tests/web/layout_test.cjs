@@ -1,4 +1,5 @@
-// Checks the browser binding's tables against the C side, without a browser:
+// Checks the browser binding against the C side, without a browser:
+// - it defines exactly the functions webgpu_api.h declares;
 // - its struct layout equals what em++ lays out (struct_layout.js, built by tests/web/build.sh
 //   from tests/web/struct_layout.cpp), struct for struct and field for field;
 // - every enum string it maps a number to names the enumerator of webgpu_api.h with that number
@@ -86,8 +87,18 @@ const kConstants = {
 // All-ones sentinels, not enumerators.
 const kSentinels = new Set(['kStrlen', 'kU32Undefined']);
 
-const binding = loadBinding().$WebGPU;
+const library = loadBinding();
+const binding = library.$WebGPU;
 const enums = headerEnums();
+
+test('the binding defines exactly the declared functions', () => {
+  const header = fs.readFileSync(path.join(root, 'src/engine/gpu/webgpu_api.h'), 'utf8');
+  const declarations = header.slice(header.indexOf('extern "C" {\n\n// Instance'));
+  const declared = [...declarations.matchAll(/^\S.* (wgpu\w+)\(/gm)].map((m) => m[1]).sort();
+  const defined = Object.keys(library).filter((k) => /^wgpu[A-Za-z]+$/.test(k)).sort();
+  assert.ok(declared.length > 90, `found ${declared.length} declarations`);
+  assert.deepEqual(defined, declared);
+});
 
 test('the struct layout equals what em++ lays out', () => {
   const program = path.join(site, 'struct_layout.js');

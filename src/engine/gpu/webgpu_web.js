@@ -20,7 +20,7 @@
 
 'use strict';
 
-mergeInto(LibraryManager.library, {
+var webgpuLibrary = {
   $WebGPU__deps: ['malloc', 'free', '$callUserCallback'],
   $WebGPU: {
     // Sizes and field offsets of the structs read or written here, as em++ lays them out.
@@ -322,6 +322,14 @@ mergeInto(LibraryManager.library, {
     enumString: function(type, value) {
       return WebGPU.enums[type][value];
     },
+    // The strings of enum fields of the struct at `ptr`: `types` maps field names to enum types.
+    enumFields: function(ptr, L, types) {
+      var object = {};
+      for (var name in types) {
+        object[name] = WebGPU.enumString(types[name], HEAPU32[(ptr + L[name]) >> 2]);
+      }
+      return object;
+    },
     // The enum number of an API string, e.g. a texture's format.
     enumNumber: function(type, text) {
       var table = WebGPU.enums[type];
@@ -478,11 +486,12 @@ mergeInto(LibraryManager.library, {
       future.fire();
       return true;
     },
-    // A callback's arguments for a status and a message.
-    statusInvoke: function(status, message) {
+    // What startFuture's promise resolves to: a call of the callback with `values` (the status
+    // and what comes before the message), the message and the user pointers.
+    answer: function(values, message) {
       return function(callback, userdata1, userdata2) {
         WebGPU.withStringView(message, function(view) {
-          callback(status, view, userdata1, userdata2);
+          callback.apply(null, values.concat([view, userdata1, userdata2]));
         });
       };
     },
@@ -495,31 +504,20 @@ mergeInto(LibraryManager.library, {
     label: function(ptr, L) {
       return WebGPU.string(ptr + L.label);
     },
-    extent: function(ptr) {
-      var L = WebGPU.layout.WGPUExtent3D;
-      return {
-        width: HEAPU32[(ptr + L.width) >> 2],
-        height: HEAPU32[(ptr + L.height) >> 2],
-        depthOrArrayLayers: HEAPU32[(ptr + L.depthOrArrayLayers) >> 2],
-      };
+    // An object of every field of a struct whose fields are all u32, or all f64.
+    u32Fields: function(ptr, L) {
+      var object = {};
+      for (var name in L) if (name !== 'sizeof') object[name] = HEAPU32[(ptr + L[name]) >> 2];
+      return object;
     },
-    origin: function(ptr) {
-      var L = WebGPU.layout.WGPUOrigin3D;
-      return {
-        x: HEAPU32[(ptr + L.x) >> 2],
-        y: HEAPU32[(ptr + L.y) >> 2],
-        z: HEAPU32[(ptr + L.z) >> 2],
-      };
+    f64Fields: function(ptr, L) {
+      var object = {};
+      for (var name in L) if (name !== 'sizeof') object[name] = HEAPF64[(ptr + L[name]) >> 3];
+      return object;
     },
-    color: function(ptr) {
-      var L = WebGPU.layout.WGPUColor;
-      return {
-        r: HEAPF64[(ptr + L.r) >> 3],
-        g: HEAPF64[(ptr + L.g) >> 3],
-        b: HEAPF64[(ptr + L.b) >> 3],
-        a: HEAPF64[(ptr + L.a) >> 3],
-      };
-    },
+    extent: function(ptr) { return WebGPU.u32Fields(ptr, WebGPU.layout.WGPUExtent3D); },
+    origin: function(ptr) { return WebGPU.u32Fields(ptr, WebGPU.layout.WGPUOrigin3D); },
+    color: function(ptr) { return WebGPU.f64Fields(ptr, WebGPU.layout.WGPUColor); },
     texelCopyTexture: function(ptr) {
       var L = WebGPU.layout.WGPUTexelCopyTextureInfo;
       return {
@@ -546,10 +544,9 @@ mergeInto(LibraryManager.library, {
     constants: function(count, ptr) {
       var L = WebGPU.layout.WGPUConstantEntry;
       var constants = {};
-      for (var i = 0; i < count; i++) {
-        var entry = ptr + i * L.sizeof;
-        constants[WebGPU.string(entry + L.key)] = HEAPF64[(entry + L.value) >> 3];
-      }
+      WebGPU.structArray(count, ptr, L, function(at) {
+        constants[WebGPU.string(at + L.key)] = HEAPF64[(at + L.value) >> 3];
+      });
       return constants;
     },
     // The parts of WGPUVertexState and WGPUFragmentState they share.
@@ -563,60 +560,57 @@ mergeInto(LibraryManager.library, {
       }
       return stage;
     },
+    // The `count` structs of layout L at `ptr`, each read by `read(pointer)`.
+    structArray: function(count, ptr, L, read) {
+      var list = [];
+      for (var i = 0; i < count; i++) list.push(read(ptr + i * L.sizeof));
+      return list;
+    },
     vertexState: function(ptr) {
       var L = WebGPU.layout.WGPUVertexState;
       var B = WebGPU.layout.WGPUVertexBufferLayout;
       var A = WebGPU.layout.WGPUVertexAttribute;
-      var stage = WebGPU.programmableStage(ptr, L);
-      var bufferCount = HEAPU32[(ptr + L.bufferCount) >> 2];
-      var buffers = HEAPU32[(ptr + L.buffers) >> 2];
-      stage.buffers = [];
-      for (var i = 0; i < bufferCount; i++) {
-        var buffer = buffers + i * B.sizeof;
-        var stepMode = HEAPU32[(buffer + B.stepMode) >> 2];
-        var attributeCount = HEAPU32[(buffer + B.attributeCount) >> 2];
-        if (!stepMode && !attributeCount) {  // an unused slot
-          stage.buffers.push(null);
-          continue;
-        }
-        var attributes = HEAPU32[(buffer + B.attributes) >> 2];
-        var list = [];
-        for (var j = 0; j < attributeCount; j++) {
-          var attribute = attributes + j * A.sizeof;
-          list.push({
-            format: WebGPU.enumString('WGPUVertexFormat', HEAPU32[(attribute + A.format) >> 2]),
-            offset: WebGPU.u64(attribute + A.offset),
-            shaderLocation: HEAPU32[(attribute + A.shaderLocation) >> 2],
-          });
-        }
-        stage.buffers.push({
-          arrayStride: WebGPU.u64(buffer + B.arrayStride),
+      var attribute = function(at) {
+        return {
+          format: WebGPU.enumString('WGPUVertexFormat', HEAPU32[(at + A.format) >> 2]),
+          offset: WebGPU.u64(at + A.offset),
+          shaderLocation: HEAPU32[(at + A.shaderLocation) >> 2],
+        };
+      };
+      var buffer = function(at) {
+        var stepMode = HEAPU32[(at + B.stepMode) >> 2];
+        var attributeCount = HEAPU32[(at + B.attributeCount) >> 2];
+        if (!stepMode && !attributeCount) return null;  // an unused slot
+        return {
+          arrayStride: WebGPU.u64(at + B.arrayStride),
           stepMode: WebGPU.enumString('WGPUVertexStepMode', stepMode),
-          attributes: list,
-        });
-      }
+          attributes: WebGPU.structArray(attributeCount, HEAPU32[(at + B.attributes) >> 2], A,
+                                         attribute),
+        };
+      };
+      var stage = WebGPU.programmableStage(ptr, L);
+      stage.buffers = WebGPU.structArray(HEAPU32[(ptr + L.bufferCount) >> 2],
+                                         HEAPU32[(ptr + L.buffers) >> 2], B, buffer);
       return stage;
     },
     primitiveState: function(ptr) {
       var L = WebGPU.layout.WGPUPrimitiveState;
-      return {
-        topology: WebGPU.enumString('WGPUPrimitiveTopology', HEAPU32[(ptr + L.topology) >> 2]),
-        stripIndexFormat:
-            WebGPU.enumString('WGPUIndexFormat', HEAPU32[(ptr + L.stripIndexFormat) >> 2]),
-        frontFace: WebGPU.enumString('WGPUFrontFace', HEAPU32[(ptr + L.frontFace) >> 2]),
-        cullMode: WebGPU.enumString('WGPUCullMode', HEAPU32[(ptr + L.cullMode) >> 2]),
-        unclippedDepth: HEAPU32[(ptr + L.unclippedDepth) >> 2] !== 0,
-      };
+      var state = WebGPU.enumFields(ptr, L, {
+        topology: 'WGPUPrimitiveTopology',
+        stripIndexFormat: 'WGPUIndexFormat',
+        frontFace: 'WGPUFrontFace',
+        cullMode: 'WGPUCullMode',
+      });
+      state.unclippedDepth = HEAPU32[(ptr + L.unclippedDepth) >> 2] !== 0;
+      return state;
     },
     stencilFace: function(ptr) {
-      var L = WebGPU.layout.WGPUStencilFaceState;
-      return {
-        compare: WebGPU.enumString('WGPUCompareFunction', HEAPU32[(ptr + L.compare) >> 2]),
-        failOp: WebGPU.enumString('WGPUStencilOperation', HEAPU32[(ptr + L.failOp) >> 2]),
-        depthFailOp:
-            WebGPU.enumString('WGPUStencilOperation', HEAPU32[(ptr + L.depthFailOp) >> 2]),
-        passOp: WebGPU.enumString('WGPUStencilOperation', HEAPU32[(ptr + L.passOp) >> 2]),
-      };
+      return WebGPU.enumFields(ptr, WebGPU.layout.WGPUStencilFaceState, {
+        compare: 'WGPUCompareFunction',
+        failOp: 'WGPUStencilOperation',
+        depthFailOp: 'WGPUStencilOperation',
+        passOp: 'WGPUStencilOperation',
+      });
     },
     depthStencilState: function(ptr) {
       var L = WebGPU.layout.WGPUDepthStencilState;
@@ -644,63 +638,56 @@ mergeInto(LibraryManager.library, {
       };
     },
     blendComponent: function(ptr) {
-      var L = WebGPU.layout.WGPUBlendComponent;
-      return {
-        operation: WebGPU.enumString('WGPUBlendOperation', HEAPU32[(ptr + L.operation) >> 2]),
-        srcFactor: WebGPU.enumString('WGPUBlendFactor', HEAPU32[(ptr + L.srcFactor) >> 2]),
-        dstFactor: WebGPU.enumString('WGPUBlendFactor', HEAPU32[(ptr + L.dstFactor) >> 2]),
-      };
+      return WebGPU.enumFields(ptr, WebGPU.layout.WGPUBlendComponent, {
+        operation: 'WGPUBlendOperation',
+        srcFactor: 'WGPUBlendFactor',
+        dstFactor: 'WGPUBlendFactor',
+      });
     },
     fragmentState: function(ptr) {
       var L = WebGPU.layout.WGPUFragmentState;
       var T = WebGPU.layout.WGPUColorTargetState;
       var B = WebGPU.layout.WGPUBlendState;
-      var stage = WebGPU.programmableStage(ptr, L);
-      var count = HEAPU32[(ptr + L.targetCount) >> 2];
-      var targets = HEAPU32[(ptr + L.targets) >> 2];
-      stage.targets = [];
-      for (var i = 0; i < count; i++) {
-        var target = targets + i * T.sizeof;
-        var format = HEAPU32[(target + T.format) >> 2];
-        if (!format) {  // an unused attachment slot
-          stage.targets.push(null);
-          continue;
-        }
-        var blend = HEAPU32[(target + T.blend) >> 2];
-        stage.targets.push({
+      var target = function(at) {
+        var format = HEAPU32[(at + T.format) >> 2];
+        if (!format) return null;  // an unused attachment slot
+        var blend = HEAPU32[(at + T.blend) >> 2];
+        return {
           format: WebGPU.enumString('WGPUTextureFormat', format),
           blend: blend ? {
             color: WebGPU.blendComponent(blend + B.color),
             alpha: WebGPU.blendComponent(blend + B.alpha),
           } : undefined,
-          writeMask: WebGPU.u64(target + T.writeMask),
-        });
-      }
+          writeMask: WebGPU.u64(at + T.writeMask),
+        };
+      };
+      var stage = WebGPU.programmableStage(ptr, L);
+      stage.targets = WebGPU.structArray(HEAPU32[(ptr + L.targetCount) >> 2],
+                                         HEAPU32[(ptr + L.targets) >> 2], T, target);
       return stage;
     },
     renderPassDescriptor: function(ptr) {
       var L = WebGPU.layout.WGPURenderPassDescriptor;
       var C = WebGPU.layout.WGPURenderPassColorAttachment;
-      var descriptor = {label: WebGPU.label(ptr, L), colorAttachments: []};
-      var count = HEAPU32[(ptr + L.colorAttachmentCount) >> 2];
-      var attachments = HEAPU32[(ptr + L.colorAttachments) >> 2];
-      for (var i = 0; i < count; i++) {
-        var attachment = attachments + i * C.sizeof;
-        var view = HEAPU32[(attachment + C.view) >> 2];
-        if (!view) {
-          descriptor.colorAttachments.push(null);
-          continue;
-        }
-        var resolveTarget = HEAPU32[(attachment + C.resolveTarget) >> 2];
-        descriptor.colorAttachments.push({
+      var attachment = function(at) {
+        var view = HEAPU32[(at + C.view) >> 2];
+        if (!view) return null;  // an unused attachment slot
+        var resolveTarget = HEAPU32[(at + C.resolveTarget) >> 2];
+        return {
           view: WebGPU.get(view),
-          depthSlice: WebGPU.optionalU32(HEAPU32[(attachment + C.depthSlice) >> 2]),
+          depthSlice: WebGPU.optionalU32(HEAPU32[(at + C.depthSlice) >> 2]),
           resolveTarget: resolveTarget ? WebGPU.get(resolveTarget) : undefined,
-          loadOp: WebGPU.enumString('WGPULoadOp', HEAPU32[(attachment + C.loadOp) >> 2]),
-          storeOp: WebGPU.enumString('WGPUStoreOp', HEAPU32[(attachment + C.storeOp) >> 2]),
-          clearValue: WebGPU.color(attachment + C.clearValue),
-        });
-      }
+          loadOp: WebGPU.enumString('WGPULoadOp', HEAPU32[(at + C.loadOp) >> 2]),
+          storeOp: WebGPU.enumString('WGPUStoreOp', HEAPU32[(at + C.storeOp) >> 2]),
+          clearValue: WebGPU.color(at + C.clearValue),
+        };
+      };
+      var descriptor = {
+        label: WebGPU.label(ptr, L),
+        colorAttachments: WebGPU.structArray(HEAPU32[(ptr + L.colorAttachmentCount) >> 2],
+                                             HEAPU32[(ptr + L.colorAttachments) >> 2], C,
+                                             attachment),
+      };
       var depthStencil = HEAPU32[(ptr + L.depthStencilAttachment) >> 2];
       if (depthStencil) {
         var D = WebGPU.layout.WGPURenderPassDepthStencilAttachment;
@@ -782,13 +769,11 @@ mergeInto(LibraryManager.library, {
 
   // NULL where the browser has no WebGPU at all (navigator.gpu missing: an old browser or an
   // insecure page); a browser that has it but offers no adapter fails at the adapter request.
-  wgpuCreateInstance__deps: ['$WebGPU'],
   wgpuCreateInstance: function(descriptor) {
     if (typeof navigator === 'undefined' || !navigator.gpu) return 0;
     return WebGPU.add(navigator.gpu, {});
   },
 
-  wgpuGetInstanceCapabilities__deps: ['$WebGPU'],
   wgpuGetInstanceCapabilities: function(capabilities) {
     var L = WebGPU.layout.WGPUInstanceCapabilities;
     var canWait = typeof Asyncify !== 'undefined';
@@ -797,7 +782,6 @@ mergeInto(LibraryManager.library, {
     return WebGPU.kStatusSuccess;
   },
 
-  wgpuInstanceRequestAdapter__deps: ['$WebGPU'],
   wgpuInstanceRequestAdapter: function(instance, options, callbackInfo) {
     var request = {};
     if (options) {
@@ -808,31 +792,23 @@ mergeInto(LibraryManager.library, {
           WebGPU.enumString('WGPUPowerPreference', HEAPU32[(options + L.powerPreference) >> 2]);
       request.forceFallbackAdapter = HEAPU32[(options + L.forceFallbackAdapter) >> 2] !== 0;
     }
-    var answer = function(status, adapter, message) {
-      return function(callback, userdata1, userdata2) {
-        WebGPU.withStringView(message, function(view) {
-          callback(status, adapter, view, userdata1, userdata2);
-        });
-      };
-    };
     var settled = WebGPU.get(instance).requestAdapter(request).then(function(adapter) {
       if (!adapter) {
-        return answer(WebGPU.kRequestAdapterUnavailable, 0,
-                      'The browser offers no WebGPU adapter');
+        return WebGPU.answer([WebGPU.kRequestAdapterUnavailable, 0],
+                             'The browser offers no WebGPU adapter');
       }
       WebGPU.addRef(instance);
       var handle = WebGPU.add(adapter, {
         instance: instance,
         onLastRelease: function() { WebGPU.release(instance); },
       });
-      return answer(WebGPU.kSuccess, handle, '');
+      return WebGPU.answer([WebGPU.kSuccess, handle], '');
     }, function(error) {
-      return answer(WebGPU.kRequestAdapterError, 0, WebGPU.errorText(error));
+      return WebGPU.answer([WebGPU.kRequestAdapterError, 0], WebGPU.errorText(error));
     });
     return WebGPU.startFuture(callbackInfo, settled);
   },
 
-  wgpuInstanceProcessEvents__deps: ['$WebGPU'],
   wgpuInstanceProcessEvents: function(instance) {
     var ready = WebGPU.readyForProcessEvents;
     WebGPU.readyForProcessEvents = [];
@@ -843,7 +819,6 @@ mergeInto(LibraryManager.library, {
   // callbacks here) and returns Success if there was one. With none finished it waits, which on
   // the page's thread only Asyncify can do: the wasm stack is unwound until a future settles or
   // the timeout passes, then rewound into this call.
-  wgpuInstanceWaitAny__deps: ['$WebGPU'],
   wgpuInstanceWaitAny: function(instance, count, futures, timeoutNS) {
     var resumed = false;
     if (typeof Asyncify !== 'undefined' && Asyncify.state === Asyncify.State.Rewinding) {
@@ -885,7 +860,6 @@ mergeInto(LibraryManager.library, {
   },
 
   // The canvas named by a WGPUSurfaceSourceCanvasHTMLSelector (document.querySelector).
-  wgpuInstanceCreateSurface__deps: ['$WebGPU'],
   wgpuInstanceCreateSurface: function(instance, descriptor) {
     var L = WebGPU.layout.WGPUSurfaceDescriptor;
     var C = WebGPU.layout.WGPUChainedStruct;
@@ -908,14 +882,9 @@ mergeInto(LibraryManager.library, {
     return WebGPU.add(context, {canvas: canvas, configured: null});
   },
 
-  wgpuInstanceAddRef__deps: ['$WebGPU'],
-  wgpuInstanceAddRef: function(instance) { WebGPU.addRef(instance); },
-  wgpuInstanceRelease__deps: ['$WebGPU'],
-  wgpuInstanceRelease: function(instance) { WebGPU.release(instance); },
 
   // ---- Adapter ----------------------------------------------------------------------------
 
-  wgpuAdapterGetInfo__deps: ['$WebGPU'],
   wgpuAdapterGetInfo: function(adapter, info) {
     var L = WebGPU.layout.WGPUAdapterInfo;
     var browserInfo = WebGPU.get(adapter).info || {};
@@ -933,7 +902,6 @@ mergeInto(LibraryManager.library, {
   },
 
   // `info` is the struct passed by value, i.e. a pointer to the caller's copy.
-  wgpuAdapterInfoFreeMembers__deps: ['$WebGPU'],
   wgpuAdapterInfoFreeMembers: function(info) {
     var L = WebGPU.layout.WGPUAdapterInfo;
     var S = WebGPU.layout.WGPUStringView;
@@ -942,18 +910,15 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuAdapterGetLimits__deps: ['$WebGPU'],
   wgpuAdapterGetLimits: function(adapter, limits) {
     WebGPU.writeLimits(limits, WebGPU.get(adapter).limits);
     return WebGPU.kStatusSuccess;
   },
 
-  wgpuAdapterHasFeature__deps: ['$WebGPU'],
   wgpuAdapterHasFeature: function(adapter, feature) {
     return WebGPU.get(adapter).features.has(WebGPU.enumString('WGPUFeatureName', feature)) ? 1 : 0;
   },
 
-  wgpuAdapterRequestDevice__deps: ['$WebGPU'],
   wgpuAdapterRequestDevice: function(adapter, descriptor, callbackInfo) {
     var request = {};
     var lost = {callback: 0};
@@ -978,13 +943,6 @@ mergeInto(LibraryManager.library, {
       uncaptured = WebGPU.callbackInfo(descriptor + L.uncapturedErrorCallbackInfo,
                                        WebGPU.layout.WGPUUncapturedErrorCallbackInfo);
     }
-    var answer = function(status, device, message) {
-      return function(callback, userdata1, userdata2) {
-        WebGPU.withStringView(message, function(view) {
-          callback(status, device, view, userdata1, userdata2);
-        });
-      };
-    };
     var settled = WebGPU.get(adapter).requestDevice(request).then(function(device) {
       WebGPU.addRef(adapter);
       var handle = WebGPU.add(device, {
@@ -999,29 +957,23 @@ mergeInto(LibraryManager.library, {
       device.lost.then(function(info) {
         WebGPU.deviceLost(handle, lost, info);
       });
-      return answer(WebGPU.kSuccess, handle, '');
+      return WebGPU.answer([WebGPU.kSuccess, handle], '');
     }, function(error) {
-      return answer(WebGPU.kRequestDeviceError, 0, WebGPU.errorText(error));
+      return WebGPU.answer([WebGPU.kRequestDeviceError, 0], WebGPU.errorText(error));
     });
     return WebGPU.startFuture(callbackInfo, settled);
   },
 
-  wgpuAdapterGetInstance__deps: ['$WebGPU'],
   wgpuAdapterGetInstance: function(adapter) {
     var instance = WebGPU.entry(adapter).instance;
     WebGPU.addRef(instance);
     return instance;
   },
 
-  wgpuAdapterAddRef__deps: ['$WebGPU'],
-  wgpuAdapterAddRef: function(adapter) { WebGPU.addRef(adapter); },
-  wgpuAdapterRelease__deps: ['$WebGPU'],
-  wgpuAdapterRelease: function(adapter) { WebGPU.release(adapter); },
 
   // ---- Device -----------------------------------------------------------------------------
 
   // One queue object per device; every call returns a new reference to it.
-  wgpuDeviceGetQueue__deps: ['$WebGPU'],
   wgpuDeviceGetQueue: function(device) {
     var entry = WebGPU.entry(device);
     if (!entry.queue || !WebGPU.table[entry.queue]) {
@@ -1034,25 +986,22 @@ mergeInto(LibraryManager.library, {
     return entry.queue;
   },
 
-  wgpuDeviceGetAdapter__deps: ['$WebGPU'],
   wgpuDeviceGetAdapter: function(device) {
     var adapter = WebGPU.entry(device).adapter;
     WebGPU.addRef(adapter);
     return adapter;
   },
 
-  wgpuDeviceGetLimits__deps: ['$WebGPU'],
   wgpuDeviceGetLimits: function(device, limits) {
     WebGPU.writeLimits(limits, WebGPU.get(device).limits);
     return WebGPU.kStatusSuccess;
   },
 
-  wgpuDeviceHasFeature__deps: ['$WebGPU'],
   wgpuDeviceHasFeature: function(device, feature) {
     return WebGPU.get(device).features.has(WebGPU.enumString('WGPUFeatureName', feature)) ? 1 : 0;
   },
 
-  wgpuDeviceGetAdapterInfo__deps: ['$WebGPU', 'wgpuAdapterGetInfo'],
+  wgpuDeviceGetAdapterInfo__deps: ['wgpuAdapterGetInfo'],
   wgpuDeviceGetAdapterInfo: function(device, info) {
     return _wgpuAdapterGetInfo(WebGPU.entry(device).adapter, info);
   },
@@ -1060,36 +1009,26 @@ mergeInto(LibraryManager.library, {
   // The browser reports nothing like Dawn's log lines.
   wgpuDeviceSetLoggingCallback: function(device, callbackInfo) {},
 
-  wgpuDevicePushErrorScope__deps: ['$WebGPU'],
   wgpuDevicePushErrorScope: function(device, filter) {
     WebGPU.get(device).pushErrorScope(WebGPU.enumString('WGPUErrorFilter', filter));
   },
 
-  wgpuDevicePopErrorScope__deps: ['$WebGPU'],
   wgpuDevicePopErrorScope: function(device, callbackInfo) {
-    var answer = function(status, type, message) {
-      return function(callback, userdata1, userdata2) {
-        WebGPU.withStringView(message, function(view) {
-          callback(status, type, view, userdata1, userdata2);
-        });
-      };
-    };
     var settled = WebGPU.get(device).popErrorScope().then(function(error) {
-      return answer(WebGPU.kSuccess, WebGPU.errorType(error), error ? error.message : '');
+      return WebGPU.answer([WebGPU.kSuccess, WebGPU.errorType(error)],
+                           error ? error.message : '');
     }, function(error) {
-      return answer(WebGPU.kPopErrorScopeError, WebGPU.kErrorTypeUnknown,
-                    WebGPU.errorText(error));
+      return WebGPU.answer([WebGPU.kPopErrorScopeError, WebGPU.kErrorTypeUnknown],
+                           WebGPU.errorText(error));
     });
     return WebGPU.startFuture(callbackInfo, settled);
   },
 
-  wgpuDeviceDestroy__deps: ['$WebGPU'],
   wgpuDeviceDestroy: function(device) { WebGPU.get(device).destroy(); },
 
   // The browser runs the device itself.
   wgpuDeviceTick: function(device) {},
 
-  wgpuDeviceCreateTexture__deps: ['$WebGPU'],
   wgpuDeviceCreateTexture: function(device, descriptor) {
     var L = WebGPU.layout.WGPUTextureDescriptor;
     return WebGPU.guard(device, function() {
@@ -1109,38 +1048,29 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuDeviceCreateSampler__deps: ['$WebGPU'],
   wgpuDeviceCreateSampler: function(device, descriptor) {
     var L = WebGPU.layout.WGPUSamplerDescriptor;
     return WebGPU.guard(device, function() {
       var request = {};
       if (descriptor) {
-        var mode = function(name) {
-          return WebGPU.enumString('WGPUAddressMode', HEAPU32[(descriptor + L[name]) >> 2]);
-        };
-        var filter = function(name) {
-          return WebGPU.enumString('WGPUFilterMode', HEAPU32[(descriptor + L[name]) >> 2]);
-        };
-        request = {
-          label: WebGPU.label(descriptor, L),
-          addressModeU: mode('addressModeU'),
-          addressModeV: mode('addressModeV'),
-          addressModeW: mode('addressModeW'),
-          magFilter: filter('magFilter'),
-          minFilter: filter('minFilter'),
-          mipmapFilter: WebGPU.enumString('WGPUMipmapFilterMode',
-                                          HEAPU32[(descriptor + L.mipmapFilter) >> 2]),
-          lodMinClamp: HEAPF32[(descriptor + L.lodMinClamp) >> 2],
-          lodMaxClamp: HEAPF32[(descriptor + L.lodMaxClamp) >> 2],
-          compare: WebGPU.enumString('WGPUCompareFunction', HEAPU32[(descriptor + L.compare) >> 2]),
-          maxAnisotropy: HEAPU16[(descriptor + L.maxAnisotropy) >> 1],
-        };
+        request = WebGPU.enumFields(descriptor, L, {
+          addressModeU: 'WGPUAddressMode',
+          addressModeV: 'WGPUAddressMode',
+          addressModeW: 'WGPUAddressMode',
+          magFilter: 'WGPUFilterMode',
+          minFilter: 'WGPUFilterMode',
+          mipmapFilter: 'WGPUMipmapFilterMode',
+          compare: 'WGPUCompareFunction',
+        });
+        request.label = WebGPU.label(descriptor, L);
+        request.lodMinClamp = HEAPF32[(descriptor + L.lodMinClamp) >> 2];
+        request.lodMaxClamp = HEAPF32[(descriptor + L.lodMaxClamp) >> 2];
+        request.maxAnisotropy = HEAPU16[(descriptor + L.maxAnisotropy) >> 1];
       }
       return WebGPU.add(WebGPU.get(device).createSampler(request), {device: device});
     });
   },
 
-  wgpuDeviceCreateBuffer__deps: ['$WebGPU'],
   wgpuDeviceCreateBuffer: function(device, descriptor) {
     var L = WebGPU.layout.WGPUBufferDescriptor;
     return WebGPU.guard(device, function() {
@@ -1160,7 +1090,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuDeviceCreateBindGroupLayout__deps: ['$WebGPU'],
   wgpuDeviceCreateBindGroupLayout: function(device, descriptor) {
     var L = WebGPU.layout.WGPUBindGroupLayoutDescriptor;
     var E = WebGPU.layout.WGPUBindGroupLayoutEntry;
@@ -1168,94 +1097,79 @@ mergeInto(LibraryManager.library, {
     var SL = WebGPU.layout.WGPUSamplerBindingLayout;
     var TL = WebGPU.layout.WGPUTextureBindingLayout;
     var STL = WebGPU.layout.WGPUStorageTextureBindingLayout;
-    return WebGPU.guard(device, function() {
-      var count = HEAPU32[(descriptor + L.entryCount) >> 2];
-      var entries = HEAPU32[(descriptor + L.entries) >> 2];
-      var list = [];
-      for (var i = 0; i < count; i++) {
-        var e = entries + i * E.sizeof;
-        var entry = {
-          binding: HEAPU32[(e + E.binding) >> 2],
-          visibility: WebGPU.u64(e + E.visibility),
-        };
-        // Type 0 means "this kind of binding is not used"; Undefined (1) takes the default.
-        var buffer = e + E.buffer;
-        var bufferType = HEAPU32[(buffer + BL.type) >> 2];
-        if (bufferType) {
-          entry.buffer = {
-            type: WebGPU.enumString('WGPUBufferBindingType', bufferType),
-            hasDynamicOffset: HEAPU32[(buffer + BL.hasDynamicOffset) >> 2] !== 0,
-            minBindingSize: WebGPU.u64(buffer + BL.minBindingSize),
-          };
-        }
-        var samplerType = HEAPU32[(e + E.sampler + SL.type) >> 2];
-        if (samplerType) {
-          entry.sampler = {type: WebGPU.enumString('WGPUSamplerBindingType', samplerType)};
-        }
-        var texture = e + E.texture;
-        var sampleType = HEAPU32[(texture + TL.sampleType) >> 2];
-        if (sampleType) {
-          entry.texture = {
-            sampleType: WebGPU.enumString('WGPUTextureSampleType', sampleType),
-            viewDimension: WebGPU.enumString('WGPUTextureViewDimension',
-                                             HEAPU32[(texture + TL.viewDimension) >> 2]),
-            multisampled: HEAPU32[(texture + TL.multisampled) >> 2] !== 0,
-          };
-        }
-        var storage = e + E.storageTexture;
-        var access = HEAPU32[(storage + STL.access) >> 2];
-        if (access) {
-          entry.storageTexture = {
-            access: WebGPU.enumString('WGPUStorageTextureAccess', access),
-            format: WebGPU.enumString('WGPUTextureFormat', HEAPU32[(storage + STL.format) >> 2]),
-            viewDimension: WebGPU.enumString('WGPUTextureViewDimension',
-                                             HEAPU32[(storage + STL.viewDimension) >> 2]),
-          };
-        }
-        list.push(entry);
+    // Of the four kinds only those whose type is not 0 ("not used") are in the entry; Undefined
+    // (1) becomes the API's default.
+    var entry = function(at) {
+      var result = {
+        binding: HEAPU32[(at + E.binding) >> 2],
+        visibility: WebGPU.u64(at + E.visibility),
+      };
+      var buffer = at + E.buffer;
+      if (HEAPU32[(buffer + BL.type) >> 2]) {
+        result.buffer = WebGPU.enumFields(buffer, BL, {type: 'WGPUBufferBindingType'});
+        result.buffer.hasDynamicOffset = HEAPU32[(buffer + BL.hasDynamicOffset) >> 2] !== 0;
+        result.buffer.minBindingSize = WebGPU.u64(buffer + BL.minBindingSize);
       }
+      var sampler = at + E.sampler;
+      if (HEAPU32[(sampler + SL.type) >> 2]) {
+        result.sampler = WebGPU.enumFields(sampler, SL, {type: 'WGPUSamplerBindingType'});
+      }
+      var texture = at + E.texture;
+      if (HEAPU32[(texture + TL.sampleType) >> 2]) {
+        result.texture = WebGPU.enumFields(texture, TL, {
+          sampleType: 'WGPUTextureSampleType',
+          viewDimension: 'WGPUTextureViewDimension',
+        });
+        result.texture.multisampled = HEAPU32[(texture + TL.multisampled) >> 2] !== 0;
+      }
+      var storage = at + E.storageTexture;
+      if (HEAPU32[(storage + STL.access) >> 2]) {
+        result.storageTexture = WebGPU.enumFields(storage, STL, {
+          access: 'WGPUStorageTextureAccess',
+          format: 'WGPUTextureFormat',
+          viewDimension: 'WGPUTextureViewDimension',
+        });
+      }
+      return result;
+    };
+    return WebGPU.guard(device, function() {
       var layout = WebGPU.get(device).createBindGroupLayout({
         label: WebGPU.label(descriptor, L),
-        entries: list,
+        entries: WebGPU.structArray(HEAPU32[(descriptor + L.entryCount) >> 2],
+                                    HEAPU32[(descriptor + L.entries) >> 2], E, entry),
       });
       return WebGPU.add(layout, {device: device});
     });
   },
 
-  wgpuDeviceCreateBindGroup__deps: ['$WebGPU'],
   wgpuDeviceCreateBindGroup: function(device, descriptor) {
     var L = WebGPU.layout.WGPUBindGroupDescriptor;
     var E = WebGPU.layout.WGPUBindGroupEntry;
-    return WebGPU.guard(device, function() {
-      var count = HEAPU32[(descriptor + L.entryCount) >> 2];
-      var entries = HEAPU32[(descriptor + L.entries) >> 2];
-      var list = [];
-      for (var i = 0; i < count; i++) {
-        var e = entries + i * E.sizeof;
-        var buffer = HEAPU32[(e + E.buffer) >> 2];
-        var sampler = HEAPU32[(e + E.sampler) >> 2];
-        var view = HEAPU32[(e + E.textureView) >> 2];
-        var resource;
-        if (buffer) {
-          resource = {buffer: WebGPU.get(buffer), offset: WebGPU.u64(e + E.offset)};
-          if (!WebGPU.isAllOnes64(e + E.size)) resource.size = WebGPU.u64(e + E.size);
-        } else if (sampler) {
-          resource = WebGPU.get(sampler);
-        } else {
-          resource = WebGPU.get(view);
-        }
-        list.push({binding: HEAPU32[(e + E.binding) >> 2], resource: resource});
+    var entry = function(at) {
+      var buffer = HEAPU32[(at + E.buffer) >> 2];
+      var sampler = HEAPU32[(at + E.sampler) >> 2];
+      var resource;
+      if (buffer) {
+        resource = {buffer: WebGPU.get(buffer), offset: WebGPU.u64(at + E.offset)};
+        if (!WebGPU.isAllOnes64(at + E.size)) resource.size = WebGPU.u64(at + E.size);
+      } else if (sampler) {
+        resource = WebGPU.get(sampler);
+      } else {
+        resource = WebGPU.get(HEAPU32[(at + E.textureView) >> 2]);
       }
+      return {binding: HEAPU32[(at + E.binding) >> 2], resource: resource};
+    };
+    return WebGPU.guard(device, function() {
       var group = WebGPU.get(device).createBindGroup({
         label: WebGPU.label(descriptor, L),
         layout: WebGPU.get(HEAPU32[(descriptor + L.layout) >> 2]),
-        entries: list,
+        entries: WebGPU.structArray(HEAPU32[(descriptor + L.entryCount) >> 2],
+                                    HEAPU32[(descriptor + L.entries) >> 2], E, entry),
       });
       return WebGPU.add(group, {device: device});
     });
   },
 
-  wgpuDeviceCreatePipelineLayout__deps: ['$WebGPU'],
   wgpuDeviceCreatePipelineLayout: function(device, descriptor) {
     var L = WebGPU.layout.WGPUPipelineLayoutDescriptor;
     return WebGPU.guard(device, function() {
@@ -1269,7 +1183,6 @@ mergeInto(LibraryManager.library, {
   },
 
   // WGSL only (a chained WGPUShaderSourceWGSL); the browser takes no SPIR-V.
-  wgpuDeviceCreateShaderModule__deps: ['$WebGPU'],
   wgpuDeviceCreateShaderModule: function(device, descriptor) {
     var L = WebGPU.layout.WGPUShaderModuleDescriptor;
     var C = WebGPU.layout.WGPUChainedStruct;
@@ -1288,7 +1201,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuDeviceCreateRenderPipeline__deps: ['$WebGPU'],
   wgpuDeviceCreateRenderPipeline: function(device, descriptor) {
     var L = WebGPU.layout.WGPURenderPipelineDescriptor;
     return WebGPU.guard(device, function() {
@@ -1308,7 +1220,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuDeviceCreateCommandEncoder__deps: ['$WebGPU'],
   wgpuDeviceCreateCommandEncoder: function(device, descriptor) {
     var L = WebGPU.layout.WGPUCommandEncoderDescriptor;
     return WebGPU.guard(device, function() {
@@ -1318,14 +1229,9 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuDeviceAddRef__deps: ['$WebGPU'],
-  wgpuDeviceAddRef: function(device) { WebGPU.addRef(device); },
-  wgpuDeviceRelease__deps: ['$WebGPU'],
-  wgpuDeviceRelease: function(device) { WebGPU.release(device); },
 
   // ---- Queue ------------------------------------------------------------------------------
 
-  wgpuQueueSubmit__deps: ['$WebGPU'],
   wgpuQueueSubmit: function(queue, count, commands) {
     var entry = WebGPU.entry(queue);
     WebGPU.guard(entry.device, function() {
@@ -1333,7 +1239,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuQueueWriteBuffer__deps: ['$WebGPU'],
   wgpuQueueWriteBuffer: function(queue, buffer, bufferOffset, data, size) {
     var entry = WebGPU.entry(queue);
     WebGPU.guard(entry.device, function() {
@@ -1342,7 +1247,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuQueueWriteTexture__deps: ['$WebGPU'],
   wgpuQueueWriteTexture: function(queue, destination, data, dataSize, dataLayout, writeSize) {
     var entry = WebGPU.entry(queue);
     WebGPU.guard(entry.device, function() {
@@ -1353,26 +1257,20 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuQueueOnSubmittedWorkDone__deps: ['$WebGPU'],
   wgpuQueueOnSubmittedWorkDone: function(queue, callbackInfo) {
     var settled = WebGPU.get(queue).onSubmittedWorkDone().then(function() {
-      return WebGPU.statusInvoke(WebGPU.kSuccess, '');
+      return WebGPU.answer([WebGPU.kSuccess], '');
     }, function(error) {
-      return WebGPU.statusInvoke(WebGPU.kQueueWorkDoneError, WebGPU.errorText(error));
+      return WebGPU.answer([WebGPU.kQueueWorkDoneError], WebGPU.errorText(error));
     });
     return WebGPU.startFuture(callbackInfo, settled);
   },
 
-  wgpuQueueAddRef__deps: ['$WebGPU'],
-  wgpuQueueAddRef: function(queue) { WebGPU.addRef(queue); },
-  wgpuQueueRelease__deps: ['$WebGPU'],
-  wgpuQueueRelease: function(queue) { WebGPU.release(queue); },
 
   // ---- Surface ----------------------------------------------------------------------------
 
   // The canvas's preferred format's sRGB twin first (the engine takes the first sRGB format),
   // then the preferred format itself.
-  wgpuSurfaceGetCapabilities__deps: ['$WebGPU'],
   wgpuSurfaceGetCapabilities: function(surface, adapter, capabilities) {
     var L = WebGPU.layout.WGPUSurfaceCapabilities;
     var preferred = navigator.gpu.getPreferredCanvasFormat();
@@ -1392,7 +1290,6 @@ mergeInto(LibraryManager.library, {
     return WebGPU.kStatusSuccess;
   },
 
-  wgpuSurfaceCapabilitiesFreeMembers__deps: ['$WebGPU'],
   wgpuSurfaceCapabilitiesFreeMembers: function(capabilities) {
     var L = WebGPU.layout.WGPUSurfaceCapabilities;
     _free(HEAPU32[(capabilities + L.formats) >> 2]);
@@ -1403,7 +1300,6 @@ mergeInto(LibraryManager.library, {
   // Sizes the canvas to the configuration. An sRGB format configures the canvas with its linear
   // twin and the sRGB format as a view format; the surface's textures then default to sRGB
   // views, so what the engine draws is encoded as on a native sRGB swapchain.
-  wgpuSurfaceConfigure__deps: ['$WebGPU'],
   wgpuSurfaceConfigure: function(surface, config) {
     var L = WebGPU.layout.WGPUSurfaceConfiguration;
     var entry = WebGPU.entry(surface);
@@ -1430,7 +1326,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuSurfaceGetCurrentTexture__deps: ['$WebGPU'],
   wgpuSurfaceGetCurrentTexture: function(surface, surfaceTexture) {
     var L = WebGPU.layout.WGPUSurfaceTexture;
     var entry = WebGPU.entry(surface);
@@ -1449,21 +1344,15 @@ mergeInto(LibraryManager.library, {
   // The browser shows the canvas when the current task ends.
   wgpuSurfacePresent: function(surface) {},
 
-  wgpuSurfaceUnconfigure__deps: ['$WebGPU'],
   wgpuSurfaceUnconfigure: function(surface) {
     var entry = WebGPU.entry(surface);
     if (entry.configured) entry.object.unconfigure();
     entry.configured = null;
   },
 
-  wgpuSurfaceAddRef__deps: ['$WebGPU'],
-  wgpuSurfaceAddRef: function(surface) { WebGPU.addRef(surface); },
-  wgpuSurfaceRelease__deps: ['$WebGPU'],
-  wgpuSurfaceRelease: function(surface) { WebGPU.release(surface); },
 
   // ---- Texture and view -------------------------------------------------------------------
 
-  wgpuTextureCreateView__deps: ['$WebGPU'],
   wgpuTextureCreateView: function(texture, descriptor) {
     var entry = WebGPU.entry(texture);
     return WebGPU.guard(entry.device, function() {
@@ -1491,45 +1380,26 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuTextureGetWidth__deps: ['$WebGPU'],
   wgpuTextureGetWidth: function(texture) { return WebGPU.get(texture).width; },
-  wgpuTextureGetHeight__deps: ['$WebGPU'],
   wgpuTextureGetHeight: function(texture) { return WebGPU.get(texture).height; },
-  wgpuTextureGetMipLevelCount__deps: ['$WebGPU'],
   wgpuTextureGetMipLevelCount: function(texture) { return WebGPU.get(texture).mipLevelCount; },
 
   // A surface texture reports the format it was configured with (sRGB), as Dawn's does.
-  wgpuTextureGetFormat__deps: ['$WebGPU'],
   wgpuTextureGetFormat: function(texture) {
     var entry = WebGPU.entry(texture);
     return entry.viewFormat || WebGPU.enumNumber('WGPUTextureFormat', entry.object.format);
   },
 
-  wgpuTextureGetUsage__deps: ['$WebGPU'],
   wgpuTextureGetUsage: function(texture) { return BigInt(WebGPU.get(texture).usage); },
 
-  wgpuTextureDestroy__deps: ['$WebGPU'],
   wgpuTextureDestroy: function(texture) { WebGPU.get(texture).destroy(); },
 
-  wgpuTextureAddRef__deps: ['$WebGPU'],
-  wgpuTextureAddRef: function(texture) { WebGPU.addRef(texture); },
-  wgpuTextureRelease__deps: ['$WebGPU'],
-  wgpuTextureRelease: function(texture) { WebGPU.release(texture); },
-  wgpuTextureViewAddRef__deps: ['$WebGPU'],
-  wgpuTextureViewAddRef: function(view) { WebGPU.addRef(view); },
-  wgpuTextureViewRelease__deps: ['$WebGPU'],
-  wgpuTextureViewRelease: function(view) { WebGPU.release(view); },
 
   // ---- Sampler ----------------------------------------------------------------------------
 
-  wgpuSamplerAddRef__deps: ['$WebGPU'],
-  wgpuSamplerAddRef: function(sampler) { WebGPU.addRef(sampler); },
-  wgpuSamplerRelease__deps: ['$WebGPU'],
-  wgpuSamplerRelease: function(sampler) { WebGPU.release(sampler); },
 
   // ---- Buffer -----------------------------------------------------------------------------
 
-  wgpuBufferMapAsync__deps: ['$WebGPU'],
   wgpuBufferMapAsync: function(buffer, mode, offset, size, callbackInfo) {
     var entry = WebGPU.entry(buffer);
     var mapMode = Number(BigInt.asUintN(64, mode));
@@ -1543,26 +1413,23 @@ mergeInto(LibraryManager.library, {
     }
     var settled = promise.then(function() {
       entry.writableMapping = (mapMode & 2) !== 0;  // GPUMapMode.WRITE
-      return WebGPU.statusInvoke(WebGPU.kSuccess, '');
+      return WebGPU.answer([WebGPU.kSuccess], '');
     }, function(error) {
       var aborted = error && error.name === 'AbortError';
-      return WebGPU.statusInvoke(aborted ? WebGPU.kMapAsyncAborted : WebGPU.kMapAsyncError,
-                                 WebGPU.errorText(error));
+      return WebGPU.answer([aborted ? WebGPU.kMapAsyncAborted : WebGPU.kMapAsyncError],
+                           WebGPU.errorText(error));
     });
     return WebGPU.startFuture(callbackInfo, settled);
   },
 
-  wgpuBufferGetMappedRange__deps: ['$WebGPU'],
   wgpuBufferGetMappedRange: function(buffer, offset, size) {
     return WebGPU.mapRange(buffer, offset >>> 0, size >>> 0, true);
   },
 
-  wgpuBufferGetConstMappedRange__deps: ['$WebGPU'],
   wgpuBufferGetConstMappedRange: function(buffer, offset, size) {
     return WebGPU.mapRange(buffer, offset >>> 0, size >>> 0, false);
   },
 
-  wgpuBufferUnmap__deps: ['$WebGPU'],
   wgpuBufferUnmap: function(buffer) {
     var entry = WebGPU.entry(buffer);
     WebGPU.dropRanges(entry);
@@ -1570,56 +1437,24 @@ mergeInto(LibraryManager.library, {
     entry.object.unmap();
   },
 
-  wgpuBufferGetMapState__deps: ['$WebGPU'],
   wgpuBufferGetMapState: function(buffer) {
     return WebGPU.kMapStates[WebGPU.get(buffer).mapState];
   },
 
-  wgpuBufferGetSize__deps: ['$WebGPU'],
   wgpuBufferGetSize: function(buffer) { return BigInt(WebGPU.get(buffer).size); },
 
-  wgpuBufferDestroy__deps: ['$WebGPU'],
   wgpuBufferDestroy: function(buffer) {
     var entry = WebGPU.entry(buffer);
     WebGPU.dropRanges(entry);
     entry.object.destroy();
   },
 
-  wgpuBufferAddRef__deps: ['$WebGPU'],
-  wgpuBufferAddRef: function(buffer) { WebGPU.addRef(buffer); },
-  wgpuBufferRelease__deps: ['$WebGPU'],
-  wgpuBufferRelease: function(buffer) { WebGPU.release(buffer); },
 
   // ---- Binding and pipelines --------------------------------------------------------------
 
-  wgpuBindGroupLayoutAddRef__deps: ['$WebGPU'],
-  wgpuBindGroupLayoutAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuBindGroupLayoutRelease__deps: ['$WebGPU'],
-  wgpuBindGroupLayoutRelease: function(handle) { WebGPU.release(handle); },
-  wgpuBindGroupAddRef__deps: ['$WebGPU'],
-  wgpuBindGroupAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuBindGroupRelease__deps: ['$WebGPU'],
-  wgpuBindGroupRelease: function(handle) { WebGPU.release(handle); },
-  wgpuPipelineLayoutAddRef__deps: ['$WebGPU'],
-  wgpuPipelineLayoutAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuPipelineLayoutRelease__deps: ['$WebGPU'],
-  wgpuPipelineLayoutRelease: function(handle) { WebGPU.release(handle); },
-  wgpuShaderModuleAddRef__deps: ['$WebGPU'],
-  wgpuShaderModuleAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuShaderModuleRelease__deps: ['$WebGPU'],
-  wgpuShaderModuleRelease: function(handle) { WebGPU.release(handle); },
-  wgpuRenderPipelineAddRef__deps: ['$WebGPU'],
-  wgpuRenderPipelineAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuRenderPipelineRelease__deps: ['$WebGPU'],
-  wgpuRenderPipelineRelease: function(handle) { WebGPU.release(handle); },
-  wgpuQuerySetAddRef__deps: ['$WebGPU'],
-  wgpuQuerySetAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuQuerySetRelease__deps: ['$WebGPU'],
-  wgpuQuerySetRelease: function(handle) { WebGPU.release(handle); },
 
   // ---- Commands ---------------------------------------------------------------------------
 
-  wgpuCommandEncoderBeginRenderPass__deps: ['$WebGPU'],
   wgpuCommandEncoderBeginRenderPass: function(encoder, descriptor) {
     var entry = WebGPU.entry(encoder);
     return WebGPU.guard(entry.device, function() {
@@ -1628,7 +1463,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuCommandEncoderCopyTextureToBuffer__deps: ['$WebGPU'],
   wgpuCommandEncoderCopyTextureToBuffer: function(encoder, source, destination, copySize) {
     var entry = WebGPU.entry(encoder);
     WebGPU.guard(entry.device, function() {
@@ -1638,7 +1472,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuCommandEncoderCopyBufferToTexture__deps: ['$WebGPU'],
   wgpuCommandEncoderCopyBufferToTexture: function(encoder, source, destination, copySize) {
     var entry = WebGPU.entry(encoder);
     WebGPU.guard(entry.device, function() {
@@ -1648,7 +1481,6 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuCommandEncoderFinish__deps: ['$WebGPU'],
   wgpuCommandEncoderFinish: function(encoder, descriptor) {
     var entry = WebGPU.entry(encoder);
     var L = WebGPU.layout.WGPUCommandBufferDescriptor;
@@ -1658,66 +1490,62 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  wgpuCommandEncoderAddRef__deps: ['$WebGPU'],
-  wgpuCommandEncoderAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuCommandEncoderRelease__deps: ['$WebGPU'],
-  wgpuCommandEncoderRelease: function(handle) { WebGPU.release(handle); },
-  wgpuCommandBufferAddRef__deps: ['$WebGPU'],
-  wgpuCommandBufferAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuCommandBufferRelease__deps: ['$WebGPU'],
-  wgpuCommandBufferRelease: function(handle) { WebGPU.release(handle); },
 
   // ---- Render pass ------------------------------------------------------------------------
 
-  wgpuRenderPassEncoderSetPipeline__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetPipeline: function(pass, pipeline) {
     WebGPU.get(pass).setPipeline(WebGPU.get(pipeline));
   },
 
-  wgpuRenderPassEncoderSetBindGroup__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetBindGroup: function(pass, groupIndex, group, offsetCount, offsets) {
     var dynamicOffsets = [];
     for (var i = 0; i < offsetCount; i++) dynamicOffsets.push(HEAPU32[(offsets >> 2) + i]);
     WebGPU.get(pass).setBindGroup(groupIndex, group ? WebGPU.get(group) : null, dynamicOffsets);
   },
 
-  wgpuRenderPassEncoderSetBlendConstant__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetBlendConstant: function(pass, color) {
     WebGPU.get(pass).setBlendConstant(WebGPU.color(color));
   },
 
-  wgpuRenderPassEncoderSetViewport__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetViewport: function(pass, x, y, width, height, minDepth, maxDepth) {
     WebGPU.get(pass).setViewport(x, y, width, height, minDepth, maxDepth);
   },
 
-  wgpuRenderPassEncoderSetScissorRect__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetScissorRect: function(pass, x, y, width, height) {
     WebGPU.get(pass).setScissorRect(x >>> 0, y >>> 0, width >>> 0, height >>> 0);
   },
 
-  wgpuRenderPassEncoderSetVertexBuffer__deps: ['$WebGPU'],
   wgpuRenderPassEncoderSetVertexBuffer: function(pass, slot, buffer, offset, size) {
     WebGPU.get(pass).setVertexBuffer(slot, buffer ? WebGPU.get(buffer) : null,
                                      Number(BigInt.asUintN(64, offset)),
                                      WebGPU.optionalSize64(size));
   },
 
-  wgpuRenderPassEncoderDraw__deps: ['$WebGPU'],
   wgpuRenderPassEncoderDraw: function(pass, vertexCount, instanceCount, firstVertex,
                                       firstInstance) {
     WebGPU.get(pass).draw(vertexCount >>> 0, instanceCount >>> 0, firstVertex >>> 0,
                           firstInstance >>> 0);
   },
 
-  wgpuRenderPassEncoderEnd__deps: ['$WebGPU'],
   wgpuRenderPassEncoderEnd: function(pass) {
     var entry = WebGPU.entry(pass);
     WebGPU.guard(entry.device, function() { entry.object.end(); });
   },
 
-  wgpuRenderPassEncoderAddRef__deps: ['$WebGPU'],
-  wgpuRenderPassEncoderAddRef: function(handle) { WebGPU.addRef(handle); },
-  wgpuRenderPassEncoderRelease__deps: ['$WebGPU'],
-  wgpuRenderPassEncoderRelease: function(handle) { WebGPU.release(handle); },
+};
+
+// Every object type counts its references the same way.
+['Instance', 'Adapter', 'Device', 'Queue', 'Surface', 'Texture', 'TextureView', 'Sampler',
+ 'Buffer', 'BindGroupLayout', 'BindGroup', 'PipelineLayout', 'ShaderModule', 'RenderPipeline',
+ 'QuerySet', 'CommandEncoder', 'CommandBuffer', 'RenderPassEncoder'].forEach(function(type) {
+  webgpuLibrary['wgpu' + type + 'AddRef'] = function(handle) { WebGPU.addRef(handle); };
+  webgpuLibrary['wgpu' + type + 'Release'] = function(handle) { WebGPU.release(handle); };
 });
+
+// Every C function may use the helpers above.
+Object.keys(webgpuLibrary).forEach(function(name) {
+  if (name.indexOf('wgpu') !== 0 || name.indexOf('__') >= 0) return;
+  webgpuLibrary[name + '__deps'] = ['$WebGPU'].concat(webgpuLibrary[name + '__deps'] || []);
+});
+
+mergeInto(LibraryManager.library, webgpuLibrary);
