@@ -208,8 +208,12 @@ private:
             wgpuAdapterInfoFreeMembers(info);
         }
 
+        // Asks for the default number of bind groups; every other limit stays "undefined".
+        WGPULimits required{};
+        required.maxBindGroups = 4;
         WGPUDeviceDescriptor descriptor{};
         descriptor.label = view_of("Smoke Device");
+        descriptor.requiredLimits = &required;
         descriptor.uncapturedErrorCallbackInfo.callback =
             [](const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void* self, void*) {
                 static_cast<Smoke*>(self)->errors_ +=

@@ -220,22 +220,7 @@ var webgpuLibrary = {
     kMapAsyncError: 3,
     kMapAsyncAborted: 4,
     kMapStates: {'unmapped': 1, 'pending': 2, 'mapped': 3},
-    // WGPULimits fields in the order of the struct, under their API names.
-    kLimitNames: [
-      'maxTextureDimension1D', 'maxTextureDimension2D', 'maxTextureDimension3D',
-      'maxTextureArrayLayers', 'maxBindGroups', 'maxBindGroupsPlusVertexBuffers',
-      'maxBindingsPerBindGroup', 'maxDynamicUniformBuffersPerPipelineLayout',
-      'maxDynamicStorageBuffersPerPipelineLayout', 'maxSampledTexturesPerShaderStage',
-      'maxSamplersPerShaderStage', 'maxStorageBuffersPerShaderStage',
-      'maxStorageTexturesPerShaderStage', 'maxUniformBuffersPerShaderStage',
-      'maxUniformBufferBindingSize', 'maxStorageBufferBindingSize',
-      'minUniformBufferOffsetAlignment', 'minStorageBufferOffsetAlignment', 'maxVertexBuffers',
-      'maxBufferSize', 'maxVertexAttributes', 'maxVertexBufferArrayStride',
-      'maxInterStageShaderVariables', 'maxColorAttachments', 'maxColorAttachmentBytesPerSample',
-      'maxComputeWorkgroupStorageSize', 'maxComputeInvocationsPerWorkgroup',
-      'maxComputeWorkgroupSizeX', 'maxComputeWorkgroupSizeY', 'maxComputeWorkgroupSizeZ',
-      'maxComputeWorkgroupsPerDimension', 'maxImmediateSize',
-    ],
+    // The 64-bit fields of WGPULimits; its field names are the API's limit names.
     kLimits64: {
       maxUniformBufferBindingSize: true, maxStorageBufferBindingSize: true, maxBufferSize: true,
     },
@@ -709,21 +694,28 @@ var webgpuLibrary = {
       }
       return descriptor;
     },
+    limitNames: function() {
+      return Object.keys(WebGPU.layout.WGPULimits).filter(function(name) {
+        return name !== 'sizeof' && name !== 'nextInChain';
+      });
+    },
     // Fills a WGPULimits from the browser's limits.
     writeLimits: function(ptr, limits) {
       var L = WebGPU.layout.WGPULimits;
-      WebGPU.kLimitNames.forEach(function(name) {
+      WebGPU.limitNames().forEach(function(name) {
         var value = limits[name];
         if (value === undefined) return;
         if (WebGPU.kLimits64[name]) WebGPU.setU64(ptr + L[name], value);
         else HEAPU32[(ptr + L[name]) >> 2] = value;
       });
     },
-    // The limits a WGPULimits asks for: every field that is not "undefined".
-    readLimits: function(ptr) {
+    // The limits a WGPULimits asks for: every field that is not "undefined", of those the
+    // browser knows (`known`, the adapter's limits; an unknown name fails the request).
+    readLimits: function(ptr, known) {
       var L = WebGPU.layout.WGPULimits;
       var limits = {};
-      WebGPU.kLimitNames.forEach(function(name) {
+      WebGPU.limitNames().forEach(function(name) {
+        if (!(name in known)) return;
         if (WebGPU.kLimits64[name]) {
           if (!WebGPU.isAllOnes64(ptr + L[name])) limits[name] = WebGPU.u64(ptr + L[name]);
         } else if (HEAPU32[(ptr + L[name]) >> 2] !== WebGPU.kU32Undefined) {
@@ -934,7 +926,7 @@ var webgpuLibrary = {
             WebGPU.enumString('WGPUFeatureName', HEAPU32[(features >> 2) + i]));
       }
       var limits = HEAPU32[(descriptor + L.requiredLimits) >> 2];
-      if (limits) request.requiredLimits = WebGPU.readLimits(limits);
+      if (limits) request.requiredLimits = WebGPU.readLimits(limits, WebGPU.get(adapter).limits);
       request.defaultQueue = {
         label: WebGPU.label(descriptor + L.defaultQueue, WebGPU.layout.WGPUQueueDescriptor),
       };
