@@ -42,11 +42,11 @@ const kDefaultLimits = [8192, 4, 65536, 268435456];
 // 8 x 8, RGBA8Unorm (18), one mip level, RenderAttachment | CopySrc.
 const kOffscreenFacts = [8, 8, 18, 1, 0x11];
 
-async function runProgram(server, {program, webgpu}) {
+async function runProgram(server, {program, webgpu, noGpu}) {
   const chrome = await launchChromium({webgpu});
   const {page, log} = await openPage(chrome.browser);
   try {
-    await page.goto(`${server.url}smoke.html?program=${program}`);
+    await page.goto(`${server.url}smoke.html?program=${program}${noGpu ? '&nogpu' : ''}`);
     await page.waitForFunction(() => window.smokeResult !== undefined, {timeout: kTimeoutMs});
     const result = await page.evaluate(() => window.smokeResult);
     result.shown = await page.evaluate(() => document.getElementById('message').textContent);
@@ -86,9 +86,13 @@ function checkPixels(result) {
 const kCases = [
   {name: 'waits (Asyncify) draw and read back the frame', program: 'gpu_smoke_waits', webgpu: true},
   {name: 'callbacks draw and read back the frame', program: 'gpu_smoke_callbacks', webgpu: true},
-  {name: 'without WebGPU the waits build reports it', program: 'gpu_smoke_waits', webgpu: false},
+  // Chromium without the GPU flags has navigator.gpu but no adapter.
+  {name: 'without WebGPU the waits build reports it', program: 'gpu_smoke_waits', webgpu: false,
+   error: /^No WebGPU adapter/},
   {name: 'without WebGPU the callbacks build reports it', program: 'gpu_smoke_callbacks',
-   webgpu: false},
+   webgpu: false, error: /^No WebGPU adapter/},
+  {name: 'without navigator.gpu (an old browser) the program reports it',
+   program: 'gpu_smoke_callbacks', webgpu: true, noGpu: true, error: /^This browser has no WebGPU$/},
 ];
 
 test.describe('WebGPU binding in headless Chromium', () => {
@@ -99,9 +103,9 @@ test.describe('WebGPU binding in headless Chromium', () => {
   for (const testCase of kCases) {
     test(testCase.name, {timeout: kTimeoutMs * 2}, async () => {
       const {result, log} = await runProgram(server, testCase);
-      if (!testCase.webgpu) {
+      if (testCase.error) {
         assert.equal(result.ok, false, 'a browser without WebGPU must be reported');
-        assert.match(result.error, /WebGPU/);
+        assert.match(result.error, testCase.error);
         assert.equal(result.shown, result.error, 'the page shows the message');
         return;
       }
