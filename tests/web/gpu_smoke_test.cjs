@@ -85,6 +85,8 @@ function checkPixels(result) {
 
 const kCases = [
   {name: 'waits (Asyncify) draw and read back the frame', program: 'gpu_smoke_waits', webgpu: true},
+  {name: 'waits unoptimised with assertions draw and read back the frame',
+   program: 'gpu_smoke_waits_debug', webgpu: true},
   {name: 'callbacks draw and read back the frame', program: 'gpu_smoke_callbacks', webgpu: true},
   // Chromium without the GPU flags has navigator.gpu but no adapter.
   {name: 'without WebGPU the waits build reports it', program: 'gpu_smoke_waits', webgpu: false,
