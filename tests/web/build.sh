@@ -4,6 +4,7 @@
 #   gpu_smoke_waits_debug.{js,wasm}  the same unoptimised, with emscripten's assertions: nothing
 #                                    inlined, so a function missing from ASYNCIFY_ONLY shows
 #   gpu_smoke_callbacks.{js,wasm}    the same program chained through callbacks (no Asyncify)
+#   frame_bench.{js,wasm}            frames recorded through the binding (frame_bench.cjs)
 #   struct_layout.js                 prints the wasm32 struct layout (run by node)
 #   smoke.html                       the page that runs one of the programs
 # Usage: tests/web/build.sh [output folder, default build-web/tests]
@@ -30,6 +31,7 @@ em++ "${common[@]}" -O2 "${waits[@]}" "$root/tests/web/gpu_smoke.cpp" -o "$out/g
 # Names that exist only at some optimisation levels make emcc warn; they are meant.
 em++ "${common[@]}" -O0 -sASSERTIONS=2 "${waits[@]}" "$root/tests/web/gpu_smoke.cpp" \
      -o "$out/gpu_smoke_waits_debug.js"
+em++ "${common[@]}" -O2 "$root/tests/web/frame_bench.cpp" -o "$out/frame_bench.js"
 em++ -std=c++20 -Wno-return-type-c-linkage -I "$root/src" "$root/tests/web/struct_layout.cpp" \
      -o "$out/struct_layout.js"
 cp "$root/tests/web/smoke.html" "$out/"

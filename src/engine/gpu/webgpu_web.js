@@ -231,8 +231,11 @@ var webgpuLibrary = {
     table: [null],
     freeHandles: [],
 
+    // `extra` (fields of the entry, such as the device) becomes the entry itself.
     add: function(object, extra) {
-      var entry = Object.assign({object: object, refs: 1}, extra || {});
+      var entry = extra || {};
+      entry.object = object;
+      entry.refs = 1;
       var handle = WebGPU.freeHandles.length ? WebGPU.freeHandles.pop() : WebGPU.table.length;
       WebGPU.table[handle] = entry;
       return handle;
