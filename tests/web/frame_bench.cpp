@@ -3,35 +3,21 @@
 // group, blend constant, one triangle) and submits, as the engine's frame does. frame_bench.html
 // times the same frames written directly in JavaScript on the same page.
 //
-// main() sets up through callbacks and calls Module.onBenchReady(); the page then calls
-// record_frames(n), which returns the milliseconds the n frames took on the main thread.
+// main() sets up through callbacks and calls Module.onBenchReady(shader text); the page then
+// calls record_frames(n), which returns the milliseconds the n frames took on the main thread.
 #include <emscripten.h>
 
 #include <array>
 #include <cstdint>
 
 #include "engine/gpu/webgpu_api.h"
+#include "textured_triangle.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 16;
 constexpr uint32_t kHeight = 16;
 constexpr int kPasses = 4;
-
-constexpr const char* kShader = R"(
-@group(0) @binding(0) var<uniform> params: vec4f;
-@group(0) @binding(1) var image: texture_2d<f32>;
-@group(0) @binding(2) var image_sampler: sampler;
-
-@vertex fn vs_main(@builtin(vertex_index) index: u32) -> @builtin(position) vec4f {
-    let corner = vec2f(f32((index << 1u) & 2u), f32(index & 2u));
-    return vec4f(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-
-@fragment fn fs_main(@builtin(position) position: vec4f) -> @location(0) vec4f {
-    return textureSample(image, image_sampler, position.xy / params.xy) * params.z;
-}
-)";
 
 WGPUStringView view_of(const char* text) { return WGPUStringView{text, WGPU_STRLEN}; }
 
@@ -68,7 +54,7 @@ void set_up() {
     bench.sampler = wgpuDeviceCreateSampler(bench.device, &sampler_descriptor);
     WGPUBufferDescriptor buffer_descriptor{};
     buffer_descriptor.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
-    buffer_descriptor.size = 16;
+    buffer_descriptor.size = sizeof(TexturedTriangleParams);
     bench.params = wgpuDeviceCreateBuffer(bench.device, &buffer_descriptor);
 
     std::array<WGPUBindGroupLayoutEntry, 3> entries{};
@@ -91,7 +77,7 @@ void set_up() {
         wgpuDeviceCreatePipelineLayout(bench.device, &pipeline_layout_descriptor);
 
     WGPUShaderSourceWGSL wgsl{};
-    wgsl.code = view_of(kShader);
+    wgsl.code = view_of(kTexturedTriangleWgsl);
     WGPUShaderModuleDescriptor module_descriptor{};
     module_descriptor.nextInChain = &wgsl.chain;
     WGPUShaderModule module = wgpuDeviceCreateShaderModule(bench.device, &module_descriptor);
@@ -114,7 +100,7 @@ void set_up() {
     bench.pipeline = wgpuDeviceCreateRenderPipeline(bench.device, &descriptor);
     wgpuShaderModuleRelease(module);
     wgpuPipelineLayoutRelease(pipeline_layout);
-    EM_ASM(Module.onBenchReady());
+    EM_ASM(Module.onBenchReady(UTF8ToString($0)), kTexturedTriangleWgsl);
 }
 
 }  // namespace
@@ -123,8 +109,8 @@ void set_up() {
 extern "C" EMSCRIPTEN_KEEPALIVE double record_frames(int frames) {
     const double start = emscripten_get_now();
     for (int frame = 0; frame < frames; ++frame) {
-        const std::array<float, 4> params = {float(kWidth), float(kHeight), 1.0f, 0.0f};
-        wgpuQueueWriteBuffer(bench.queue, bench.params, 0, params.data(), sizeof(params));
+        const TexturedTriangleParams params{{1, 1, 1, 1}, {float(kWidth), float(kHeight)}, {}};
+        wgpuQueueWriteBuffer(bench.queue, bench.params, 0, &params, sizeof(params));
         std::array<WGPUBindGroupEntry, 3> entries{};
         entries[0].binding = 0;
         entries[0].buffer = bench.params;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/gpu/webgpu_api.h"
+#include "textured_triangle.h"
 
 namespace {
 
@@ -50,26 +51,6 @@ constexpr uint32_t kUploadHeight = 2;
 // The canvas's rows, the offscreen target's, the uploaded texture's.
 constexpr uint32_t kReadbackRows = kHeight + kOffscreenSize + kUploadHeight;
 
-constexpr const char* kShader = R"(
-struct Params {
-    tint: vec4f,
-    size: vec2f,
-    unused: vec2f,
-};
-@group(0) @binding(0) var<uniform> params: Params;
-@group(0) @binding(1) var image: texture_2d<f32>;
-@group(0) @binding(2) var image_sampler: sampler;
-
-@vertex fn vs_main(@builtin(vertex_index) index: u32) -> @builtin(position) vec4f {
-    let corner = vec2f(f32((index << 1u) & 2u), f32(index & 2u));
-    return vec4f(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-
-@fragment fn fs_main(@builtin(position) position: vec4f) -> @location(0) vec4f {
-    return textureSample(image, image_sampler, position.xy / params.size) * params.tint;
-}
-)";
-
 // Positions from one vertex buffer, the colour from an instance buffer.
 constexpr const char* kBlendShader = R"(
 struct Varyings {
@@ -86,13 +67,7 @@ struct Varyings {
 }
 )";
 
-// The uniform block above: tint, then the target size.
-struct Params {
-    std::array<float, 4> tint;
-    std::array<float, 2> size;
-    std::array<float, 2> unused;
-};
-static_assert(sizeof(Params) == 32 && offsetof(Params, size) == 16);
+using Params = TexturedTriangleParams;
 
 EM_JS(void, send_lost, (int reason, const char* message), {
     Module.onSmokeDeviceLost({reason: reason, message: UTF8ToString(message)});
@@ -430,7 +405,7 @@ private:
             wgpuDeviceCreatePipelineLayout(device_, &pipeline_layout_descriptor);
 
         WGPUShaderSourceWGSL wgsl{};
-        wgsl.code = view_of(kShader);
+        wgsl.code = view_of(kTexturedTriangleWgsl);
         WGPUShaderModuleDescriptor module_descriptor{};
         module_descriptor.nextInChain = &wgsl.chain;
         module_descriptor.label = view_of("smoke.wgsl");
