@@ -19,8 +19,6 @@ constexpr uint32_t kWidth = 16;
 constexpr uint32_t kHeight = 16;
 constexpr int kPasses = 4;
 
-WGPUStringView view_of(const char* text) { return WGPUStringView{text, WGPU_STRLEN}; }
-
 struct Bench {
     WGPUInstance instance = nullptr;
     WGPUDevice device = nullptr;
@@ -57,49 +55,13 @@ void set_up() {
     buffer_descriptor.size = sizeof(TexturedTriangleParams);
     bench.params = wgpuDeviceCreateBuffer(bench.device, &buffer_descriptor);
 
-    std::array<WGPUBindGroupLayoutEntry, 3> entries{};
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        entries[i].binding = i;
-        entries[i].visibility = WGPUShaderStage_Fragment;
-    }
-    entries[0].buffer.type = WGPUBufferBindingType_Uniform;
-    entries[1].texture.sampleType = WGPUTextureSampleType_Float;
-    entries[1].texture.viewDimension = WGPUTextureViewDimension_2D;
-    entries[2].sampler.type = WGPUSamplerBindingType_Filtering;
-    WGPUBindGroupLayoutDescriptor layout_descriptor{};
-    layout_descriptor.entryCount = entries.size();
-    layout_descriptor.entries = entries.data();
-    bench.layout = wgpuDeviceCreateBindGroupLayout(bench.device, &layout_descriptor);
-    WGPUPipelineLayoutDescriptor pipeline_layout_descriptor{};
-    pipeline_layout_descriptor.bindGroupLayoutCount = 1;
-    pipeline_layout_descriptor.bindGroupLayouts = &bench.layout;
-    WGPUPipelineLayout pipeline_layout =
-        wgpuDeviceCreatePipelineLayout(bench.device, &pipeline_layout_descriptor);
-
-    WGPUShaderSourceWGSL wgsl{};
-    wgsl.code = view_of(kTexturedTriangleWgsl);
-    WGPUShaderModuleDescriptor module_descriptor{};
-    module_descriptor.nextInChain = &wgsl.chain;
-    WGPUShaderModule module = wgpuDeviceCreateShaderModule(bench.device, &module_descriptor);
     WGPUBlendState blend{};
     blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_Constant,
                    WGPUBlendFactor_OneMinusConstant};
-    WGPUColorTargetState target{};
-    target.format = WGPUTextureFormat_RGBA8Unorm;
-    target.blend = &blend;
-    WGPUFragmentState fragment{};
-    fragment.module = module;
-    fragment.entryPoint = view_of("fs_main");
-    fragment.targetCount = 1;
-    fragment.targets = &target;
-    WGPURenderPipelineDescriptor descriptor{};
-    descriptor.layout = pipeline_layout;
-    descriptor.vertex.module = module;
-    descriptor.vertex.entryPoint = view_of("vs_main");
-    descriptor.fragment = &fragment;
-    bench.pipeline = wgpuDeviceCreateRenderPipeline(bench.device, &descriptor);
-    wgpuShaderModuleRelease(module);
-    wgpuPipelineLayoutRelease(pipeline_layout);
+    const TexturedTrianglePipeline made =
+        make_textured_triangle_pipeline(bench.device, WGPUTextureFormat_RGBA8Unorm, &blend);
+    bench.layout = made.layout;
+    bench.pipeline = made.pipeline;
     EM_ASM(Module.onBenchReady(UTF8ToString($0)), kTexturedTriangleWgsl);
 }
 
@@ -111,18 +73,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double record_frames(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         const TexturedTriangleParams params{{1, 1, 1, 1}, {float(kWidth), float(kHeight)}, {}};
         wgpuQueueWriteBuffer(bench.queue, bench.params, 0, &params, sizeof(params));
-        std::array<WGPUBindGroupEntry, 3> entries{};
-        entries[0].binding = 0;
-        entries[0].buffer = bench.params;
-        entries[1].binding = 1;
-        entries[1].textureView = bench.image;
-        entries[2].binding = 2;
-        entries[2].sampler = bench.sampler;
-        WGPUBindGroupDescriptor group_descriptor{};
-        group_descriptor.layout = bench.layout;
-        group_descriptor.entryCount = entries.size();
-        group_descriptor.entries = entries.data();
-        WGPUBindGroup group = wgpuDeviceCreateBindGroup(bench.device, &group_descriptor);
+        WGPUBindGroup group = make_textured_triangle_bind_group(bench.device, bench.layout,
+                                                                bench.params, bench.image,
+                                                                bench.sampler);
 
         WGPUCommandEncoder encoder = wgpuDeviceCreateCommandEncoder(bench.device, nullptr);
         for (int pass_index = 0; pass_index < kPasses; ++pass_index) {

@@ -365,66 +365,10 @@ private:
         const std::array<float, 2> size = {float(kWidth), float(kHeight)};
         wgpuQueueWriteBuffer(queue_, params, offsetof(Params, size), size.data(), sizeof(size));
 
-        std::array<WGPUBindGroupLayoutEntry, 3> layout_entries{};
-        layout_entries[0].binding = 0;
-        layout_entries[0].visibility = WGPUShaderStage_Fragment;
-        layout_entries[0].buffer.type = WGPUBufferBindingType_Uniform;
-        layout_entries[0].buffer.minBindingSize = sizeof(Params);
-        layout_entries[1].binding = 1;
-        layout_entries[1].visibility = WGPUShaderStage_Fragment;
-        layout_entries[1].texture.sampleType = WGPUTextureSampleType_Float;
-        layout_entries[1].texture.viewDimension = WGPUTextureViewDimension_2D;
-        layout_entries[2].binding = 2;
-        layout_entries[2].visibility = WGPUShaderStage_Fragment;
-        layout_entries[2].sampler.type = WGPUSamplerBindingType_Filtering;
-        WGPUBindGroupLayoutDescriptor layout_descriptor{};
-        layout_descriptor.label = view_of("Smoke BGL");
-        layout_descriptor.entryCount = layout_entries.size();
-        layout_descriptor.entries = layout_entries.data();
-        WGPUBindGroupLayout group_layout =
-            wgpuDeviceCreateBindGroupLayout(device_, &layout_descriptor);
-
-        std::array<WGPUBindGroupEntry, 3> group_entries{};
-        group_entries[0].binding = 0;
-        group_entries[0].buffer = params;
-        group_entries[1].binding = 1;
-        group_entries[1].textureView = image_view;
-        group_entries[2].binding = 2;
-        group_entries[2].sampler = sampler;
-        WGPUBindGroupDescriptor group_descriptor{};
-        group_descriptor.label = view_of("Smoke BG");
-        group_descriptor.layout = group_layout;
-        group_descriptor.entryCount = group_entries.size();
-        group_descriptor.entries = group_entries.data();
-        WGPUBindGroup group = wgpuDeviceCreateBindGroup(device_, &group_descriptor);
-
-        WGPUPipelineLayoutDescriptor pipeline_layout_descriptor{};
-        pipeline_layout_descriptor.bindGroupLayoutCount = 1;
-        pipeline_layout_descriptor.bindGroupLayouts = &group_layout;
-        WGPUPipelineLayout pipeline_layout =
-            wgpuDeviceCreatePipelineLayout(device_, &pipeline_layout_descriptor);
-
-        WGPUShaderSourceWGSL wgsl{};
-        wgsl.code = view_of(kTexturedTriangleWgsl);
-        WGPUShaderModuleDescriptor module_descriptor{};
-        module_descriptor.nextInChain = &wgsl.chain;
-        module_descriptor.label = view_of("smoke.wgsl");
-        WGPUShaderModule module = wgpuDeviceCreateShaderModule(device_, &module_descriptor);
-
-        WGPUColorTargetState target{};
-        target.format = format_;
-        WGPUFragmentState fragment{};
-        fragment.module = module;
-        fragment.entryPoint = view_of("fs_main");
-        fragment.targetCount = 1;
-        fragment.targets = &target;
-        WGPURenderPipelineDescriptor pipeline_descriptor{};
-        pipeline_descriptor.label = view_of("Smoke Pipeline");
-        pipeline_descriptor.layout = pipeline_layout;
-        pipeline_descriptor.vertex.module = module;
-        pipeline_descriptor.vertex.entryPoint = view_of("vs_main");
-        pipeline_descriptor.fragment = &fragment;
-        WGPURenderPipeline pipeline = wgpuDeviceCreateRenderPipeline(device_, &pipeline_descriptor);
+        const TexturedTrianglePipeline pipeline =
+            make_textured_triangle_pipeline(device_, format_, nullptr);
+        WGPUBindGroup group = make_textured_triangle_bind_group(device_, pipeline.layout, params,
+                                                                image_view, sampler);
 
         WGPUSurfaceTexture frame{};
         wgpuSurfaceGetCurrentTexture(surface_, &frame);
@@ -456,7 +400,7 @@ private:
         pass_descriptor.colorAttachmentCount = 1;
         pass_descriptor.colorAttachments = &attachment;
         WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &pass_descriptor);
-        wgpuRenderPassEncoderSetPipeline(pass, pipeline);
+        wgpuRenderPassEncoderSetPipeline(pass, pipeline.pipeline);
         wgpuRenderPassEncoderSetBindGroup(pass, 0, group, 0, nullptr);
         wgpuRenderPassEncoderSetViewport(pass, 0, 0, kWidth, kHeight, 0, 1);
         wgpuRenderPassEncoderSetScissorRect(pass, 0, 0, kWidth / 2, kHeight);
@@ -495,11 +439,9 @@ private:
         wgpuCommandEncoderRelease(encoder);
         wgpuTextureViewRelease(frame_view);
         wgpuTextureRelease(frame.texture);
-        wgpuRenderPipelineRelease(pipeline);
-        wgpuShaderModuleRelease(module);
-        wgpuPipelineLayoutRelease(pipeline_layout);
         wgpuBindGroupRelease(group);
-        wgpuBindGroupLayoutRelease(group_layout);
+        wgpuRenderPipelineRelease(pipeline.pipeline);
+        wgpuBindGroupLayoutRelease(pipeline.layout);
         wgpuBufferRelease(params);
         wgpuSamplerRelease(sampler);
         wgpuTextureViewRelease(image_view);
