@@ -288,4 +288,52 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
     EXPECT_LT(styled_stats.mean, plain_stats.mean * 1.5);
 }
 
+// The film grain, on flat grey sources with the film effect full: black stays exactly black (no
+// grain to clip), a grey changes with each film frame (1/24 s) and not within one, a second later
+// it is a different pattern, and no pixel moves by more than the grain's swing (0.02 either side
+// on the encoded scale: 5 of 255 levels, plus rounding).
+TEST_F(ShaderAssets, BlitterGrainSparesBlackAndNeverRepeatsEachSecond) {
+    const RigPipeline copy = rig_->build_copy(shader_text("assets/blitter.wgsl"));
+    ASSERT_EQ(copy.error, "");
+    const auto render = [&](uint8_t level, float time) {
+        Target source = make_target();
+        std::vector<uint8_t> flat(std::size_t{kWidth} * kHeight * 4, level);
+        for (std::size_t i = 3; i < flat.size(); i += 4) flat[i] = 255;
+        gpu_->write_texture(source.texture.get(), flat);
+        Target out = make_target();
+        EXPECT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), out.view.get(),
+                                  CopyUniforms{{1.0f, 1.0f}, time, 0.0f, 1.0f, 0.0f}),
+                  "");
+        return gpu_->read_texture(out.texture.get());
+    };
+    struct Difference {
+        int largest = 0;
+        double mean = 0.0;
+    };
+    const auto difference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        Difference d;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int delta = std::abs(int{a[i]} - int{b[i]});
+            d.largest = std::max(d.largest, delta);
+            d.mean += delta;
+        }
+        d.mean /= static_cast<double>(a.size());
+        return d;
+    };
+
+    const auto black = render(0, 7.3f);
+    for (std::size_t i = 0; i < black.size(); i += 4) {
+        ASSERT_EQ(black[i] | black[i + 1] | black[i + 2], 0) << "pixel " << i / 4;
+    }
+    for (const uint8_t level : {uint8_t{60}, uint8_t{128}, uint8_t{220}}) {
+        SCOPED_TRACE(::testing::Message() << "grey " << int{level});
+        const auto at = render(level, 7.3f);
+        EXPECT_EQ(difference(at, render(level, 7.31f)).largest, 0) << "within one film frame";
+        const Difference next_frame = difference(at, render(level, 7.3f + 1.0f / 24.0f));
+        EXPECT_GT(next_frame.mean, 0.5);
+        EXPECT_LE(next_frame.largest, 2 * 6);
+        EXPECT_GT(difference(at, render(level, 8.3f)).mean, 0.5) << "the same pattern a second later";
+    }
+}
+
 }  // namespace
