@@ -90,13 +90,13 @@ void FrameAnalyser::Spectrum::compute(std::span<const float> window) {
     }
 }
 
-FrameAnalyser::BandReading FrameAnalyser::reading(std::size_t x, Fft fft, FftShape shape) {
+FrameAnalyser::BandReading FrameAnalyser::reading(std::size_t x, const Spectrum& spectrum, FftShape shape) {
     const double centre_hz = band_edge_hz(static_cast<double>(x) + 0.5);
     const double low = band_edge_hz(static_cast<double>(x)) / shape.bin_hz();
     const double high = band_edge_hz(static_cast<double>(x + 1)) / shape.bin_hz();
     const double last_bin = static_cast<double>(shape.size / 2);
     BandReading band;
-    band.fft = fft;
+    band.bins = spectrum.power().data();
     if (high - low >= 1.0 && low < last_bin) {
         band.first = static_cast<std::uint32_t>(std::ceil(low));
         band.end = static_cast<std::uint32_t>(std::min(std::ceil(high), last_bin + 1.0));
@@ -125,10 +125,10 @@ FrameAnalyser::FrameAnalyser(const AnalysisGrid& grid)
     }
     for (std::size_t x = 0; x < kMusicBands; ++x) {
         const double centre_hz = band_edge_hz(static_cast<double>(x) + 0.5);
-        const Fft fft = x < kBassBands ? Fft::Bass : centre_hz < grid.split_hz() ? Fft::Low : Fft::High;
-        bands_.push_back(reading(x, fft, grid.fft_for(centre_hz)));
+        const Spectrum& spectrum = x < kBassBands ? bass_ : centre_hz < grid.split_hz() ? low_ : high_;
+        bands_.push_back(reading(x, spectrum, grid.fft_for(centre_hz)));
     }
-    for (std::size_t x = 0; x < kBassBands; ++x) bass_attack_.push_back(reading(x, Fft::Low, grid.low_fft()));
+    for (std::size_t x = 0; x < kBassBands; ++x) bass_attack_.push_back(reading(x, low_, grid.low_fft()));
 }
 
 FrameAnalyser::~FrameAnalyser() = default;
@@ -148,23 +148,6 @@ std::uint16_t FrameAnalyser::loudness(double sum_of_squares, std::size_t samples
     const double rms = std::sqrt(sum_of_squares / static_cast<double>(samples));
     const double db = rms > 0.0 ? 20.0 * std::log10(rms) : kLevelFloorDb;
     return static_cast<std::uint16_t>(std::lround(level_from_db(db) * 65535.0f));
-}
-
-const std::vector<float>& FrameAnalyser::power(Fft fft) const {
-    switch (fft) {
-        case Fft::Bass: return bass_.power();
-        case Fft::Low: return low_.power();
-        case Fft::High: break;
-    }
-    return high_.power();
-}
-
-float FrameAnalyser::band_power(const BandReading& band) const {
-    const std::vector<float>& bins = power(band.fft);
-    if (band.end == 0) return bins[band.first] + (bins[band.first + 1] - bins[band.first]) * band.fraction;
-    float sum = 0.0f;
-    for (std::uint32_t k = band.first; k < band.end; ++k) sum += bins[k];
-    return sum;
 }
 
 std::uint8_t FrameAnalyser::quantised(float power) const {
@@ -222,10 +205,10 @@ void FrameAnalyser::analyse(std::span<const float> samples, std::size_t frames, 
         low_.compute(std::span<const float>(decimated_).subspan(low_first + f * hop / kDecimation, low_.size()));
         high_.compute(samples.subspan(centre - high_.size() / 2, high_.size()));
 
-        for (std::size_t x = 0; x < kMusicBands; ++x) band_power_[x] = band_power(bands_[x]);
+        for (std::size_t x = 0; x < kMusicBands; ++x) band_power_[x] = bands_[x].power();
         std::uint8_t* row = out.levels.data() + f * kMusicBands;
         for (std::size_t x = 0; x < kMusicBands; ++x) row[x] = quantised(band_power_[x]);
         std::uint8_t* attack = out.bass_attack.data() + f * kBassBands;
-        for (std::size_t x = 0; x < kBassBands; ++x) attack[x] = quantised(band_power(bass_attack_[x]));
+        for (std::size_t x = 0; x < kBassBands; ++x) attack[x] = quantised(bass_attack_[x].power());
     }
 }

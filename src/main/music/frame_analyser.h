@@ -65,20 +65,25 @@ private:
         std::vector<float> power_;
     };
 
-    enum class Fft : std::uint8_t { Bass, Low, High };
-    // How one band reads its FFT's bins: a sum over [first, end), or (end == 0) the
-    // interpolation between bins `first` and `first + 1` at `fraction`.
+    // How one band reads its FFT's bins (`bins`, the power() of one of the spectra, which stays
+    // where it is): a sum over [first, end), or (end == 0) the interpolation between bins
+    // `first` and `first + 1` at `fraction`.
     struct BandReading {
-        Fft fft = Fft::High;
+        const float* bins = nullptr;
         std::uint32_t first = 0;
         std::uint32_t end = 0;
         float fraction = 0.0f;
+
+        float power() const {
+            if (end == 0) return bins[first] + (bins[first + 1] - bins[first]) * fraction;
+            float sum = 0.0f;
+            for (std::uint32_t k = first; k < end; ++k) sum += bins[k];
+            return sum;
+        }
     };
-    static BandReading reading(std::size_t band, Fft fft, FftShape shape);
-    const std::vector<float>& power(Fft fft) const;
+    static BandReading reading(std::size_t band, const Spectrum& spectrum, FftShape shape);
     // The quantised level of a band's power: 255 * (1 + 10 log10(power) / 60), rounded, clamped.
     std::uint8_t quantised(float power) const;
-    float band_power(const BandReading& band) const;
 
     // log2 of a power (not negative, not NaN) for its level.
     float log2_of_power(float power) const;
