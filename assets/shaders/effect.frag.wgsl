@@ -41,7 +41,7 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     // The glow is a max with a dimmed blur, never a sum: in a feedback loop a sum would grow
     // every frame until the picture burns out.
     let picture = max(vec3<f32>(r, g, b), blur * (0.55 + 0.3 * clamp(u.effect1, 0.0, 1.0))) *
-                  (1.0 + 1.1 * music_kick_if_given(t_channel1));
+                  (1.0 + 1.5 * music_kick_if_given(t_channel1));
     var own: vec3<f32>;
     if (music_in_0) {
         let kick = music_kick(t_channel0);
