@@ -216,10 +216,11 @@ TEST_F(ExportRenderTest, ContactSheetHasALabelledPictureForEveryPhase) {
         const auto [mean, spread] = stats(layout.tile_height / 2, layout.tile_height);
         const bool black_phase = phase.passes.size() == 1 && phase.passes[0].shader == "black.wgsl";
         if (black_phase) {
-            // Black under the post-processing's grain and the opening overlay: dark, not empty.
+            // Near-black with its faint glow under the opening overlay: dark, not empty.
             EXPECT_LT(mean, 30.0);
         } else {
-            EXPECT_GT(mean, 2.0) << "black";
+            // The grain spares black, so a sparse picture on black (the rain's drops) stays dark.
+            EXPECT_GT(mean, 1.0) << "black";
             EXPECT_GT(spread, 1.0) << "flat";
         }
     }
