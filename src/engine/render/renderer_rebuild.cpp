@@ -105,26 +105,52 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     return message;
 }
 
+std::string name_shader_files(std::string message, const AssetStore& assets,
+                              const SceneConfig& scene) {
+    return name_pass_shader_files(name_builtin_shader_files(std::move(message)), assets, scene);
+}
+
+namespace {
+
+// Runs `work` inside the device's error scopes; a GPU error it caused is thrown as ContentError
+// with its shader places named. A ContentError of its own goes through as it is (the scopes are
+// popped on the way, so nothing a partial build did reaches the uncaptured-error handler).
+template <class Work>
+void within_error_scope(WGPUInstance instance, const RenderKit& kit, const AssetStore& assets,
+                        const SceneConfig& scene, Work&& work) {
+    GpuErrorScope scope(instance, kit.device());
+    work();
+    if (std::optional<std::string> gpu_error = scope.finish()) {
+        throw ContentError(name_shader_files(std::move(*gpu_error), assets, scene));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> build_renderer(WGPUInstance instance, RenderKit& kit,
+                                         const AssetStore& assets, const SceneConfig& scene,
+                                         const RendererBuildOptions& options) {
+    std::unique_ptr<Renderer> renderer;
+    within_error_scope(instance, kit, assets, scene,
+                       [&] { renderer = std::make_unique<Renderer>(kit, assets, scene, options); });
+    return renderer;
+}
+
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
                                  const SceneConfig& scene, MusicAnalysis* music_analysis) {
-    GpuErrorScope scope(instance, kit.device());
     std::unique_ptr<Renderer> renderer;
     std::string error;
     try {
-        renderer = std::make_unique<Renderer>(
-            kit, assets, scene,
-            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
-                                 .music_analysis = music_analysis});
-        prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
-                         kit.queue(), kit.size().width(), kit.size().height());
+        within_error_scope(instance, kit, assets, scene, [&] {
+            renderer = std::make_unique<Renderer>(
+                kit, assets, scene,
+                RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
+                                     .music_analysis = music_analysis});
+            prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
+                             kit.queue(), kit.size().width(), kit.size().height());
+        });
     } catch (const ContentError& content_error) {
         error = content_error.what();
-    }
-    // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
-    std::optional<std::string> gpu_error = scope.finish();
-    if (error.empty() && gpu_error) {
-        error = name_pass_shader_files(name_builtin_shader_files(std::move(*gpu_error)), assets,
-                                       scene);
     }
     if (error.empty()) return {std::move(renderer), {}};
     renderer.reset();

@@ -78,6 +78,7 @@ void PlayerCore::apply_seek() {
             ended_ = std::move(queue_.front());
             queue_.pop_front();
         }
+        played_out_ = queue_.empty();
     }
     publish_position(head_frames_);
     // The burst now starts at the target, as if it had always played from there.
@@ -113,6 +114,7 @@ void PlayerCore::hand_over(SteadyTime when) {
         .delay_ns = published_frames_ > start_frames ? frames_to_ns(published_first_play_) : 0,
         .handed_over = when,
         .seek_generation = seek_applied_,
+        .played_out = played_out_,
     };
     burst_sound_ = published_sound_;
     burst_start_frames_ = published_frames_;
@@ -164,6 +166,7 @@ std::size_t PlayerCore::fill_step(std::size_t frames) {
             }
         }
         playing = !queue_.empty();
+        played_out_ = !playing && ended_ != nullptr;
     }
     // With the queue empty the last value stays: it was published while the sound still had
     // frames ahead, so it is short of the sound's length.
@@ -215,6 +218,11 @@ PlaybackPosition MusicPlayer::position() const { return core_->position(); }
 
 PlaybackPosition MusicPlayer::smooth_position() {
     return smooth_position(std::chrono::steady_clock::now());
+}
+
+bool MusicPlayer::played_out() const {
+    const BurstStamp stamp = core_->burst_stamp();
+    return stamp.seek_generation >= seek_generation_ && stamp.played_out;
 }
 
 PlaybackPosition MusicPlayer::smooth_position(SteadyTime now) {

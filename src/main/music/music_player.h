@@ -105,6 +105,7 @@ private:
     std::optional<std::size_t> burst_first_play_;
     std::size_t published_first_play_ = 0;
     std::uint64_t seek_applied_ = 0;  // generation of the last request applied
+    bool played_out_ = false;         // the queue has run empty after its last sound
 };
 
 class MusicPlayer {
@@ -144,6 +145,11 @@ public:
     // the next sound restarts from zero. This handle is the one reader it stays monotonic for.
     PlaybackPosition smooth_position();
     PlaybackPosition smooth_position(SteadyTime now);
+
+    // True once the music has played to its end (or a seek went past it) and stands there, as
+    // the latest burst saw it; false while a seek is on its way. The position never reaches
+    // the music's length, so this, not a time, tells that the end was reached.
+    bool played_out() const;
 
 private:
     std::shared_ptr<PlayerCore> core_;
