@@ -1110,6 +1110,20 @@ TEST_F(DummyDriver, LoadedMusicStartsLaterAndSeeksWhileStreaming) {
     }
 }
 
+// Seekable music knows its end from the load: a seek past it asks for the end, so the clock
+// never shows a time the music cannot reach, not even before the audio thread takes the seek.
+TEST_F(DummyDriver, ASeekPastTheEndOfSeekableMusicGoesToTheEnd) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    Soundtrack soundtrack =
+        load_music(assets, "music/tone_440hz.mp3", MusicOptions{.start = {}, .seekable = true});
+    MusicPlayer& player = soundtrack.music_player;
+    player.seek(PlaybackPosition{10, 0});
+    const double shown = seconds(player.smooth_position());
+    EXPECT_NEAR(shown, 0.5, 0.01) << "the end of half a second of music";
+    EXPECT_TRUE(wait_for([&] { return player.played_out(); }, std::chrono::seconds(2)));
+    EXPECT_NEAR(seconds(player.position()), shown, 1e-9);
+}
+
 TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {
     for (const bool player_first : {true, false}) {
         SCOPED_TRACE(player_first ? "player first" : "output first");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "main/music/mixer.h"
 
@@ -191,6 +192,7 @@ MusicPlayer& MusicPlayer::operator=(MusicPlayer&& other) noexcept {
         output_ = other.output_;
         seek_generation_ = other.seek_generation_;
         seek_target_ns_ = other.seek_target_ns_;
+        end_frames_ = other.end_frames_;
     }
     return *this;
 }
@@ -209,7 +211,8 @@ bool MusicPlayer::is_paused() const { return core_->paused(); }
 
 void MusicPlayer::seek(PlaybackPosition target) {
     const auto rate = static_cast<std::uint32_t>(output_.sample_rate);
-    const std::uint64_t frames = nearest_frame(target, rate);
+    const std::uint64_t frames = std::min(nearest_frame(target, rate),
+                                          end_frames_.value_or(std::numeric_limits<std::uint64_t>::max()));
     seek_target_ns_ = to_nanoseconds(position_after_frames(frames, rate));
     seek_generation_ = core_->request_seek(frames);
 }

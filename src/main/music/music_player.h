@@ -134,6 +134,9 @@ public:
     // for a sound that cannot seek. The sound's seek runs on the audio thread, so it must be
     // short (a decoded stream is prepared for it: see load_music).
     void seek(PlaybackPosition target);
+    // Where the music (the last sound queued) ends, when the caller knows it: a seek past it then
+    // asks for the end itself, so the clock never shows a time the music cannot reach.
+    void set_end_frames(std::uint64_t frames) { end_frames_ = frames; }
 
     // Elapsed playing time of the sound at the head of the queue; it keeps its last value once
     // the queue has run empty. A copy taken under a lock held only for the copy. Moves in steps
@@ -158,4 +161,5 @@ private:
     // The latest seek until the audio thread's stamps carry it.
     std::uint64_t seek_generation_ = 0;
     std::uint64_t seek_target_ns_ = 0;
+    std::optional<std::uint64_t> end_frames_;
 };
