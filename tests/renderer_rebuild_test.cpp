@@ -127,7 +127,8 @@ TEST(RendererRebuild, AStartUpBuildNamesTheFileAndLineOfAShaderError) {
         {"includes expanded when read",
          [](Assets& a) {
              a.add_text("assets/shaders/include/bad.wgsl", kBroken);
-             a.add_text("assets/shaders/top.wgsl", "// top\n// two\n#include \"include/bad.wgsl\"\n");
+             a.add_text("assets/shaders/top.wgsl",
+                        "// top\n// two\n#include \"include/bad.wgsl\"\n");
          },
          "assets/shaders/include/bad.wgsl:3:37 error: "},
         {"includes expanded by the packer",

@@ -2,7 +2,8 @@
 // over small in-memory file sets, and its line map back to each file; the packer's use of it on
 // a small tree: the blob holds what the run-time expansion makes, the depfile names every file
 // that went in, and an include error fails the packing with its file and line; and the packer
-// and an authoring folder agree on includes in comments and on names that leave the folder. (The shipped
+// and an authoring folder agree on includes in comments and on names that leave the folder.
+// (The shipped
 // shaders as packed against the run-time expansion: asset_store_test; an error in an included
 // file as the compiler reports it: renderer_rebuild_test.)
 #include <fmt/format.h>
@@ -86,7 +87,8 @@ TEST(ShaderIncludes, ExpandsOrNamesTheFaultyLine) {
          "assets/shaders/top.wgsl -> assets/shaders/back.wgsl -> assets/shaders/top.wgsl"},
         {"inside a block comment: text", "/*\n#include \"gone.wgsl\"\n*/\n#include \"a.wgsl\"\n",
          {}, "/*\n#include \"gone.wgsl\"\n*/\nA1\nA2\n", ""},
-        {"block comments nest", "/* /* */\n#include \"gone.wgsl\"\n */ x\n#include \"a.wgsl\"\n", {},
+        {"block comments nest",
+         "/* /* */\n#include \"gone.wgsl\"\n */ x\n#include \"a.wgsl\"\n", {},
          "/* /* */\n#include \"gone.wgsl\"\n */ x\nA1\nA2\n", ""},
         {"a comment opened after code, closed later", "fn f() {} /* x\n#include \"a.wgsl\"\n*/\n",
          {}, "fn f() {} /* x\n#include \"a.wgsl\"\n*/\n", ""},
@@ -258,17 +260,17 @@ TEST(ShaderIncludes, ThePackerAndTheAuthoringFolderAgree) {
     write_text_file(tree.path() / "outside.txt", "OUTSIDE\n");
     write_text_file(tree.path() / "assets/shaders/inc.wgsl", "INC\n");
     write_text_file(tree.path() / "assets/shaders/include/u.wgsl", "U\n#include \"inc.wgsl\"\n");
-    struct Case {
+    struct Agreement {
         const char* what;
         std::string shader;
         const char* error;  // a part of the message both give, or nullptr when both expand
     };
-    const Case cases[] = {
+    const Agreement cases[] = {
         {"in a block comment", "/*\n#include \"include/not_written_yet.wgsl\"\n*/\n", nullptr},
         {"in a nested block comment",
          "/* /* */\n#include \"include/u.wgsl\"\n*/\n#include \"inc.wgsl\"\n", nullptr},
-        {"one file under two spellings", "#include \"include\\u.wgsl\"\n#include \"include/u.wgsl\"\n",
-         nullptr},
+        {"one file under two spellings",
+         "#include \"include\\u.wgsl\"\n#include \"include/u.wgsl\"\n", nullptr},
         {"./", "#include \"inc.wgsl\"\n#include \"./inc.wgsl\"\n",
          "assets/shaders/top.wgsl:2: #include \"./inc.wgsl\": include names are relative"},
         {"../ out of the folder", "\n#include \"../../outside.txt\"\n",
@@ -279,7 +281,7 @@ TEST(ShaderIncludes, ThePackerAndTheAuthoringFolderAgree) {
          "assets/shaders/top.wgsl:1: #include \"INC.wgsl\": no such file"},
     };
     const AssetStore folder = AssetStore::from_directory(tree.path());
-    for (const Case& c : cases) {
+    for (const Agreement& c : cases) {
         SCOPED_TRACE(c.what);
         write_text_file(tree.path() / "assets/shaders/top.wgsl", c.shader);
         std::filesystem::remove(tree.path() / "out.bin");
@@ -287,7 +289,8 @@ TEST(ShaderIncludes, ThePackerAndTheAuthoringFolderAgree) {
             std::string(LUMOX_BINARY_DIR) + "/asset_packer",
             {"--key", LUMOX_ASSET_KEY_HEX, "--shader", "assets/shaders/top.wgsl",
              tree.path().string(), (tree.path() / "out.d").string(),
-             (tree.path() / "assets/shaders/top.wgsl").string(), (tree.path() / "out.bin").string()});
+             (tree.path() / "assets/shaders/top.wgsl").string(),
+             (tree.path() / "out.bin").string()});
         const std::optional<ShaderExpansion> authored = expand_pass_shader(folder, "top.wgsl");
         ASSERT_TRUE(authored.has_value());
         if (c.error == nullptr) {

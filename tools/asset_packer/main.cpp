@@ -2,18 +2,19 @@
 //
 //   asset_packer --key <60 hex digits> [--shader <name> <root> <depfile> [--line-runs <file>]]
 //                <input> <output>
-//   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol> <input> <output.cpp>
+//   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol>
+//                <input> <output.cpp>
 //
 // The first form writes the raw blob (for the assembler's .incbin); the second writes it as a
 // C++ byte array for toolchains without that route. With --shader the input is the pass shader
 // asset <name> ("assets/shaders/a.wgsl"): its #include lines are expanded from the files under
-// <root> (the source tree), read as --assets reads its folder, before packing, so the program never needs an include file, and
-// <depfile> lists every file that went in, so editing one repacks. A missing include or a cycle
-// fails with the including file and line. --line-runs writes where each line of the expanded
-// text came from, as the rows of a C++ array of ShaderLineRun (the generated asset table hands
-// them to the store), so compiler messages name the file and line that hold a place. The blob is
-// unpacked again and compared with
-// the input before anything is written, and the output appears whole or not at all.
+// <root> (the source tree), read as --assets reads its folder, before packing, so the program
+// never needs an include file, and <depfile> lists every file that went in, so editing one
+// repacks. A missing include or a cycle fails with the including file and line. --line-runs
+// writes where each line of the expanded text came from, as the rows of a C++ array of
+// ShaderLineRun (the generated asset table hands them to the store), so compiler messages name
+// the file and line that hold a place. The blob is unpacked again and compared with the input
+// before anything is written, and the output appears whole or not at all.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -211,8 +211,9 @@ bool MusicPlayer::is_paused() const { return core_->paused(); }
 
 void MusicPlayer::seek(PlaybackPosition target) {
     const auto rate = static_cast<std::uint32_t>(output_.sample_rate);
-    const std::uint64_t frames = std::min(nearest_frame(target, rate),
-                                          end_frames_.value_or(std::numeric_limits<std::uint64_t>::max()));
+    const std::uint64_t frames =
+        std::min(nearest_frame(target, rate),
+                 end_frames_.value_or(std::numeric_limits<std::uint64_t>::max()));
     seek_target_ns_ = to_nanoseconds(position_after_frames(frames, rate));
     seek_generation_ = core_->request_seek(frames);
 }

@@ -32,7 +32,9 @@ std::vector<std::string> folders_under(const fs::path& root, const std::string& 
     return folders;
 }
 
-std::vector<std::string> asset_folders(const fs::path& root) { return folders_under(root, "assets"); }
+std::vector<std::string> asset_folders(const fs::path& root) {
+    return folders_under(root, "assets");
+}
 
 #ifdef __linux__
 // Creation only matters for folders (a file counts once it is closed); IN_IGNORED, which the

@@ -22,7 +22,7 @@ std::vector<std::string> hud_lines(const HudState& state) {
     std::vector<std::string> lines;
     std::string time = fmt::format("time {:.2f} s", state.demo_time_seconds);
     if (state.tempo && state.tempo->bpm > 0.0) {
-        if (const std::optional<std::string> bar = bar_beat(state.demo_time_seconds, *state.tempo)) {
+        if (const auto bar = bar_beat(state.demo_time_seconds, *state.tempo)) {
             time += fmt::format("  bar {}", *bar);
         }
     }

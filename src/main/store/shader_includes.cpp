@@ -52,9 +52,9 @@ std::uint32_t comment_depth_after(std::string_view line, std::uint32_t depth) {
     return depth;
 }
 
-// The include name as the store reads it (a backslash read as "/"), or nothing for a name that is not a
-// plain relative one: absolute ("/x", "C:x"), or with an empty, "." or ".." part. The store never
-// resolves such parts, and the packer must not read what the store cannot serve.
+// The include name as the store reads it (a backslash read as "/"), or nothing for a name that
+// is not a plain relative one: absolute ("/x", "C:x"), or with an empty, "." or ".." part. The
+// store never resolves such parts, and the packer must not read what the store cannot serve.
 std::optional<std::string> relative_include_name(std::string_view spelled) {
     std::string name(spelled);
     std::replace(name.begin(), name.end(), '\\', '/');
