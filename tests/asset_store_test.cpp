@@ -429,9 +429,10 @@ TEST_F(EmbeddedStore, EveryPackedShaderMapsItsLinesToTheirFiles) {
         if (!name.starts_with(kShaderIncludeFolder)) continue;
         SCOPED_TRACE(name);
         const std::string shader = name.substr(kShaderIncludeFolder.size());
-        const std::optional<ShaderExpansion> packed = expand_pass_shader(store_, shader);
+        std::optional<ShaderExpansion> packed = expand_pass_shader(store_, shader);
         const std::optional<ShaderExpansion> authored = expand_pass_shader(loose, shader);
         ASSERT_TRUE(packed && packed->shader && authored && authored->shader);
+        ASSERT_TRUE(packed->shader->take_line_runs(store_.line_runs(name)));
         ASSERT_EQ(packed->shader->lines.size(), authored->shader->lines.size());
         for (std::uint32_t line = 1; line <= packed->shader->lines.size(); ++line) {
             const ShaderFilePlace got = packed->shader->place_of(line, 1);

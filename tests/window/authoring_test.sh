@@ -324,8 +324,9 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     local a b
     key h; a="$(last_time)"; sleep 0.5; key h; b="$(last_time)"
     echo "  ($a s, then $b s)"
+    # The lines show hundredths: a time a hair before the end reads as the end.
     awk -v a="$a" -v b="$b" -v lo="$1" -v hi="$2" \
-      'BEGIN { exit !(a >= lo && a < hi && b >= lo && b < hi && a != b) }'
+      'BEGIN { exit !(a >= lo && a <= hi && b >= lo && b <= hi && a != b) }'
   }
   check "Home" key Home
   check "L in a phase starting before 0" key l

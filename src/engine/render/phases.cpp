@@ -36,11 +36,8 @@ std::optional<ShaderExpansion> expand_pass_shader(const AssetStore& assets,
     name += shader;
     const std::optional<std::string> text = assets.read_text(name);
     if (!text) return std::nullopt;
-    ShaderExpansion expansion = expand_shader_includes(
+    return expand_shader_includes(
         name, *text, [&](std::string_view included) { return assets.read_text(included); });
-    // A compiled-in shader was expanded by the packer, which kept its line map.
-    if (expansion.shader) expansion.shader->take_line_runs(assets.line_runs(name));
-    return expansion;
 }
 
 std::string pass_shader_source(const AssetStore& assets, std::string_view shader) {

@@ -54,8 +54,8 @@ void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
                            NamedTargets& named_targets, CacheHolds& holds);
 
 // The asset "assets/shaders/<shader>" with its includes expanded through the store (which the
-// compiled-in store never needs: the packer expanded them, and its line map, which the store
-// keeps, maps each line back to its file); absent when the store has no such text.
+// compiled-in store never needs: the packer expanded them); absent when the store has no such
+// text.
 std::optional<ShaderExpansion> expand_pass_shader(const AssetStore& assets,
                                                   std::string_view shader);
 

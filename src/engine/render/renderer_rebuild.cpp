@@ -11,6 +11,7 @@
 #include "engine/render/phases.h"
 #include "engine/text/text_overlays.h"
 #include "main/base/content_error.h"
+#include "main/store/asset_store.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     for (const PhaseDef& phase : scene.phases) {
         for (const PassDef& pass : phase.passes) {
             if (!mentions_module(message, pass.shader)) continue;
-            const std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
+            std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
             if (!expansion || !expansion->shader) return message;
-            const ExpandedShader& shader = *expansion->shader;
+            ExpandedShader& shader = *expansion->shader;
+            // A compiled-in shader's includes were expanded by the packer, which kept the map.
+            shader.take_line_runs(assets.line_runs(shader.files.front()));
             name_places(message, [&](std::uint32_t line, std::uint32_t column) {
                 const ShaderFilePlace place = shader.place_of(line, column);
                 return fmt::format("{}:{}:{}", place.file, place.line, place.column);

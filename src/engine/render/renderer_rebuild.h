@@ -45,7 +45,8 @@ std::string name_builtin_shader_files(std::string message);
 // The same for a pass shader: the label is the scene's shader name, and each place is mapped
 // through the shader's includes to the file that holds the line, with its own line and column
 // ("assets/shaders/colour.wgsl:3:31 error: ..."). The shader is expanded again from `assets`,
-// which only an error pays for. Any other message is returned as it is.
+// which only an error pays for; a compiled-in one, expanded by the packer, through the line runs
+// the store keeps for it. Any other message is returned as it is.
 std::string name_pass_shader_files(std::string message, const AssetStore& assets,
                                    const SceneConfig& scene);
 
