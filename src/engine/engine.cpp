@@ -110,8 +110,8 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, double start_sec
       // analysis's worker would only slow down.
       music_analysis(start_analysis_or_fatal(assets, scene, start_seconds)),
       renderer(or_fatal([&] {
-          return std::make_unique<Renderer>(
-              kit, assets, scene,
+          return build_renderer(
+              gpu.instance(), kit, assets, scene,
               RendererBuildOptions{.timings = &timings.renderer,
                                    .prepared_images = &images,
                                    .music_analysis = music_analysis.get()});

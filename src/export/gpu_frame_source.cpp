@@ -10,6 +10,7 @@
 #include "engine/render/music_inputs.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/renderer_rebuild.h"
 #include "main/base/content_error.h"
 #include "main/base/fatal.h"
 #include "main/music/music_analysis.h"
@@ -32,8 +33,8 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     music_analysis_ = start_music_analysis(assets, scene, 0.0, analysis_error);
     if (!analysis_error.empty()) fatal(analysis_error);
     renderer_ = or_fatal([&] {
-        return std::make_unique<Renderer>(
-            *kit_, assets, scene,
+        return build_renderer(
+            gpu_->instance(), *kit_, assets, scene,
             RendererBuildOptions{.music_analysis = music_analysis_.get()});
     });
     const std::uint32_t render_width = render_size.width();

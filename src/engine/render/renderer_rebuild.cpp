@@ -11,6 +11,7 @@
 #include "engine/render/phases.h"
 #include "engine/text/text_overlays.h"
 #include "main/base/content_error.h"
+#include "main/store/asset_store.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     for (const PhaseDef& phase : scene.phases) {
         for (const PassDef& pass : phase.passes) {
             if (!mentions_module(message, pass.shader)) continue;
-            const std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
+            std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
             if (!expansion || !expansion->shader) return message;
-            const ExpandedShader& shader = *expansion->shader;
+            ExpandedShader& shader = *expansion->shader;
+            // A compiled-in shader's includes were expanded by the packer, which kept the map.
+            shader.take_line_runs(assets.line_runs(shader.files.front()));
             name_places(message, [&](std::uint32_t line, std::uint32_t column) {
                 const ShaderFilePlace place = shader.place_of(line, column);
                 return fmt::format("{}:{}:{}", place.file, place.line, place.column);
@@ -105,26 +108,52 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     return message;
 }
 
+std::string name_shader_files(std::string message, const AssetStore& assets,
+                              const SceneConfig& scene) {
+    return name_pass_shader_files(name_builtin_shader_files(std::move(message)), assets, scene);
+}
+
+namespace {
+
+// Runs `work` inside the device's error scopes; a GPU error it caused is thrown as ContentError
+// with its shader places named. A ContentError of its own goes through as it is (the scopes are
+// popped on the way, so nothing a partial build did reaches the uncaptured-error handler).
+template <class Work>
+void within_error_scope(WGPUInstance instance, const RenderKit& kit, const AssetStore& assets,
+                        const SceneConfig& scene, Work&& work) {
+    GpuErrorScope scope(instance, kit.device());
+    work();
+    if (std::optional<std::string> gpu_error = scope.finish()) {
+        throw ContentError(name_shader_files(std::move(*gpu_error), assets, scene));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> build_renderer(WGPUInstance instance, RenderKit& kit,
+                                         const AssetStore& assets, const SceneConfig& scene,
+                                         const RendererBuildOptions& options) {
+    std::unique_ptr<Renderer> renderer;
+    within_error_scope(instance, kit, assets, scene,
+                       [&] { renderer = std::make_unique<Renderer>(kit, assets, scene, options); });
+    return renderer;
+}
+
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
                                  const SceneConfig& scene, MusicAnalysis* music_analysis) {
-    GpuErrorScope scope(instance, kit.device());
     std::unique_ptr<Renderer> renderer;
     std::string error;
     try {
-        renderer = std::make_unique<Renderer>(
-            kit, assets, scene,
-            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
-                                 .music_analysis = music_analysis});
-        prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
-                         kit.queue(), kit.size().width(), kit.size().height());
+        within_error_scope(instance, kit, assets, scene, [&] {
+            renderer = std::make_unique<Renderer>(
+                kit, assets, scene,
+                RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
+                                     .music_analysis = music_analysis});
+            prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
+                             kit.queue(), kit.size().width(), kit.size().height());
+        });
     } catch (const ContentError& content_error) {
         error = content_error.what();
-    }
-    // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
-    std::optional<std::string> gpu_error = scope.finish();
-    if (error.empty() && gpu_error) {
-        error = name_pass_shader_files(name_builtin_shader_files(std::move(*gpu_error)), assets,
-                                       scene);
     }
     if (error.empty()) return {std::move(renderer), {}};
     renderer.reset();

@@ -1,6 +1,8 @@
-// A renderer built for authoring mode's reloads: the same constructor the Engine's start-up runs,
-// inside the device's error scopes, so a shader that does not compile or a pipeline that does not
-// validate becomes a message instead of reaching the fatal uncaptured-error handler. A problem
+// Renderers built inside the device's error scopes, so a shader that does not compile or a
+// pipeline that does not validate becomes a message, with every WGSL place in it named by the
+// file and line that hold it, instead of reaching the uncaptured-error handler (which names no
+// file). The start-up and the export build theirs so (build_renderer) and end the program with
+// that message; authoring mode's reloads (rebuild_renderer) keep going. A problem
 // with the content (ContentError: a damaged font, a texture name without a file name) becomes a
 // message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
 // once before the renderer is handed over, so such a scene is refused here rather than at a frame.
@@ -22,6 +24,12 @@ struct RebuiltRenderer {
     std::string error;                   // the first error's text otherwise
 };
 
+// The Renderer made from `scene`, or ContentError with the first GPU error's message, its WGSL
+// places named (name_shader_files), or with the renderer's own content error.
+std::unique_ptr<Renderer> build_renderer(WGPUInstance instance, RenderKit& kit,
+                                         const AssetStore& assets, const SceneConfig& scene,
+                                         const RendererBuildOptions& options);
+
 // `music_analysis` as in RendererBuildOptions.
 RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
                                  const SceneConfig& scene,
@@ -37,6 +45,11 @@ std::string name_builtin_shader_files(std::string message);
 // The same for a pass shader: the label is the scene's shader name, and each place is mapped
 // through the shader's includes to the file that holds the line, with its own line and column
 // ("assets/shaders/colour.wgsl:3:31 error: ..."). The shader is expanded again from `assets`,
-// which only an error pays for. Any other message is returned as it is.
+// which only an error pays for; a compiled-in one, expanded by the packer, through the line runs
+// the store keeps for it. Any other message is returned as it is.
 std::string name_pass_shader_files(std::string message, const AssetStore& assets,
                                    const SceneConfig& scene);
+
+// Both of the above: what every report of a GPU error from building a renderer goes through.
+std::string name_shader_files(std::string message, const AssetStore& assets,
+                              const SceneConfig& scene);

@@ -16,9 +16,7 @@
 
 namespace {
 
-void seek(Engine& engine, double seconds) {
-    engine.seek(from_nanoseconds(static_cast<std::uint64_t>(seconds * 1e9 + 0.5)));
-}
+void seek(Engine& engine, double seconds) { engine.seek(seek_position(seconds)); }
 
 }  // namespace
 
@@ -91,7 +89,8 @@ void AuthoringSession::render(Engine& engine) {
 
     double shown = demo_time_seconds(engine.music_player.smooth_position());
     if (loop_) {
-        const LoopFrame frame = loop_frame(shown, *loop_, loop_seek_pending_);
+        const LoopFrame frame =
+            loop_frame(shown, *loop_, loop_seek_pending_, engine.music_player.played_out());
         if (frame.seek_to_start) seek(engine, loop_->start_seconds);
         loop_seek_pending_ = frame.seek_pending;
         shown = frame.shown_seconds;
@@ -105,7 +104,9 @@ void AuthoringSession::render(Engine& engine) {
 
 double AuthoringSession::shown_time(Engine& engine) const {
     const double now = demo_time_seconds(engine.music_player.smooth_position());
-    return loop_ ? loop_frame(now, *loop_, loop_seek_pending_).shown_seconds : now;
+    return loop_ ? loop_frame(now, *loop_, loop_seek_pending_, engine.music_player.played_out())
+                       .shown_seconds
+                 : now;
 }
 
 std::vector<std::string> AuthoringSession::hud(Engine& engine, double shown_seconds) const {
