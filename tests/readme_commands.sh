@@ -14,10 +14,10 @@ set -u
 full=false
 if [ "${1:-}" = "--full" ]; then full=true; shift; fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-lumox="${1:-$repo/build-release/bin/lumox}"
+lumox="$(realpath "${1:-$repo/build-release/bin/lumox}")"
 . "$repo/tests/window/script_checks.sh"
 
-window_wait=180
+window_wait=600  # start-up on a loaded machine without a GPU can take minutes
 if $full; then window_wait=3600; fi  # run-demo.sh installs and builds before the window shows
 
 # The lines of the sh blocks in the three sections, one command a line (comments dropped).
@@ -79,28 +79,29 @@ while IFS= read -r line; do
   esac
   echo "--- $line"
   failures_before=$failures
-  case " $line " in
-    *" --help "*|*" --export "*|*" --contact-sheet "*|mkdir\ *|convert\ *) live=false ;;
-    build-release/bin/lumox*|tools/run-demo.sh*) live=true ;;
-    *) live=false ;;
-  esac
+  live=false
+  case "$line" in build-release/bin/lumox*|tools/run-demo.sh*) live=true ;; esac
+  case " $line " in *" --help "*|*" --export "*|*" --contact-sheet "*) live=false ;; esac
   (cd "$here" && exec bash -c "exec $command") </dev/null >"$work/out" 2>"$work/err" &
   app_pid=$!
+  limit=1800
   if $live; then
+    limit=120  # after Escape
     if wait_window "$app_pid"; then
       check "its window shows" true
-      sleep 2
       id="$(xdotool search --onlyvisible --name '^qvx\^lumox$' | head -n1)"
+      xdotool windowfocus --sync "$id" 2>/dev/null
       xdotool key --window "$id" Escape 2>/dev/null
     else
       check "its window shows" false
+      limit=0
     fi
   fi
-  if wait_exit "$app_pid" 1800; then
+  if wait_exit "$app_pid" "$limit"; then
     app_pid=""
     check "it ends with status 0 (got $status)" test "$status" -eq 0
   else
-    check "it ends within 30 minutes" false
+    check "it ends within $limit s" false
   fi
   case "$line" in
     *" --help"*) check "it prints the usage line first" \
