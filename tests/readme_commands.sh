@@ -14,7 +14,7 @@ set -u
 full=false
 if [ "${1:-}" = "--full" ]; then full=true; shift; fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-lumox="$(realpath "${1:-$repo/build-release/bin/lumox}")"
+lumox="$(realpath -m "${1:-$repo/build-release/bin/lumox}")"
 . "$repo/tests/window/script_checks.sh"
 
 window_wait=600  # start-up on a loaded machine without a GPU can take minutes
