@@ -174,10 +174,11 @@ std::vector<std::uint8_t> expand_shader(const Options& options,
 int check_scene(std::span<char*> args) {
     if (args.size() < 2) fatal(kUsage);
     const std::filesystem::path scene_path = std::filesystem::path(args[0]) / "assets/scene.yml";
-    const std::optional<std::string> scene = read_text_file(scene_path);
-    if (!scene) fatal(fmt::format("asset_packer: cannot read {}", scene_path.string()));
+    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(scene_path);
+    if (!bytes) fatal(fmt::format("asset_packer: cannot read {}", scene_path.string()));
     const std::set<std::string> names(args.begin() + 2, args.end());
-    const std::vector<std::string> problems = check_scene_files(*scene, names);
+    const std::vector<std::string> problems =
+        check_scene_files(std::string(bytes->begin(), bytes->end()), names);
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "%s\n", problem.c_str());
     }
