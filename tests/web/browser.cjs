@@ -65,8 +65,9 @@ function chromiumPath() {
   return found;
 }
 
-// Launches headless Chromium with a fresh profile; `webgpu: false` leaves out the GPU flags.
-async function launchChromium({webgpu = true} = {}) {
+// Launches headless Chromium with a fresh profile; `webgpu: false` leaves out the GPU flags,
+// `args` adds flags of a test's own.
+async function launchChromium({webgpu = true, args = []} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
@@ -77,6 +78,7 @@ async function launchChromium({webgpu = true} = {}) {
       '--no-sandbox',
       ...(webgpu ? kWebGpuFlags : []),
       ...kQuietFlags,
+      ...args,
       `--user-data-dir=${profile}`,
       'about:blank',
     ],

@@ -1,0 +1,217 @@
+// The page around the demo: the start screen with its progress bar, the gesture that starts the
+// music and asks for full-screen, the keys, the canvas's size, and the frame callback that asks
+// the picture for the music clock's time.
+//
+// What the wasm start-up calls (all on window.lumox):
+//   progress(stage, fraction)  stage one of kStages, fraction 0 to 1
+//   print(line), printErr(line) the program's console lines: on the page and in the console
+//   fail(message)               the demo cannot run: the message replaces the start prompt
+//   ready()                     everything is prepared: the start prompt shows
+//   setHost({frame(demoSeconds), start(startSeconds), stop()})
+//                               the picture: frame() once per animation frame while playing,
+//                               start() at each start (from cleared buffers), stop() at Escape
+// The program's arguments are window.Module.arguments (set here before any wasm loads), built
+// from the query by page_arguments.js; its stdout and stderr go to print and printErr.
+//
+// Until the engine plugs in, stand_in_frame.js is the host. One page, one thread.
+
+import {MusicClock} from './music_clock_web.js';
+import {defaultRenderHeight, queryToArguments} from './page_arguments.js';
+import {StandInHost, standInStartSeconds} from './stand_in_frame.js';
+
+// What the page prepares behind the start screen, with each step's share of the bar.
+const kStages = new Map([
+  ['wasm', 0.25], ['scene', 0.05], ['images', 0.15], ['pipelines', 0.15], ['fonts', 0.05],
+  ['music', 0.25], ['analysis', 0.10],
+]);
+const kNoWebGpu = 'qvx^lumox needs WebGPU, which this browser does not offer. It runs in ' +
+  'Chrome and Edge 113 or later (Windows, macOS, ChromeOS; Android 121 or later), ' +
+  'Safari 26 or later, and Firefox 141 or later on Windows.';
+
+const element = (id) => document.getElementById(id);
+
+class Page {
+  clock = null;
+  host = null;
+  state = 'loading';  // loading, ready, playing, failed
+  offsetMs = 0;
+  startSeconds = 0;
+  lastFrame = null;    // {performanceMs, demoSeconds} of the last drawn frame
+  #done = new Map();
+  #frameRequest = 0;
+  #leavingFullscreen = false;  // the page itself is leaving full-screen (the F key)
+
+  progress(stage, fraction) {
+    if (!kStages.has(stage)) throw new Error(`unknown start-up stage: ${stage}`);
+    this.#done.set(stage, Math.min(1, Math.max(0, fraction)));
+    let total = 0;
+    for (const [name, share] of kStages) total += share * (this.#done.get(name) || 0);
+    const percent = Math.round(100 * total);
+    element('progress-fill').style.width = `${percent}%`;
+    element('progress').setAttribute('aria-valuenow', String(percent));
+    element('stage-label').textContent = fraction < 1 ? stage : '';
+  }
+
+  print(line) {
+    console.log(line);
+    this.#show(line);
+  }
+
+  printErr(line) {
+    console.error(line);
+    this.#show(line);
+  }
+
+  fail(message) {
+    this.state = 'failed';
+    console.error(message);
+    cancelAnimationFrame(this.#frameRequest);
+    element('start-screen').hidden = false;
+    element('start-prompt').hidden = true;
+    element('progress').hidden = true;
+    element('stage-label').textContent = '';
+    const shown = element('stage-label');
+    shown.className = 'failure';
+    shown.textContent = message;
+  }
+
+  setHost(host) { this.host = host; }
+
+  ready() {
+    if (this.state !== 'loading') return;
+    this.state = 'ready';
+    element('stage-label').textContent = '';
+    element('start-prompt').hidden = false;
+  }
+
+  async start() {
+    if (this.state !== 'ready') return;
+    this.state = 'playing';
+    element('start-screen').hidden = true;
+    // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
+    document.documentElement.requestFullscreen?.().catch(() => {});
+    this.host.start(this.startSeconds);
+    await this.clock.play(this.startSeconds);
+    this.#frameRequest = requestAnimationFrame(this.#frame);
+  }
+
+  stop() {
+    if (this.state !== 'playing') return;
+    this.state = 'ready';
+    cancelAnimationFrame(this.#frameRequest);
+    this.clock.stop();
+    this.host.stop();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    element('start-screen').hidden = false;
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) {
+      this.#leavingFullscreen = true;
+      document.exitFullscreen().catch(() => { this.#leavingFullscreen = false; });
+    } else {
+      document.documentElement.requestFullscreen?.().catch(() => {});
+    }
+  }
+
+  // Leaving full-screen without the page asking (Escape, the browser's controls) stops the demo.
+  onFullscreenChange() {
+    if (document.fullscreenElement) return;
+    if (this.#leavingFullscreen) {
+      this.#leavingFullscreen = false;
+      return;
+    }
+    this.stop();
+  }
+
+  onKey(event) {
+    if (this.state === 'ready') {
+      if (['Escape', 'Tab', 'MetaLeft', 'MetaRight', 'AltLeft', 'AltRight', 'ControlLeft',
+           'ControlRight', 'ShiftLeft', 'ShiftRight'].includes(event.code)) return;
+      event.preventDefault();
+      this.start();
+      return;
+    }
+    if (this.state !== 'playing') return;
+    if (event.code === 'Escape') this.stop();
+    else if (event.code === 'KeyF') this.toggleFullscreen();
+    else if (event.code === 'KeyS') console.log("'s' key pressed");
+    else return;
+    event.preventDefault();
+  }
+
+  // Each animation frame reads the clock, never counts frames; a tab that was hidden resumes at
+  // the music's current position.
+  #frame = (performanceMs) => {
+    if (this.state !== 'playing') return;
+    const now = performance.now();
+    const demoSeconds = this.clock.position(now) - this.offsetMs / 1000;
+    this.host.frame(demoSeconds);
+    this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
+    this.#frameRequest = requestAnimationFrame(this.#frame);
+  };
+
+  #show(line) {
+    const box = element('messages');
+    box.hidden = false;
+    box.textContent += (box.textContent ? '\n' : '') + line;
+  }
+}
+
+// The canvas's backing store follows its CSS box in device pixels, through resizes and changes
+// of devicePixelRatio (a window dragged to another display, zoom).
+function followDevicePixels(canvas) {
+  const observer = new ResizeObserver(([entry]) => {
+    const box = entry.devicePixelContentBoxSize?.[0];
+    const width = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
+    const height = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+    if (width > 0 && height > 0 && (canvas.width !== width || canvas.height !== height)) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  });
+  try {
+    observer.observe(canvas, {box: 'device-pixel-content-box'});
+  } catch {
+    observer.observe(canvas);  // browsers without device-pixel boxes
+  }
+}
+
+async function main() {
+  const page = new Page();
+  window.lumox = page;
+  const query = queryToArguments(location.search,
+                                 defaultRenderHeight(screen.height, devicePixelRatio));
+  page.offsetMs = query.offsetMs;
+  for (const message of query.messages) page.printErr(message);
+  window.Module = Object.assign(window.Module || {}, {
+    arguments: query.arguments,
+    print: (line) => page.print(line),
+    printErr: (line) => page.printErr(line),
+  });
+
+  const canvas = element('picture');
+  followDevicePixels(canvas);
+  document.addEventListener('keydown', (event) => page.onKey(event));
+  element('start-screen').addEventListener('click', () => page.start());
+  document.addEventListener('fullscreenchange', () => page.onFullscreenChange());
+
+  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter().catch(() => null) : null;
+  if (!adapter) {
+    page.fail(kNoWebGpu);
+    return;
+  }
+  page.startSeconds = standInStartSeconds(query.arguments);
+  page.setHost(new StandInHost(canvas));
+  for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts']) page.progress(stage, 1);
+  page.clock = new MusicClock();
+  await page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  page.progress('analysis', 1);
+  page.ready();
+}
+
+main().catch((error) => {
+  const message = error && error.message ? error.message : String(error);
+  if (window.lumox) window.lumox.fail(message);
+  else document.body.textContent = message;
+});
