@@ -116,20 +116,18 @@ export class MusicClock {
   }
 
   // The raw burst stamp at this moment, as the native player publishes it:
-  // {sound, endSeconds, advanceSeconds, handedOverMs}. endSeconds is the music position heard
-  // at performance time handedOverMs; advanceSeconds how far it moved since the previous stamp.
+  // {sound, endSeconds, advanceSeconds, handedOverMs}. The output timestamp says which music is
+  // heard at performance time handedOverMs; that is the start of the burst, which is expected to
+  // move the position as far as the previous one did (advanceSeconds), to endSeconds.
   stamp() {
     const heard = this.#heardContextTime();
-    const duration = this.durationSeconds;
-    const music = (contextTime) =>
-      Math.min(duration, this.#startSeconds + Math.max(0, contextTime - this.#startContextTime));
-    const endSeconds = this.#source ? music(heard.contextTime) : this.#startSeconds;
     const last = this.#lastStamp;
     if (last && last.sound === this.#sound && last.handedOverMs === heard.performanceMs) return last;
-    const advanceSeconds = last && last.sound === this.#sound ? Math.max(0, endSeconds - last.endSeconds)
-                                                            : 0;
-    this.#lastStamp = {sound: this.#sound, endSeconds, advanceSeconds,
-                       handedOverMs: heard.performanceMs};
+    const startSeconds = this.#source ? this.#musicAt(heard.contextTime) : this.#startSeconds;
+    const moved = last && last.sound === this.#sound ? Math.max(0, startSeconds - last.heardSeconds) : 0;
+    const endSeconds = Math.min(this.durationSeconds, startSeconds + moved);
+    this.#lastStamp = {sound: this.#sound, heardSeconds: startSeconds, endSeconds,
+                       advanceSeconds: endSeconds - startSeconds, handedOverMs: heard.performanceMs};
     return this.#lastStamp;
   }
 
@@ -151,6 +149,13 @@ export class MusicClock {
     }
     const {outputLatency, baseLatency} = this.latency();
     return {contextTime: context.currentTime - outputLatency - baseLatency, performanceMs: performance.now()};
+  }
+
+  // The music position that plays at `contextTime`: the start position until the first sample,
+  // the last sample's once the music has ended (the demo goes on; the picture keeps its last time).
+  #musicAt(contextTime) {
+    return Math.min(this.durationSeconds,
+                    this.#startSeconds + Math.max(0, contextTime - this.#startContextTime));
   }
 
   #startSound(startSeconds) {

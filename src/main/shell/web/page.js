@@ -36,7 +36,8 @@ class Page {
   state = 'loading';  // loading, ready, playing, failed
   offsetMs = 0;
   startSeconds = 0;
-  lastFrame = null;    // {performanceMs, demoSeconds} of the last drawn frame
+  firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
+  lastFrame = null;    // the same of the last drawn frame
   #done = new Map();
   #frameRequest = 0;
   #leavingFullscreen = false;  // the page itself is leaving full-screen (the F key)
@@ -87,6 +88,8 @@ class Page {
   async start() {
     if (this.state !== 'ready') return;
     this.state = 'playing';
+    this.firstFrame = null;
+    this.lastFrame = null;
     element('start-screen').hidden = true;
     // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
     document.documentElement.requestFullscreen?.().catch(() => {});
@@ -148,6 +151,7 @@ class Page {
     const demoSeconds = this.clock.position(now) - this.offsetMs / 1000;
     this.host.frame(demoSeconds);
     this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
+    this.firstFrame ??= this.lastFrame;
     this.#frameRequest = requestAnimationFrame(this.#frame);
   };
 
