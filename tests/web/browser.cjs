@@ -35,6 +35,9 @@ const kContentTypes = {
   '.wasm': 'application/wasm',
   '.json': 'application/json',
   '.txt': 'text/plain; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.mp3': 'audio/mpeg',
+  '.ico': 'image/vnd.microsoft.icon',
 };
 
 // Serves the files under `root` (nothing above it) on 127.0.0.1 at a free port.

@@ -180,6 +180,63 @@ test('failures are shown on the page', async () => {
   }
 });
 
+test('the canvas is the largest 21:9 box in the window, at its device pixels', async () => {
+  const {page, log} = await openDemo();
+  const cases = [
+    {width: 800, height: 600, ratio: 1, canvas: [800, 343]},
+    {width: 800, height: 600, ratio: 2, canvas: [1600, 686]},
+    {width: 1000, height: 300, ratio: 1, canvas: [700, 300]},
+    {width: 1000, height: 300, ratio: 1.5, canvas: [1050, 450]},
+    {width: 2520, height: 1080, ratio: 1, canvas: [2520, 1080]},
+  ];
+  await withLog(log, async () => {
+    await startDemo(page);
+    for (const c of cases) {
+      await page.setViewport({width: c.width, height: c.height, deviceScaleFactor: c.ratio});
+      // The observer reports after layout, the ratio is checked at the next frame: two frames.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+          () => requestAnimationFrame(resolve))));
+      const size = await page.evaluate(() => [document.getElementById('picture').width,
+                                              document.getElementById('picture').height]);
+      const name = `${c.width} x ${c.height} at ${c.ratio}`;
+      assert.ok(Math.abs(size[0] - c.canvas[0]) <= 1 && Math.abs(size[1] - c.canvas[1]) <= 1,
+                `${name}: ${size} instead of ${c.canvas}`);
+    }
+  });
+  await page.close();
+});
+
+test('a click starts, a refused full-screen plays in the page, the end of the music is not the end',
+     async () => {
+  const {page, log} = await openPage(chrome.browser);
+  await page.evaluateOnNewDocument(() => {
+    Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('not allowed'));
+  });
+  await page.goto(`${server.url}index.html?start=227.5`);
+  await page.waitForFunction(() => window.lumox && window.lumox.state === 'ready',
+                             {timeout: kTimeoutMs});
+  await withLog(log, async () => {
+    await page.click('#start-screen');
+    await page.waitForFunction(() => lumox.state === 'playing' && lumox.lastFrame,
+                               {timeout: kTimeoutMs});
+    await sleep(1500);
+    const ended = await page.evaluate(() => ({
+      duration: lumox.clock.durationSeconds,
+      frame: lumox.lastFrame,
+      now: performance.now(),
+      fullscreen: document.fullscreenElement !== null,
+      state: lumox.state,
+    }));
+    assert.equal(ended.state, 'playing');
+    assert.equal(ended.fullscreen, false);
+    assert.ok(ended.now - ended.frame.performanceMs < 200, 'frames go on after the music');
+    assert.equal(ended.frame.demoSeconds, ended.duration, 'the picture keeps the last time');
+    await page.keyboard.press('Escape');
+    assert.equal((await state(page)).state, 'ready');
+  });
+  await page.close();
+});
+
 test('over 10 s of play the demo time advances with performance.now() within a frame', async () => {
   const {page, log} = await openDemo('?start=20');
   await withLog(log, async () => {

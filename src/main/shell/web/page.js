@@ -38,6 +38,7 @@ class Page {
   startSeconds = 0;
   firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
   lastFrame = null;    // the same of the last drawn frame
+  followRatio = () => {};  // keeps the canvas at the display's device pixels
   #done = new Map();
   #frameRequest = 0;
   #leavingFullscreen = false;  // the page itself is leaving full-screen (the F key)
@@ -147,6 +148,7 @@ class Page {
   // the music's current position.
   #frame = (performanceMs) => {
     if (this.state !== 'playing') return;
+    this.followRatio();
     const now = performance.now();
     const demoSeconds = this.clock.position(now) - this.offsetMs / 1000;
     this.host.frame(demoSeconds);
@@ -163,22 +165,35 @@ class Page {
 }
 
 // The canvas's backing store follows its CSS box in device pixels, through resizes and changes
-// of devicePixelRatio (a window dragged to another display, zoom).
+// of devicePixelRatio (a window dragged to another display, zoom). Returns a check of the ratio
+// for each frame.
 function followDevicePixels(canvas) {
-  const observer = new ResizeObserver(([entry]) => {
-    const box = entry.devicePixelContentBoxSize?.[0];
-    const width = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
-    const height = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+  const apply = (width, height) => {
     if (width > 0 && height > 0 && (canvas.width !== width || canvas.height !== height)) {
       canvas.width = width;
       canvas.height = height;
     }
+  };
+  const observer = new ResizeObserver(([entry]) => {
+    const box = entry.devicePixelContentBoxSize?.[0];
+    if (box) apply(box.inlineSize, box.blockSize);
+    else apply(Math.round(entry.contentRect.width * devicePixelRatio),
+               Math.round(entry.contentRect.height * devicePixelRatio));
   });
   try {
     observer.observe(canvas, {box: 'device-pixel-content-box'});
   } catch {
     observer.observe(canvas);  // browsers without device-pixel boxes
   }
+  // Not every browser reports a new ratio alone (the CSS box stays) through the observer, nor
+  // through a resolution media query (an emulated ratio): each frame compares it.
+  let ratio = devicePixelRatio;
+  return () => {
+    if (devicePixelRatio === ratio) return;
+    ratio = devicePixelRatio;
+    const box = canvas.getBoundingClientRect();
+    apply(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  };
 }
 
 async function main() {
@@ -195,7 +210,7 @@ async function main() {
   });
 
   const canvas = element('picture');
-  followDevicePixels(canvas);
+  page.followRatio = followDevicePixels(canvas);
   document.addEventListener('keydown', (event) => page.onKey(event));
   element('start-screen').addEventListener('click', () => page.start());
   document.addEventListener('fullscreenchange', () => page.onFullscreenChange());
