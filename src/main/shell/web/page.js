@@ -6,14 +6,19 @@
 //   progress(stage, fraction)  stage one of kStages, fraction 0 to 1
 //   print(line), printErr(line) the program's console lines: on the page and in the console
 //   fail(message)               the demo cannot run: the message replaces the start prompt
-//   ready()                     everything is prepared: the start prompt shows
-//   setHost({frame(demoSeconds), start(startSeconds), stop()})
-//                               the picture: frame() once per animation frame while playing,
-//                               start() at each start (from cleared buffers), stop() at Escape
-// The program's arguments are window.Module.arguments (set here before any wasm loads), built
-// from the query by page_arguments.js; its stdout and stderr go to print and printErr.
-//
-// Until the engine plugs in, stand_in_frame.js is the host. One page, one thread.
+//   setHost({start(), frame(performanceMs), stop()})
+//                               the program is ready: start() at each gesture starts the music
+//                               (lumox.clock.play at its --start) and clears the buffers;
+//                               frame() once per animation frame draws and returns the demo
+//                               time it drew (the clock's, less lumox.offsetMs); stop() at
+//                               Escape stops the music
+//   clock                       the MusicClock (music_clock_web.js), decoded behind the start
+//                               screen; the program's audio output plays and reads it
+//   offsetMs                    ?offset=, how far the picture trails the clock
+// The program is lumox.js (emscripten's output, beside lumox.wasm). Its arguments are
+// window.Module.arguments, set here before it loads, built from the query by page_arguments.js;
+// its stdout and stderr go to print and printErr; an abort shows its reason. A site without
+// lumox.js runs stand_in_frame.js as the host. One page, one thread.
 
 import {MusicClock} from './music_clock_web.js';
 import {defaultRenderHeight, queryToArguments} from './page_arguments.js';
@@ -28,6 +33,8 @@ const kNoWebGpu = 'qvx^lumox needs WebGPU, which this browser does not offer. It
   'Chrome and Edge 113 or later (Windows, macOS, ChromeOS; Android 121 or later), ' +
   'Safari 26 or later, and Firefox 141 or later on Windows.';
 
+const kProgram = 'lumox.js';
+
 const element = (id) => document.getElementById(id);
 
 class Page {
@@ -35,7 +42,6 @@ class Page {
   host = null;
   state = 'loading';  // loading, ready, playing, failed
   offsetMs = 0;
-  startSeconds = 0;
   firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
   lastFrame = null;    // the same of the last drawn frame
   followRatio = () => {};  // keeps the canvas at the display's device pixels
@@ -77,10 +83,14 @@ class Page {
     shown.textContent = message;
   }
 
-  setHost(host) { this.host = host; }
+  setHost(host) {
+    this.host = host;
+    this.checkReady();
+  }
 
-  ready() {
-    if (this.state !== 'loading') return;
+  // The start prompt shows once the program is ready and the music decoded.
+  checkReady() {
+    if (this.state !== 'loading' || !this.host || !this.clock?.loaded) return;
     this.state = 'ready';
     element('stage-label').textContent = '';
     element('start-prompt').hidden = false;
@@ -94,8 +104,7 @@ class Page {
     element('start-screen').hidden = true;
     // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
     document.documentElement.requestFullscreen?.().catch(() => {});
-    this.host.start(this.startSeconds);
-    await this.clock.play(this.startSeconds);
+    await this.host.start();
     this.#frameRequest = requestAnimationFrame(this.#frame);
   }
 
@@ -103,7 +112,6 @@ class Page {
     if (this.state !== 'playing') return;
     this.state = 'ready';
     cancelAnimationFrame(this.#frameRequest);
-    this.clock.stop();
     this.host.stop();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     element('start-screen').hidden = false;
@@ -150,8 +158,7 @@ class Page {
     if (this.state !== 'playing') return;
     this.followRatio();
     const now = performance.now();
-    const demoSeconds = this.clock.position(now) - this.offsetMs / 1000;
-    this.host.frame(demoSeconds);
+    const demoSeconds = this.host.frame(now);
     this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
     this.firstFrame ??= this.lastFrame;
     this.#frameRequest = requestAnimationFrame(this.#frame);
@@ -220,13 +227,41 @@ async function main() {
     page.fail(kNoWebGpu);
     return;
   }
-  page.startSeconds = standInStartSeconds(query.arguments);
-  page.setHost(new StandInHost(canvas));
-  for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts']) page.progress(stage, 1);
   page.clock = new MusicClock();
-  await page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
-  page.progress('analysis', 1);
-  page.ready();
+  const music = page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  if (!await loadProgram(page)) {
+    for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis']) {
+      page.progress(stage, 1);
+    }
+    page.host = new StandInHost(canvas, page.clock, standInStartSeconds(query.arguments),
+                                page.offsetMs);
+  }
+  await music;
+  page.checkReady();
+}
+
+// Loads the program (lumox.js and its wasm) when the site has one; false when it has none.
+async function loadProgram(page) {
+  const probe = await fetch(kProgram, {method: 'HEAD'}).catch(() => null);
+  if (!probe || probe.status === 404) return false;
+  Object.assign(window.Module, {
+    onRuntimeInitialized: () => page.progress('wasm', 1),
+    onAbort: (what) => page.fail(`The demo stopped: ${what}`),
+  });
+  const script = document.createElement('script');
+  script.src = kProgram;
+  script.onerror = () => page.fail(`The demo's program (${kProgram}) did not load.`);
+  document.head.append(script);
+  return true;
+}
+
+// An error before the demo is ready would otherwise leave the start screen waiting.
+for (const event of ['error', 'unhandledrejection']) {
+  window.addEventListener(event, (report) => {
+    if (window.lumox?.state !== 'loading') return;
+    const error = report.error || report.reason;
+    window.lumox.fail(error?.message || report.message || String(error));
+  });
 }
 
 main().catch((error) => {

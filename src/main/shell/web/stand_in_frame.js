@@ -1,23 +1,38 @@
-// A stand-in for the engine's picture until the wasm engine plugs in: draws the demo time and a
+// A stand-in for the engine until the wasm engine plugs in: plays the music from its start,
+// reads the clock as the engine will (less the picture's offset) and draws the demo time and a
 // bar that sweeps once a second into the canvas with the 2D API, so the page's clock, keys and
-// letterbox can be seen and tested. The engine's host replaces this file's StandInHost (see
-// page.js, setHost); nothing else in the page depends on it.
+// letterbox can be seen and tested. The engine's host replaces this file (see page.js,
+// setHost); nothing else in the page depends on it.
 
 const kBeatSeconds = 0.5;  // the soundtrack's 120 BPM
 
 export class StandInHost {
   #canvas;
   #context;
+  #clock;
+  #startSeconds;
+  #offsetSeconds;
 
-  constructor(canvas) {
+  constructor(canvas, clock, startSeconds, offsetMs) {
     this.#canvas = canvas;
     this.#context = canvas.getContext('2d');
+    this.#clock = clock;
+    this.#startSeconds = startSeconds;
+    this.#offsetSeconds = offsetMs / 1000;
   }
 
-  start() { this.#clear(); }
-  stop() { this.#clear(); }
+  start() {
+    this.#clear();
+    return this.#clock.play(this.#startSeconds);
+  }
 
-  frame(demoSeconds) {
+  stop() {
+    this.#clock.stop();
+    this.#clear();
+  }
+
+  frame(performanceMs) {
+    const demoSeconds = this.#clock.position(performanceMs) - this.#offsetSeconds;
     const {width, height} = this.#canvas;
     const context = this.#context;
     const beat = (demoSeconds / kBeatSeconds) % 1;
@@ -30,6 +45,7 @@ export class StandInHost {
     context.textAlign = 'center';
     context.textBaseline = 'middle';
     context.fillText(demoSeconds.toFixed(3), width / 2, height / 2);
+    return demoSeconds;
   }
 
   #clear() {
