@@ -180,6 +180,44 @@ test('failures are shown on the page', async () => {
   }
 });
 
+test('the program gets the query as its arguments; its lines and failures are shown', async () => {
+  const cases = [
+    {name: 'a program that starts', site: 'site-program', query: '?res=abc&start=-1&offset=7',
+     lines: ['argument: abc', 'argument: --start', 'argument: -1', 'stub: a line to stderr'],
+     state: 'ready'},
+    {name: 'a wasm that does not load', site: 'site-no-wasm', query: '',
+     state: 'failed', shown: /^The demo stopped: .*wasm/},
+  ];
+  for (const c of cases) {
+    const site = await serveFolder(path.join(out, c.site));
+    const {page, log} = await openPage(chrome.browser);
+    try {
+      await page.goto(`${site.url}index.html${c.query}`);
+      await page.waitForFunction((wanted) => window.lumox && window.lumox.state === wanted,
+                                 {timeout: kTimeoutMs}, c.state);
+      await withLog(log, async () => {
+        const shown = await page.evaluate(() => ({
+          messages: document.getElementById('messages').textContent.split('\n'),
+          label: document.getElementById('stage-label').textContent,
+          progress: document.getElementById('progress').getAttribute('aria-valuenow'),
+        }));
+        for (const line of c.lines || []) {
+          assert.ok(shown.messages.includes(line), `${c.name}: "${line}" on the page`);
+          assert.ok(log.some((entry) => entry.endsWith(`: ${line}`)), `${c.name}: "${line}" logged`);
+        }
+        if (c.shown) assert.match(shown.label, c.shown, c.name);
+        if (c.state === 'ready') {
+          assert.equal(shown.progress, '100', c.name);
+          await startDemo(page);
+        }
+      });
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  }
+});
+
 test('the canvas is the largest 21:9 box in the window, at its device pixels', async () => {
   const {page, log} = await openDemo();
   const cases = [
