@@ -44,6 +44,9 @@ class Page {
   offsetMs = 0;
   firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
   lastFrame = null;    // the same of the last drawn frame
+  // performance.now() when each start-up stage finished, the page was ready and the last
+  // gesture came: where the time goes, for the start-up benchmark.
+  timings = {stages: {}, readyMs: 0, gestureMs: 0};
   followRatio = () => {};  // keeps the canvas at the display's device pixels
   #done = new Map();
   #frameRequest = 0;
@@ -52,6 +55,7 @@ class Page {
   progress(stage, fraction) {
     if (!kStages.has(stage)) throw new Error(`unknown start-up stage: ${stage}`);
     this.#done.set(stage, Math.min(1, Math.max(0, fraction)));
+    if (fraction >= 1) this.timings.stages[stage] ??= performance.now();
     let total = 0;
     for (const [name, share] of kStages) total += share * (this.#done.get(name) || 0);
     const percent = Math.round(100 * total);
@@ -92,6 +96,7 @@ class Page {
   checkReady() {
     if (this.state !== 'loading' || !this.host || !this.clock?.loaded) return;
     this.state = 'ready';
+    this.timings.readyMs = performance.now();
     element('stage-label').textContent = '';
     element('start-prompt').hidden = false;
   }
@@ -99,6 +104,7 @@ class Page {
   async start() {
     if (this.state !== 'ready') return;
     this.state = 'playing';
+    this.timings.gestureMs = performance.now();
     this.firstFrame = null;
     this.lastFrame = null;
     element('start-screen').hidden = true;
