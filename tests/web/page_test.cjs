@@ -381,6 +381,34 @@ test('what the output plays is heard at the time the clock reports, within a fra
   await page.close();
 });
 
+test('a seek moves the clock and the picture there, and the music plays on from it', async () => {
+  const {page, log} = await openDemo();
+  const cases = [{to: 100}, {to: 5.25}, {to: 227.9}, {to: -3, expect: 0}, {to: 500, expect: 228}];
+  await withLog(log, async () => {
+    await startDemo(page);
+    for (const c of cases) {
+      const before = await page.evaluate((to) => {
+        lumox.clock.seek(to);
+        return performance.now();
+      }, c.to);
+      await sleep(300);
+      const frame = await frameAfter(page, before + 250);
+      const expected = (c.expect ?? c.to) + (frame.performanceMs - before) / 1000;
+      const {duration, latency} = await page.evaluate(() => ({
+        duration: lumox.clock.durationSeconds,
+        latency: lumox.clock.latency().outputLatency + lumox.clock.latency().baseLatency,
+      }));
+      // The new sound is heard once scheduled (20 ms) and through the output's latency; from
+      // then on the clock runs with the wall clock.
+      const wanted = Math.min(expected, duration);
+      const behind = wanted - frame.demoSeconds;
+      assert.ok(behind >= -kFrameSeconds && behind <= 0.02 + latency + kFrameSeconds,
+                `seek to ${c.to}: ${frame.demoSeconds} instead of about ${wanted}`);
+    }
+  });
+  await page.close();
+});
+
 test('keys and full-screen', async () => {
   // Each case starts the demo at ?start, does its steps and expects where the page ends up.
   const cases = [

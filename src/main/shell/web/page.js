@@ -110,7 +110,12 @@ class Page {
     element('start-screen').hidden = true;
     // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
     document.documentElement.requestFullscreen?.().catch(() => {});
-    await this.host.start();
+    try {
+      await this.host.start();
+    } catch (error) {
+      this.fail(`The music did not start: ${error.message}`);
+      return;
+    }
     this.#frameRequest = requestAnimationFrame(this.#frame);
   }
 
