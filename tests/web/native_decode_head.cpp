@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(info.frames));
     for (sf_count_t frame = 0; frame < frames; ++frame) {
         float sum = 0;
-        for (int channel = 0; channel < info.channels; ++channel) sum += samples[frame * info.channels + channel];
+        for (int channel = 0; channel < info.channels; ++channel) {
+            sum += samples[static_cast<std::size_t>(frame * info.channels + channel)];
+        }
         std::printf("%s%.7g", frame ? "," : "", sum / info.channels);
     }
     std::puts("]}");

@@ -59,8 +59,10 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
   const interval = median(runs.frameInterval);
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(`median of ${rounds} rounds`);
-  console.log(`baseline: fetch and decode the soundtrack alone ${ms(decode)}; frame interval ${ms(interval)}`);
-  console.log(`navigation to ready ${ms(median(runs.ready))}: ${(median(runs.ready) / decode).toFixed(2)}x the decode alone`);
+  const ready = median(runs.ready);
+  console.log(`baseline: fetch and decode the soundtrack alone ${ms(decode)}; ` +
+              `frame interval ${ms(interval)}`);
+  console.log(`navigation to ready ${ms(ready)}: ${(ready / decode).toFixed(2)}x the decode alone`);
   for (const [stage, values] of Object.entries(runs.stages)) {
     console.log(`  ${stage} done at ${ms(median(values))}`);
   }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser page's site and runs its tests: the page's clock against the native one
 # (node, tests/web/smooth_clock_test.cjs) and the page in headless Chromium (tests/web/page_test.cjs).
-# Needs Debian's chromium and emscripten, libsndfile's headers (for the native decoder the test compares with)
-# and the npm packages (`npm ci`).
+# Needs Debian's chromium and emscripten, libsndfile's headers (the native decoder the test
+# compares with) and the npm packages (`npm ci`).
 # Usage: tests/web/page_run.sh [output folder, default build-web/page-tests]
 set -euo pipefail
 

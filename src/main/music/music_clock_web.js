@@ -33,7 +33,9 @@ export class SmoothClock {
     const startSeconds = stamp.endSeconds - Math.min(stamp.advanceSeconds, stamp.endSeconds);
     const wallSeconds = Math.max(0, (nowMs - stamp.handedOverMs) / 1000);
     let value = startSeconds + Math.min(wallSeconds, stamp.endSeconds - startSeconds);
-    if (this.#haveLast && this.#lastSound === stamp.sound) value = Math.max(value, this.#lastSeconds);
+    if (this.#haveLast && this.#lastSound === stamp.sound) {
+      value = Math.max(value, this.#lastSeconds);
+    }
     this.#haveLast = true;
     this.#lastSound = stamp.sound;
     this.#lastSeconds = value;
@@ -122,12 +124,14 @@ export class MusicClock {
   stamp() {
     const heard = this.#heardContextTime();
     const last = this.#lastStamp;
-    if (last && last.sound === this.#sound && last.handedOverMs === heard.performanceMs) return last;
+    const sameSound = last && last.sound === this.#sound;
+    if (sameSound && last.handedOverMs === heard.performanceMs) return last;
     const startSeconds = this.#source ? this.#musicAt(heard.contextTime) : this.#startSeconds;
-    const moved = last && last.sound === this.#sound ? Math.max(0, startSeconds - last.heardSeconds) : 0;
+    const moved = sameSound ? Math.max(0, startSeconds - last.heardSeconds) : 0;
     const endSeconds = Math.min(this.durationSeconds, startSeconds + moved);
     this.#lastStamp = {sound: this.#sound, heardSeconds: startSeconds, endSeconds,
-                       advanceSeconds: endSeconds - startSeconds, handedOverMs: heard.performanceMs};
+                       advanceSeconds: endSeconds - startSeconds,
+                       handedOverMs: heard.performanceMs};
     return this.#lastStamp;
   }
 
@@ -138,7 +142,8 @@ export class MusicClock {
 
   // What the browser reports about its output, for the page's diagnostics and the tests.
   latency() {
-    return {outputLatency: this.#context.outputLatency || 0, baseLatency: this.#context.baseLatency || 0};
+    return {outputLatency: this.#context.outputLatency || 0,
+            baseLatency: this.#context.baseLatency || 0};
   }
 
   #heardContextTime() {
@@ -148,7 +153,8 @@ export class MusicClock {
       return {contextTime: stamp.contextTime, performanceMs: stamp.performanceTime};
     }
     const {outputLatency, baseLatency} = this.latency();
-    return {contextTime: context.currentTime - outputLatency - baseLatency, performanceMs: performance.now()};
+    return {contextTime: context.currentTime - outputLatency - baseLatency,
+            performanceMs: performance.now()};
   }
 
   // The music position that plays at `contextTime`: the start position until the first sample,

@@ -81,7 +81,6 @@ class Page {
     element('start-screen').hidden = false;
     element('start-prompt').hidden = true;
     element('progress').hidden = true;
-    element('stage-label').textContent = '';
     const shown = element('stage-label');
     shown.className = 'failure';
     shown.textContent = message;
@@ -155,7 +154,7 @@ class Page {
       this.start();
       return;
     }
-    if (this.state !== 'playing') return;
+    if (this.state !== 'playing' || event.repeat) return;
     if (event.code === 'Escape') this.stop();
     else if (event.code === 'KeyF') this.toggleFullscreen();
     else if (event.code === 'KeyS') console.log("'s' key pressed");

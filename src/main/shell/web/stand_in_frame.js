@@ -58,7 +58,9 @@ export class StandInHost {
 export function standInStartSeconds(args) {
   let seconds = 0;
   for (let i = 0; i + 1 < args.length; ++i) {
-    if (args[i] === '--start' && /^\+?\d+(\.\d+)?$/.test(args[i + 1])) seconds = Number(args[i + 1]);
+    if (args[i] === '--start' && /^\+?\d+(\.\d+)?$/.test(args[i + 1])) {
+      seconds = Number(args[i + 1]);
+    }
   }
   return seconds;
 }
