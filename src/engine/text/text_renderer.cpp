@@ -1,7 +1,6 @@
 #include "engine/text/text_renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/content_error.h"
 #include "main/base/fatal.h"
+#include "main/base/float_bits.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ GpuSampler create_glyph_sampler(WGPUDevice device) {
 
 std::size_t TextRenderer::LayoutKeyHash::operator()(const LayoutKey& key) const noexcept {
     const std::size_t h = std::hash<std::string>{}(key.text);
-    return h ^ (std::bit_cast<std::uint32_t>(key.scale_px) * 0x9E3779B9u + key.font_index);
+    return h ^ (float_bits(key.scale_px) * 0x9E3779B9u + key.font_index);
 }
 
 TextRenderer::TextRenderer(WGPUDevice device, std::vector<Font> fonts, std::uint32_t width_px,
