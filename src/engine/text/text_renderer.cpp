@@ -223,7 +223,11 @@ void TextRenderer::upload_instances(WGPUDevice device, WGPUQueue queue) {
     if (instance_count_ == 0) return;
 
     if (instance_count_ > instance_capacity_) {
-        instance_capacity_ = std::max<std::uint64_t>(256, std::bit_ceil(std::uint64_t{instance_count_}));
+        // The next power of two from 256 up (std::bit_ceil, which the browser build's library
+        // lacks), so a growing text reallocates rarely.
+        std::uint64_t capacity = 256;
+        while (capacity < instance_count_) capacity *= 2;
+        instance_capacity_ = capacity;
         WGPUBufferDescriptor descriptor{};
         descriptor.label = wgpu_string("Text Glyph Instances");
         descriptor.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;
