@@ -38,7 +38,10 @@ lumox_add_test(timeline_test
                        src/engine/timeline/phase_selection.cpp
                        src/engine/timeline/post_effects.cpp
                        src/engine/timeline/tracks.cpp)
-lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp)
+# The analysis itself runs on two threads, and a page without shared memory has none (std::thread
+# throws there); the beat phase and the half floats it is stored in run.
+lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp
+               ARGS --gtest_filter=BeatPhase.*:HalfFloat.*)
 set(_lumox_web_tests decimal_chars_test scene_test asset_store_test timeline_test
     music_analysis_test)
 foreach(_test IN LISTS _lumox_web_tests)

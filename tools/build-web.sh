@@ -96,11 +96,15 @@ recipe_harfbuzz() {
 # samples, and the music analysis drawn from them, are the native ones.
 recipe_mpg123() {
   # Its generic C decoder (the port finds no x86 or ARM compiler). No output library, so no
-  # output modules either.
-  cmake_install ports/cmake -DBUILD_LIBOUT123=OFF -DUSE_MODULES=OFF -DBUILD_PROGRAMS=OFF
+  # output modules either. The port calls check_type_size without including it, which only
+  # other platforms' modules happen to do.
+  sed -i '1i include(CheckTypeSize)' ports/cmake/src/CMakeLists.txt &&
+    cmake_install ports/cmake -DBUILD_LIBOUT123=OFF -DUSE_MODULES=OFF -DBUILD_PROGRAMS=OFF
 }
 recipe_lame() {
-  # libsndfile enables MP3 only when it finds both mpg123 (decoding) and LAME (encoding).
+  # libsndfile enables MP3 only when it finds both mpg123 (decoding) and LAME (encoding). Its
+  # config.sub predates emscripten: Debian's current one replaces it, as Debian's build does.
+  install -m 755 /usr/share/misc/config.sub /usr/share/misc/config.guess . &&
   emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
               --enable-static --disable-shared --disable-frontend --disable-decoder \
               --disable-analyzer-hooks --disable-gtktest CFLAGS="-O2 -fexceptions" \
@@ -146,7 +150,7 @@ libraries=(yaml-cpp libdeflate libjpeg-turbo freetype harfbuzz mpg123 lame libsn
 # and the compiler.
 recipe_key() {
   { declare -f "recipe_${1//-/_}" cmake_install; cat "$toolchain"
-    emcc --version | head -n 1; } | sha256sum | cut -c1-16
+    emcc --version | sed -n 1p; } | sha256sum | cut -c1-16
 }
 
 stage "web libraries"

@@ -93,14 +93,19 @@ unpack_source() {  # unpack_source <package> <version> <folder>
   fi
 }
 
-# The CPU time this shell's finished children have used, less <start>: on a shared machine it
-# says more about a build's cost than the wall time does.
-cpu_seconds_since() {
-  local user system
-  { read -r _ _; read -r user system; } < <(times)  # the shell's own line, then its children's
-  awk -v u="$user" -v s="$system" -v start="$1" '
+# The CPU time this shell's finished children have used, in whole seconds, into $cpu_seconds:
+# on a shared machine it says more about a build's cost than the wall time does. (times must
+# run in this shell: a subshell has its own, empty, account.)
+cpu_seconds=0
+count_cpu_seconds() {
+  local account user system
+  account="$(mktemp)"
+  times >"$account"
+  { read -r _ _; read -r user system; } <"$account"
+  rm -f "$account"
+  cpu_seconds="$(awk -v u="$user" -v s="$system" '
     function secs(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
-    BEGIN { printf "%d", secs(u) + secs(s) - start }'
+    BEGIN { printf "%d", secs(u) + secs(s) }')"
 }
 
 prefixes=""
@@ -113,7 +118,10 @@ build_library() {  # build_library <source package>: builds it unless cached, ad
     echo "cached: ${pkg}_${version}"
   else
     echo "building ${pkg}_${version}"
-    local t0 cpu0; t0="$(date +%s)"; cpu0="$(cpu_seconds_since 0)"
+    local t0 cpu0
+    t0="$(date +%s)"
+    count_cpu_seconds
+    cpu0="$cpu_seconds"
     work="$cache/work/$pkg"
     # Straight into the final folder (pkg-config files hold absolute paths); it only counts as
     # built once the recipe's key is written into it at the end.
@@ -133,7 +141,8 @@ build_library() {  # build_library <source package>: builds it unless cached, ad
     keep_licences "$work/src" "$dir/licenses"
     echo "$key" >"$dir/.lumox-recipe"
     rm -rf "$work"
-    echo "built ${pkg}_${version} in $(($(date +%s) - t0)) s (CPU $(cpu_seconds_since "$cpu0") s)"
+    count_cpu_seconds
+    echo "built ${pkg}_${version} in $(($(date +%s) - t0)) s (CPU $((cpu_seconds - cpu0)) s)"
   fi
   # A library cached before its licences were kept: only its source is unpacked again.
   if [ ! -f "$dir/licenses/copyright" ]; then

@@ -27,8 +27,9 @@ windows_packages=(
   mingw-w64-tools libz-mingw-w64-dev nasm dpkg-dev zip
   wine wine64 ffmpeg tmux
 )
-# Debian's emscripten (3.1.6) and what unpacks Debian's source packages for the browser build.
-web_packages=(emscripten dpkg-dev)
+# Debian's emscripten (3.1.6), what unpacks Debian's source packages for the browser build, and
+# autotools' current config.sub, which knows emscripten (LAME's own is from 2017).
+web_packages=(emscripten dpkg-dev autotools-dev)
 for option in "$@"; do
   case "$option" in
     --windows) packages+=("${windows_packages[@]}") ;;
