@@ -17,6 +17,7 @@ using Reader = std::from_chars_result (*)(const char*, const char*, double&, std
 
 constexpr double kUntouched = -7.0;  // what the value holds before a call that must not set it
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();  // any NaN matches
 
 struct Case {
     std::string text;
@@ -42,6 +43,9 @@ const Case kCases[] = {
     {"0e999999", std::chars_format::general, std::errc{}, 8, 0.0},
     {"inf", std::chars_format::general, std::errc{}, 3, kInf},
     {"-Infinity", std::chars_format::general, std::errc{}, 9, -kInf},
+    {"nan", std::chars_format::general, std::errc{}, 3, kNan},
+    {"-NaN", std::chars_format::general, std::errc{}, 4, kNan},
+    {"nan(0x1f)", std::chars_format::general, std::errc{}, 9, kNan},
     // Where reading stops: the rest is the caller's to refuse.
     {"1e", std::chars_format::general, std::errc{}, 1, 1.0},
     {"1e+", std::chars_format::general, std::errc{}, 1, 1.0},
@@ -79,7 +83,11 @@ void check_reader(Reader read, const char* name) {
         const std::from_chars_result result = read(first, first + c.text.size(), value, c.format);
         EXPECT_EQ(result.ec, c.error);
         EXPECT_EQ(static_cast<std::size_t>(result.ptr - first), c.consumed);
-        EXPECT_EQ(value, c.value);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(value));
+        } else {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 
@@ -87,20 +95,6 @@ TEST(DecimalChars, ReadsAsTheStandardLibraryDoes) { check_reader(decimal_from_ch
 
 TEST(DecimalChars, PortableReadingAgrees) {
     check_reader(decimal_from_chars_portable, "decimal_from_chars_portable");
-}
-
-TEST(DecimalChars, NanInAnyCaseWithOrWithoutItsCharacters) {
-    for (const std::string text : {"nan", "-NaN", "nan(0x1f)"}) {
-        for (const Reader read : {Reader{decimal_from_chars}, Reader{decimal_from_chars_portable}}) {
-            SCOPED_TRACE(text);
-            double value = 0.0;
-            const std::from_chars_result result = read(text.data(), text.data() + text.size(), value,
-                                                       std::chars_format::general);
-            EXPECT_EQ(result.ec, std::errc{});
-            EXPECT_EQ(result.ptr, text.data() + text.size());
-            EXPECT_TRUE(std::isnan(value));
-        }
-    }
 }
 
 }  // namespace

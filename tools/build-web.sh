@@ -54,10 +54,6 @@ cmake_install() {
     cmake --install _build >_install.log
 }
 
-recipe_yaml_cpp() {
-  cmake_install . -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
-                  -DYAML_CPP_BUILD_CONTRIB=OFF -DYAML_BUILD_SHARED_LIBS=OFF
-}
 recipe_libdeflate() {
   # 1.14 has only a Makefile; its static library target is libdeflate.a.
   local version
@@ -81,16 +77,6 @@ recipe_libjpeg_turbo() {
     install -m 644 _build/libjpeg.a "$prefix/lib/" &&
     install -m 644 jpeglib.h jerror.h jmorecfg.h _build/jconfig.h "$prefix/include/" &&
     install -m 644 _build/pkgscripts/libjpeg.pc "$prefix/lib/pkgconfig/"
-}
-recipe_freetype() {
-  # Plain TrueType/OpenType outlines are all the fonts need: no compressed or colour fonts.
-  cmake_install . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-                  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-}
-recipe_harfbuzz() {
-  cmake_install . -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
-                  -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
-                  -DHB_BUILD_SUBSET=OFF
 }
 # The soundtrack is decoded by the same libraries as natively (libsndfile on mpg123), so the
 # samples, and the music analysis drawn from them, are the native ones.
@@ -118,24 +104,10 @@ recipe_libsndfile() {
                   -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF \
                   -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=ON
 }
-recipe_libsamplerate() {
-  cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
-}
 recipe_kissfft() {
   # The float library the music analysis uses.
   cmake_install . -DKISSFFT_STATIC=ON -DKISSFFT_DATATYPE=float -DKISSFFT_TEST=OFF \
                   -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF
-}
-recipe_fmtlib() {
-  cmake_install . -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
-}
-recipe_spdlog() {
-  # As on Debian: spdlog on top of the separate fmt library.
-  cmake_install . -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
-                  -DSPDLOG_BUILD_BENCH=OFF -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_INSTALL=ON
-}
-recipe_libstb() {
-  install -d "$prefix/include/stb" && install -m 644 ./*.h "$prefix/include/stb/"
 }
 recipe_googletest() {
   # For the unit tests under Node only; never part of the page. No threads in the page's wasm.

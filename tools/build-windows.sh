@@ -67,10 +67,6 @@ recipe_libsdl2() {
                   -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
                   -DSDL_POWER=OFF -DSDL_LIBSAMPLERATE=OFF
 }
-recipe_yaml_cpp() {
-  cmake_install . -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
-                  -DYAML_CPP_BUILD_CONTRIB=OFF -DYAML_BUILD_SHARED_LIBS=OFF
-}
 recipe_libdeflate() {
   # 1.14 has only a Makefile, which names the MinGW static library libdeflatestatic.lib; it is
   # installed as libdeflate.a, what the pkg-config file's -ldeflate finds.
@@ -86,16 +82,6 @@ recipe_libdeflate() {
 recipe_libjpeg_turbo() {
   # The libjpeg API only, as Debian's libjpeg62-turbo-dev offers on Linux; NASM for the SIMD code.
   cmake_install . -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
-}
-recipe_freetype() {
-  # Plain TrueType/OpenType outlines are all the fonts need: no compressed or colour fonts.
-  cmake_install . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-                  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-}
-recipe_harfbuzz() {
-  cmake_install . -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
-                  -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
-                  -DHB_BUILD_SUBSET=OFF
 }
 # The three LGPL-2.1 libraries are DLLs (the licence lets users replace them), each with GCC's
 # run-time linked in, so they import only Windows' DLLs and each other.
@@ -125,26 +111,12 @@ recipe_libsndfile() {
                   -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64 \
                   -DBUILD_SHARED_LIBS=ON -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
 }
-recipe_libsamplerate() {
-  cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
-}
 recipe_kissfft() {
   # The float library the music analysis uses, static. Its CMake sets the GNU install folders on
   # Unix hosts only, so they are given here.
   cmake_install . -DKISSFFT_STATIC=ON -DKISSFFT_DATATYPE=float -DKISSFFT_TEST=OFF \
                   -DKISSFFT_TOOLS=OFF -DCMAKE_INSTALL_LIBDIR=lib \
                   -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_INSTALL_BINDIR=bin
-}
-recipe_fmtlib() {
-  cmake_install . -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
-}
-recipe_spdlog() {
-  # As on Debian: spdlog on top of the separate fmt library.
-  cmake_install . -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
-                  -DSPDLOG_BUILD_BENCH=OFF -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_INSTALL=ON
-}
-recipe_libstb() {
-  install -d "$prefix/include/stb" && install -m 644 ./*.h "$prefix/include/stb/"
 }
 # The video export's encoders; FFmpeg finds x264 through pkg-config, among the builds before it.
 recipe_x264() {
@@ -514,10 +486,11 @@ lumox/    lumox's repository, at
 debian/   the Debian 12 source package of every library built into the programs, as
           "apt-get source" downloads it (.dsc, upstream and Debian tarballs); unpack one with
           "dpkg-source -x <package>_<version>.dsc" (add --no-check where an upstream
-          signature the .dsc names is missing: Debian's archive lacks mpg123's). The build
-          script's recipe_<package> functions give the options each was built with; put
-          these files in its cache's sources/ folder (LUMOX_WINDOWS_CACHE, default
-          /var/cache/lumox-windows) and it uses them instead of downloading them.
+          signature the .dsc names is missing: Debian's archive lacks mpg123's). The
+          recipe_<package> functions of the build script and of tools/cross-build.sh give
+          the options each was built with; put these files in its cache's sources/ folder
+          (LUMOX_WINDOWS_CACHE, default /var/cache/lumox-windows) and it uses them instead
+          of downloading them.
 $library_packages
 
 Not included, since their licences ask for no source to go with the programs: the tool chain's

@@ -8,7 +8,9 @@
 #   jobs     parallel jobs         launcher  CMake's compiler launcher options (or none)
 # and defines, before building:
 #   recipe_<package>   builds the unpacked source in the current folder into $prefix, with the
-#                      libraries built before it in $prefixes (";"-separated)
+#                      libraries built before it in $prefixes (";"-separated); the recipes
+#                      both builds share are below, on the caller's cmake_install
+#   cmake_install [<source folder>] <options...>   configures, builds and installs with CMake
 #   recipe_key <pkg>   prints what a cached build depends on besides its version (its recipe, the
 #                      tool chain), so that a change rebuilds it
 # shellcheck shell=bash
@@ -174,4 +176,35 @@ build_host_asset_packer() {  # build_host_asset_packer <build folder>
   cmake -S "$here" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMOX_BUILD_TESTS=OFF \
         -DLUMOX_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
   cmake --build "$1" --target asset_packer -j "$jobs"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The recipes that are the same for both builds (the tool chain comes from cmake_install).
+recipe_yaml_cpp() {
+  cmake_install . -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
+                  -DYAML_CPP_BUILD_CONTRIB=OFF -DYAML_BUILD_SHARED_LIBS=OFF
+}
+recipe_freetype() {
+  # Plain TrueType/OpenType outlines are all the fonts need: no compressed or colour fonts.
+  cmake_install . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+                  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+recipe_harfbuzz() {
+  cmake_install . -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+                  -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
+                  -DHB_BUILD_SUBSET=OFF
+}
+recipe_libsamplerate() {
+  cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+}
+recipe_fmtlib() {
+  cmake_install . -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
+}
+recipe_spdlog() {
+  # As on Debian: spdlog on top of the separate fmt library.
+  cmake_install . -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
+                  -DSPDLOG_BUILD_BENCH=OFF -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_INSTALL=ON
+}
+recipe_libstb() {
+  install -d "$prefix/include/stb" && install -m 644 ./*.h "$prefix/include/stb/"
 }
