@@ -15,8 +15,6 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 
 cache="${LUMOX_WEB_CACHE:-/var/cache/lumox-web}"
 out="$here/build-web"
@@ -24,10 +22,6 @@ jobs="${LUMOX_JOBS:-$(nproc)}"
 toolchain="$here/cmake/toolchain-emscripten.cmake"
 # emcc's optimiser looks for acorn among Node's modules at -O1 and above.
 export NODE_PATH=/usr/share/nodejs
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 
 label=web
 # shellcheck source=cross-build.sh

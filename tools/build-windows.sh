@@ -23,18 +23,12 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 
 cache="${LUMOX_WINDOWS_CACHE:-/var/cache/lumox-windows}"
 out="$here/build-windows"
 jobs="${LUMOX_JOBS:-$(nproc)}"
 triple=x86_64-w64-mingw32
 toolchain="$here/cmake/toolchain-mingw64.cmake"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 
 label=windows
 # shellcheck source=cross-build.sh

@@ -3,9 +3,8 @@
 # tree, one folder per package version, and the asset packer for the build machine.
 #
 # The caller sets, before sourcing:
-#   here     the repository        sudo   "" as root, else "sudo"
-#   cache    the library cache     label  the build's name in messages ("windows", "web")
-#   jobs     parallel jobs         launcher  CMake's compiler launcher options (or none)
+#   here     the repository        cache  the library cache
+#   jobs     parallel jobs         label  the build's name in messages ("windows", "web")
 # and defines, before building:
 #   recipe_<package>   builds the unpacked source in the current folder into $prefix, with the
 #                      libraries built before it in $prefixes (";"-separated); the recipes
@@ -14,6 +13,14 @@
 #   recipe_key <pkg>   prints what a cached build depends on besides its version (its recipe, the
 #                      tool chain), so that a change rebuilds it
 # shellcheck shell=bash
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+# ccache, where there is one, for the libraries and the programs alike.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 # ---------------------------------------------------------------------------------------------
 # Timing: every stage prints how long it took.
