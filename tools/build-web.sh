@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds lumox's floor and engine for the browser (WebAssembly) with Debian's emscripten 3.1.6 and
 # runs the floor's unit tests, compiled the same way, under Node:
-#   build-web/host/     the asset packer for this machine (the packed assets are the native ones)
-#   build-web/lumox/    the wasm libraries and unit tests (ctest label "unit")
+#   build-web/host/     the asset packer for this machine (the 21 packed assets are the native
+#                       ones, compiled into the wasm floor)
+#   build-web/lumox/    the wasm floor and engine libraries and the unit tests (ctest label
+#                       "unit"; run them again with ctest --test-dir build-web/lumox)
 #
 # The libraries are built with emcc from Debian's own source packages with
 # cmake/toolchain-emscripten.cmake and kept outside the work tree in $LUMOX_WEB_CACHE (default
 # /var/cache/lumox-web), one folder per package version, so only the first run pays for them;
-# each prints its build time. All are static. Runs as root, or through sudo when started by
-# another user.
+# each prints its wall and CPU time. All are static. Runs as root, or through sudo when started
+# by another user.
 #
 # Environment: LUMOX_WEB_CACHE (the library cache), LUMOX_JOBS (parallel jobs, default the
 # number of cores).
