@@ -1,5 +1,13 @@
 # Dawn (WebGPU) ships as a prebuilt shared library in an npm package pinned by package.json.
 # We link it directly and keep our own declarations of the C API (src/engine/gpu/webgpu_api.h).
+# The browser build has no Dawn: the page's JavaScript implements the same declarations on the
+# browser's WebGPU.
+if(LUMOX_WEB)
+  add_library(lumox_dawn INTERFACE)
+  function(lumox_copy_dawn_to dir)
+  endfunction()
+  return()
+endif()
 if(WIN32)
   set(_dawn_pkg bun-webgpu-win32-x64)
   set(_dawn_file webgpu_wrapper.dll)

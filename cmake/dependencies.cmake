@@ -1,6 +1,8 @@
 # Third-party libraries, all from the system's packages (tools/setup-debian.sh installs them).
 find_package(PkgConfig REQUIRED)
-find_package(SDL2 REQUIRED)
+if(NOT LUMOX_WEB)
+  find_package(SDL2 REQUIRED)  # the browser's window, events and audio are the page's own
+endif()
 find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(yaml-cpp REQUIRED)
@@ -17,6 +19,9 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 # Video export is the one feature built on FFmpeg (with x264); tools/build-windows.sh builds both
 # for Windows too. The Windows stb has its headers only, so the export compiles the PNG writer.
 option(LUMOX_VIDEO_EXPORT "Build the video export (needs FFmpeg)" ON)
+if(LUMOX_WEB)
+  set(LUMOX_VIDEO_EXPORT OFF)  # FFmpeg and the export stay out of the page
+endif()
 if(LUMOX_VIDEO_EXPORT)
   if(NOT WIN32)
     pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
@@ -27,7 +32,7 @@ endif()
 
 if(LUMOX_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  if(NOT WIN32)
+  if(NOT WIN32 AND NOT LUMOX_WEB)
     find_package(X11 REQUIRED)  # send_close, for the window test
   endif()
 endif()

@@ -52,7 +52,9 @@ endif()
 # passes through the C++ front end, so even the 3.6 MB soundtrack costs milliseconds to build.
 # cpp: the packer writes each blob as a C++ byte array instead; much slower to compile, but it
 # needs nothing beyond a C++ compiler, which is what MSVC (no GNU assembler syntax) gets.
-if(MSVC)
+if(MSVC OR EMSCRIPTEN)
+  # MSVC has no GNU assembler syntax; WebAssembly objects have no assembler sections to put
+  # bytes in.
   set(_lumox_embedding_default cpp)
 else()
   set(_lumox_embedding_default incbin)

@@ -1,5 +1,6 @@
-# lumox_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
-# One CTest entry per test program; GoogleTest runs its cases inside it. Every test links
+# lumox_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>]
+#                [ARGS <arguments...>])
+# One CTest entry per test program; GoogleTest runs its cases inside it, with ARGS. Every test links
 # lumox_core and the test support; LIBS adds what one test needs beyond them. Labels: "unit" (the
 # default: no GPU, no display; these also run under the sanitizers), "audio", "gpu" (lavapipe),
 # "window" (the real program under Xvfb).
@@ -7,13 +8,13 @@ function(lumox_add_test name)
   if(NOT LUMOX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} lumox_test_support lumox_core GTest::gtest
                                         GTest::gtest_main GTest::gmock lumox_warnings)
   target_compile_definitions(${name} PRIVATE LUMOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LUMOX_BINARY_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -23,68 +23,22 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 
 cache="${LUMOX_WINDOWS_CACHE:-/var/cache/lumox-windows}"
 out="$here/build-windows"
 jobs="${LUMOX_JOBS:-$(nproc)}"
 triple=x86_64-w64-mingw32
 toolchain="$here/cmake/toolchain-mingw64.cmake"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 
-# ---------------------------------------------------------------------------------------------
-# Timing: every stage prints how long it took.
-stage_name=""
-stage_start=0
-stage() {
-  stage_end
-  stage_name="$1"
-  stage_start="$(date +%s%N)"
-  echo "== windows: $stage_name"
-}
-stage_end() {
-  if [ -n "$stage_name" ]; then
-    local ms=$((($(date +%s%N) - stage_start) / 1000000))
-    printf -- '-- windows: %s took %d.%01d s\n' "$stage_name" $((ms / 1000)) $((ms % 1000 / 100))
-  fi
-  stage_name=""
-}
-total_start="$(date +%s%N)"
+label=windows
+# shellcheck source=cross-build.sh
+. "$here/tools/cross-build.sh"
 
 # ---------------------------------------------------------------------------------------------
 stage "build machine packages"
 "$here/tools/setup-debian.sh" --windows
-
-# apt-get source needs deb-src entries; Debian's images often carry only deb ones.
-have_sources() { apt-cache showsrc --only-source libsdl2 2>/dev/null | grep -q '^Version:'; }
-if ! have_sources; then
-  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-  echo "Adding deb-src entries for $codename"
-  # apt refuses a source whose deb and deb-src entries name different keyrings.
-  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  options=""
-  if grep -rqis 'signed-by' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    options="[signed-by=$keyring] "
-  fi
-  {
-    echo "deb-src ${options}http://deb.debian.org/debian $codename main"
-    echo "deb-src ${options}http://deb.debian.org/debian $codename-updates main"
-    echo "deb-src ${options}http://deb.debian.org/debian-security $codename-security main"
-  } | $sudo tee /etc/apt/sources.list.d/lumox-deb-src.list >/dev/null
-  $sudo apt-get update -qq
-  have_sources || { echo "build-windows: apt still lists no source packages" >&2; exit 1; }
-fi
-
-if [ ! -d "$cache" ] || [ ! -w "$cache" ]; then
-  $sudo install -d -o "$(id -u)" -g "$(id -g)" "$cache"
-fi
-# One build of the libraries at a time per cache.
-exec 9>"$cache/.lock"
-flock 9
+ensure_deb_src
+lock_cache
 
 # ---------------------------------------------------------------------------------------------
 # Library recipes. Each runs inside the unpacked source tree and installs into $prefix;
@@ -107,10 +61,6 @@ recipe_libsdl2() {
                   -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
                   -DSDL_POWER=OFF -DSDL_LIBSAMPLERATE=OFF
 }
-recipe_yaml_cpp() {
-  cmake_install . -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
-                  -DYAML_CPP_BUILD_CONTRIB=OFF -DYAML_BUILD_SHARED_LIBS=OFF
-}
 recipe_libdeflate() {
   # 1.14 has only a Makefile, which names the MinGW static library libdeflatestatic.lib; it is
   # installed as libdeflate.a, what the pkg-config file's -ldeflate finds.
@@ -126,16 +76,6 @@ recipe_libdeflate() {
 recipe_libjpeg_turbo() {
   # The libjpeg API only, as Debian's libjpeg62-turbo-dev offers on Linux; NASM for the SIMD code.
   cmake_install . -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON
-}
-recipe_freetype() {
-  # Plain TrueType/OpenType outlines are all the fonts need: no compressed or colour fonts.
-  cmake_install . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-                  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-}
-recipe_harfbuzz() {
-  cmake_install . -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
-                  -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
-                  -DHB_BUILD_SUBSET=OFF
 }
 # The three LGPL-2.1 libraries are DLLs (the licence lets users replace them), each with GCC's
 # run-time linked in, so they import only Windows' DLLs and each other.
@@ -165,26 +105,12 @@ recipe_libsndfile() {
                   -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64 \
                   -DBUILD_SHARED_LIBS=ON -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
 }
-recipe_libsamplerate() {
-  cmake_install . -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
-}
 recipe_kissfft() {
   # The float library the music analysis uses, static. Its CMake sets the GNU install folders on
   # Unix hosts only, so they are given here.
   cmake_install . -DKISSFFT_STATIC=ON -DKISSFFT_DATATYPE=float -DKISSFFT_TEST=OFF \
                   -DKISSFFT_TOOLS=OFF -DCMAKE_INSTALL_LIBDIR=lib \
                   -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_INSTALL_BINDIR=bin
-}
-recipe_fmtlib() {
-  cmake_install . -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
-}
-recipe_spdlog() {
-  # As on Debian: spdlog on top of the separate fmt library.
-  cmake_install . -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
-                  -DSPDLOG_BUILD_BENCH=OFF -DSPDLOG_BUILD_SHARED=OFF -DSPDLOG_INSTALL=ON
-}
-recipe_libstb() {
-  install -d "$prefix/include/stb" && install -m 644 ./*.h "$prefix/include/stb/"
 }
 # The video export's encoders; FFmpeg finds x264 through pkg-config, among the builds before it.
 recipe_x264() {
@@ -215,83 +141,11 @@ recipe_ffmpeg() {
 libraries=(libsdl2 yaml-cpp libdeflate libjpeg-turbo freetype harfbuzz mpg123 lame libsndfile
            libsamplerate kissfft fmtlib spdlog libstb x264 ffmpeg)
 
-# The newest version apt offers of a source package, without its epoch.
-source_version() {
-  local best="" v
-  while read -r v; do
-    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best="$v"; fi
-  done < <(apt-cache showsrc --only-source "$1" | awk '/^Version:/ {print $2}')
-  [ -n "$best" ] || { echo "build-windows: no source package $1" >&2; return 1; }
-  echo "${best#*:}"
-}
-
 # What a cached build depends on besides the package version: its recipe, the toolchain file
 # and the compiler.
 recipe_key() {
   { declare -f "recipe_${1//-/_}" cmake_install; cat "$toolchain"
     "$triple-g++-posix" --version | head -n 1; } | sha256sum | cut -c1-16
-}
-
-# A source package's licence texts, kept beside its build for the zip: Debian's copyright file
-# (every author and licence in the package) and upstream's own licence files.
-keep_licences() {  # keep_licences <source tree> <folder>
-  install -d "$2" && install -m 644 "$1/debian/copyright" "$2/copyright" &&
-    find "$1" -maxdepth 1 -type f \( -iname 'COPYING*' -o -iname 'LICEN[CS]E*' \
-         -o -iname 'COPYRIGHT*' \) -exec install -m 644 {} "$2/" \;
-}
-unpack_source() {  # unpack_source <package> <version> <folder>
-  # Some signatures cannot be checked here (mpg123's upstream .asc is missing from the
-  # archive); apt has already verified the files' hashes against the signed archive index, so
-  # unpacking without the check is safe.
-  if ! dpkg-source -x "$cache/sources/${1}_${2}.dsc" "$3" >/dev/null 2>&1; then
-    echo "note: unpacking $1 without its signature check"
-    rm -rf "$3"
-    dpkg-source --no-check -x "$cache/sources/${1}_${2}.dsc" "$3" >/dev/null
-  fi
-}
-
-prefixes=""
-build_library() {
-  local pkg="$1" version dir key work
-  version="$(source_version "$pkg")"
-  dir="$cache/${pkg}_${version}"
-  key="$(recipe_key "$pkg")"
-  if [ -f "$dir/.lumox-recipe" ] && [ "$(cat "$dir/.lumox-recipe")" = "$key" ]; then
-    echo "cached: ${pkg}_${version}"
-  else
-    echo "building ${pkg}_${version}"
-    local t0; t0="$(date +%s)"
-    work="$cache/work/$pkg"
-    # Straight into the final folder (pkg-config files hold absolute paths); it only counts as
-    # built once the recipe's key is written into it at the end.
-    rm -rf "$work" "$dir"
-    mkdir -p "$work" "$cache/sources"
-    # Downloads stay in the cache, so a recipe change does not download again.
-    (cd "$cache/sources" && ls "${pkg}_${version}".dsc >/dev/null 2>&1 ||
-       apt-get source --download-only -qq "$pkg=$(apt-cache showsrc --only-source "$pkg" |
-         awk '/^Version:/ {print $2}' | grep -F -- "$version" | head -n 1)" 2>&1 >/dev/null |
-         grep -v 'unsandboxed as root' >&2 || true)
-    unpack_source "$pkg" "$version" "$work/src"
-    (cd "$work/src" && prefix="$dir" "recipe_${pkg//-/_}") || {
-      echo "build-windows: building $pkg failed; logs in $work/src/_*.log" >&2
-      for log in "$work/src"/_*.log; do tail -n 30 "$log" >&2; done
-      exit 1
-    }
-    keep_licences "$work/src" "$dir/licenses"
-    echo "$key" >"$dir/.lumox-recipe"
-    rm -rf "$work"
-    echo "built ${pkg}_${version} in $(($(date +%s) - t0)) s"
-  fi
-  # A library cached before its licences were kept: only its source is unpacked again.
-  if [ ! -f "$dir/licenses/copyright" ]; then
-    work="$cache/work/$pkg"
-    rm -rf "$work"
-    mkdir -p "$work"
-    unpack_source "$pkg" "$version" "$work/src"
-    keep_licences "$work/src" "$dir/licenses"
-    rm -rf "$work"
-  fi
-  prefixes="${prefixes:+$prefixes;}$dir"
 }
 
 stage "Windows libraries"
@@ -330,19 +184,11 @@ flock -u 9
 
 # ---------------------------------------------------------------------------------------------
 stage "asset packer for this machine"
-cmake -S "$here" -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMOX_BUILD_TESTS=OFF \
-      -DLUMOX_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
-cmake --build "$out/host" --target asset_packer -j "$jobs"
+build_host_asset_packer "$out/host"
 
 # ---------------------------------------------------------------------------------------------
 stage "lumox.exe and lumox-console.exe"
-# pkg-config answers stay in CMake's cache: start afresh when a library was rebuilt.
-libraries_state="$(for p in ${prefixes//;/ }; do echo "$p $(cat "$p/.lumox-recipe")"; done)"
-if [ "$(cat "$out/lumox/lumox-libraries" 2>/dev/null)" != "$libraries_state" ]; then
-  rm -f "$out/lumox/CMakeCache.txt"
-  mkdir -p "$out/lumox"
-  echo "$libraries_state" >"$out/lumox/lumox-libraries"
-fi
+forget_stale_configuration "$out/lumox"
 cmake -S "$here" -B "$out/lumox" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" "-DLUMOX_WINDOWS_PREFIXES=$prefixes" \
       -DLUMOX_BUILD_TESTS=OFF -DLUMOX_BUILD_BENCHMARKS=OFF \
@@ -634,10 +480,11 @@ lumox/    lumox's repository, at
 debian/   the Debian 12 source package of every library built into the programs, as
           "apt-get source" downloads it (.dsc, upstream and Debian tarballs); unpack one with
           "dpkg-source -x <package>_<version>.dsc" (add --no-check where an upstream
-          signature the .dsc names is missing: Debian's archive lacks mpg123's). The build
-          script's recipe_<package> functions give the options each was built with; put
-          these files in its cache's sources/ folder (LUMOX_WINDOWS_CACHE, default
-          /var/cache/lumox-windows) and it uses them instead of downloading them.
+          signature the .dsc names is missing: Debian's archive lacks mpg123's). The
+          recipe_<package> functions of the build script and of tools/cross-build.sh give
+          the options each was built with; put these files in its cache's sources/ folder
+          (LUMOX_WINDOWS_CACHE, default /var/cache/lumox-windows) and it uses them instead
+          of downloading them.
 $library_packages
 
 Not included, since their licences ask for no source to go with the programs: the tool chain's
@@ -655,5 +502,4 @@ rm -rf "$scratch"
 echo "  $sources_name.tar: $(du -m "$sources_tar" | cut -f1) MB, lumox at $lumox_label${lumox_dirty:+ $lumox_dirty}" \
      "and ${#debian_files[@]} files of $(wc -w <<<"${prefixes//;/ }") Debian source packages"
 stage_end
-total_ms=$((($(date +%s%N) - total_start) / 1000000))
-printf -- '-- windows: everything took %d.%01d s\n' $((total_ms / 1000)) $((total_ms % 1000 / 100))
+print_duration everything "$total_start"

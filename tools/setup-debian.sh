@@ -3,6 +3,7 @@
 # Idempotent: what is already present is left alone, so it is cheap to run before every build.
 # Runs as root, or through sudo when started by another user.
 #   --windows  also the Windows cross-build and its smoke test (tools/build-windows.sh)
+#   --web      also the browser build (tools/build-web.sh)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +27,16 @@ windows_packages=(
   mingw-w64-tools libz-mingw-w64-dev nasm dpkg-dev zip
   wine wine64 ffmpeg tmux
 )
-if [ "${1:-}" = "--windows" ]; then packages+=("${windows_packages[@]}"); fi
+# Debian's emscripten (3.1.6), what unpacks Debian's source packages for the browser build, and
+# autotools' current config.sub, which knows emscripten (LAME's own is from 2017).
+web_packages=(emscripten dpkg-dev autotools-dev)
+for option in "$@"; do
+  case "$option" in
+    --windows) packages+=("${windows_packages[@]}") ;;
+    --web) packages+=("${web_packages[@]}") ;;
+    *) echo "setup: unknown option $option (--windows, --web)" >&2; exit 2 ;;
+  esac
+done
 # A machine that already has Node.js from elsewhere keeps it: Debian's npm would conflict with it.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

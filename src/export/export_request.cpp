@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "main/base/decimal_chars.h"
+
 namespace {
 
 bool ends_with_no_case(std::string_view text, std::string_view suffix) {
@@ -53,7 +55,7 @@ std::optional<double> parse_export_seconds(std::string_view text) {
     if (!digit) return std::nullopt;
     double value = 0.0;
     const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        decimal_from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -1,7 +1,6 @@
 #include "engine/text/text_renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/content_error.h"
 #include "main/base/fatal.h"
+#include "main/base/float_bits.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ GpuSampler create_glyph_sampler(WGPUDevice device) {
 
 std::size_t TextRenderer::LayoutKeyHash::operator()(const LayoutKey& key) const noexcept {
     const std::size_t h = std::hash<std::string>{}(key.text);
-    return h ^ (std::bit_cast<std::uint32_t>(key.scale_px) * 0x9E3779B9u + key.font_index);
+    return h ^ (float_bits(key.scale_px) * 0x9E3779B9u + key.font_index);
 }
 
 TextRenderer::TextRenderer(WGPUDevice device, std::vector<Font> fonts, std::uint32_t width_px,
@@ -223,7 +223,11 @@ void TextRenderer::upload_instances(WGPUDevice device, WGPUQueue queue) {
     if (instance_count_ == 0) return;
 
     if (instance_count_ > instance_capacity_) {
-        instance_capacity_ = std::max<std::uint64_t>(256, std::bit_ceil(std::uint64_t{instance_count_}));
+        // The next power of two from 256 up (std::bit_ceil, which the browser build's library
+        // lacks), so a growing text reallocates rarely.
+        std::uint64_t capacity = 256;
+        while (capacity < instance_count_) capacity *= 2;
+        instance_capacity_ = capacity;
         WGPUBufferDescriptor descriptor{};
         descriptor.label = wgpu_string("Text Glyph Instances");
         descriptor.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;

@@ -33,6 +33,7 @@
 #include "engine/gpu/webgpu_api.h"
 #include "engine/textures/image_cache.h"
 #include "engine/textures/rgba_image.h"
+#include "main/base/joining_thread.h"
 #include "main/store/asset_store.h"
 
 // Backslashes already turned into "/", as the store spells its names. Compared byte-wise with the
@@ -99,7 +100,7 @@ private:
     std::vector<std::future<std::optional<PreparedImage>>> futures_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopping_{false};
-    std::vector<std::jthread> workers_;  // last: joined before the promises go
+    std::vector<JoiningThread> workers_;  // last: joined before the promises go
 };
 
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,

@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +11,8 @@
 void lower_this_thread_priority() {
 #if defined(_WIN32)
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__EMSCRIPTEN__)
+    // The browser schedules the page's threads itself: there is no priority to lower.
 #else
     // On Linux the nice value belongs to the thread: its id is a PRIO_PROCESS "process" id.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);

@@ -1,9 +1,9 @@
 #include "main/base/half_float.h"
 
-#include <bit>
+#include "main/base/float_bits.h"
 
 std::uint16_t float_to_half(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto bits = float_bits(value);
     const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     std::uint32_t mantissa = bits & 0x7FFFFFu;

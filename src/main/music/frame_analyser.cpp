@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <numbers>
 
 #include <kiss_fftr.h>
+
+#include "main/base/float_bits.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ FrameAnalyser::~FrameAnalyser() = default;
 // next 17 bits: within 5e-5 (a thousandth of a level step), and without a library call, which
 // took as long as the rest of the band loop. Zero reads as 2^-127, far below the scale.
 float FrameAnalyser::log2_of_power(float power) const {
-    const auto bits = std::bit_cast<std::uint32_t>(power);
+    const auto bits = float_bits(power);
     const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
     const std::uint32_t index = (bits >> 17) & (kLog2Segments - 1);
     const float fraction = static_cast<float>(bits & 0x1FFFFu) * (1.0f / 131072.0f);

@@ -102,8 +102,10 @@ MusicAnalysis::MusicAnalysis(std::unique_ptr<Sound> mono, AnalysisGrid grid, dou
       smoothing_frames_(static_cast<std::size_t>(
           std::ceil(std::log(2.0 * 255.0) * kReleaseSeconds / grid.hop_seconds()))),
       release_(smoothing_frames_ + 1),
-      levels_(std::make_unique_for_overwrite<std::uint8_t[]>(grid.frames * kMusicBands)),
-      bass_attack_(std::make_unique_for_overwrite<std::uint8_t[]>(grid.frames * kBassBands)),
+      // Left uninitialised (every level is written before it is read), as
+      // make_unique_for_overwrite would, which the browser build's library lacks.
+      levels_(new std::uint8_t[grid.frames * kMusicBands]),
+      bass_attack_(new std::uint8_t[grid.frames * kBassBands]),
       loudness_(grid.frames),
       state_(chunks_, ChunkState::Waiting),
       mono_(std::move(mono)) {

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "main/base/decimal_chars.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -160,7 +162,7 @@ std::optional<float> parse_f32(std::string_view text) {
     if (!parts) return std::nullopt;
     // from_chars takes no '+' and ignores the locale; the syntax was checked above.
     double value = 0.0;
-    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    const auto [end, error] = decimal_from_chars(body.data(), body.data() + body.size(), value);
     if (error == std::errc::result_out_of_range) {
         if (is_too_large(*parts)) return std::nullopt;
         value = 0.0;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "main/base/decimal_chars.h"
+
 namespace {
 
 constexpr std::string_view kResMissing = "Error: '--res' flag provided but no value found.";
@@ -154,8 +156,8 @@ std::optional<double> parse_start_seconds(std::string_view text) {
     }
     if (!digit || points > 1) return std::nullopt;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] = decimal_from_chars(text.data(), text.data() + text.size(), value,
+                                                 std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     if (!(value >= 0.0 && value < kLatestStart)) return std::nullopt;
     return value;

@@ -1,0 +1,52 @@
+# The browser build's own part, after the floor and the engine: the pure unit tests, compiled to
+# WebAssembly and run under Node (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR), so the floor is
+# shown to behave in wasm as it does natively. They read their fixtures straight from the source
+# tree through Node's file system (NODERAWFS); in the page itself nothing is read from disk.
+include_guard(GLOBAL)
+
+# The engine's sources that take their window and GPU surface from SDL: the page's come from its
+# canvas instead.
+get_target_property(_lumox_engine_sources lumox_engine SOURCES)
+list(REMOVE_ITEM _lumox_engine_sources src/engine/engine.cpp src/engine/gpu/gpu_context.cpp
+     src/engine/gpu/window_surface.cpp)
+set_target_properties(lumox_engine PROPERTIES SOURCES "${_lumox_engine_sources}")
+
+# What the tests link: the floor, and the engine's pure timeline compiled into the one test that
+# needs it (the engine library itself needs the browser's WebGPU binding to link).
+add_library(lumox_core INTERFACE)
+target_link_libraries(lumox_core INTERFACE lumox_floor)
+
+if(NOT LUMOX_BUILD_TESTS)
+  return()
+endif()
+
+add_library(lumox_test_support STATIC tests/support/packed_assets.cpp tests/support/test_files.cpp)
+target_include_directories(lumox_test_support PUBLIC tests)
+target_link_libraries(lumox_test_support PUBLIC lumox_core GTest::gtest PRIVATE lumox_warnings)
+
+# Node gets the host's files; the memory grows with the decoded soundtrack; the process's exit
+# status is the test program's.
+set(_lumox_node_test_options -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1)
+
+lumox_add_test(decimal_chars_test SOURCES tests/decimal_chars_test.cpp)
+lumox_add_test(scene_test SOURCES tests/scene_test.cpp)
+lumox_add_test(asset_store_test SOURCES tests/asset_store_test.cpp)
+lumox_add_test(timeline_test
+               SOURCES tests/timeline_test.cpp
+                       src/engine/timeline/letterbox.cpp
+                       src/engine/timeline/phase_selection.cpp
+                       src/engine/timeline/post_effects.cpp
+                       src/engine/timeline/tracks.cpp)
+# The analysis itself runs on two threads, and a page without shared memory has none (std::thread
+# throws there); the beat phase and the half floats it is stored in run.
+lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp
+               ARGS --gtest_filter=BeatPhase.*:HalfFloat.*)
+set(_lumox_web_tests decimal_chars_test scene_test asset_store_test timeline_test
+    music_analysis_test)
+foreach(_test IN LISTS _lumox_web_tests)
+  target_link_options(${_test} PRIVATE ${_lumox_node_test_options})
+  set_property(TEST ${_test} APPEND PROPERTY LABELS web)
+endforeach()
+# What tools/build-web.sh builds before it runs them.
+add_custom_target(lumox_web_tests DEPENDS ${_lumox_web_tests})
