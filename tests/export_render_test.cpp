@@ -1,6 +1,7 @@
 // Export and the contact sheet with the demo's real renderer on lavapipe: the shipped scene and
 // assets at a small render height, short ranges, files read back and compared with frames drawn
 // directly by the renderer at the same times.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,42 @@ TEST_F(ExportRenderTest, PngFramesAreTheRendererFramesExactly) {
     }
 }
 
+// A device lost while frames are drawn (as a driver reset loses it) ends the export with its
+// message and status 1, and the unfinished output is removed: no ".part" stays behind.
+TEST_F(ExportRenderTest, DeviceLostMidExportFailsWithItsMessageAndLeavesNoPart) {
+    struct Case {
+        ExportKind kind;
+        const char* target;
+    };
+    for (const Case& c : {Case{ExportKind::mp4, "lost.mp4"},
+                          Case{ExportKind::png_sequence, "lost_frames/"}}) {
+        SCOPED_TRACE(c.target);
+        TempFolder folder;
+        GpuFrameSource source(RenderSize(kHeight), *assets_, *scene_);
+        source.lose_device_after(3);
+        ExportRequest request;
+        request.target = (folder.path() / c.target).string();
+        request.kind = c.kind;
+        request.fps = 12;
+        request.from_seconds = 0.0;
+        request.to_seconds = 1.0;
+        std::FILE* out = std::tmpfile();
+        std::FILE* errors = std::tmpfile();
+        std::unique_ptr<Sound> sound = music();
+        const int status = run_export(request, source, *sound, demo_end_seconds(*scene_),
+                                      ExportConsole{out, errors, false});
+        const std::string err = read_all(errors);
+        std::fclose(out);
+        std::fclose(errors);
+        EXPECT_EQ(status, kExportFailed);
+        EXPECT_THAT(err,
+                    testing::ContainsRegex("(^|\n)Error: GPU device lost \\(destroyed\\): .+"));
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+        }
+    }
+}
+
 TEST_F(ExportRenderTest, ContactSheetHasALabelledPictureForEveryPhase) {
     const std::vector<ContactSheetTile> tiles = contact_sheet_tiles(*scene_);
     ASSERT_EQ(tiles.size(), scene_->phases.size());
@@ -241,7 +278,7 @@ TEST(ExportProgram, ContactSheetAndExportRefuseARenderSizeTheGpuCannotHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[2]);
         const ProcessResult result = run_process(LUMOX_BINARY_DIR "/lumox", c.args);
-        // fatal() ends the program by abort(): a signal, or a non-zero status.
+        // A start-up failure ends the program abnormally: a signal, or a non-zero status.
         EXPECT_TRUE(!result.exit_code || *result.exit_code != 0);
         EXPECT_NE(result.err.find("exceeds the GPU's largest 2D texture"), std::string::npos)
             << result.err;

@@ -1,6 +1,8 @@
 // The soundtrack: the clock's arithmetic, the player and mixer driven directly with synthetic
 // sounds, the decoder and converter on tiny real files, and the real SDL output on SDL's dummy
 // driver (no sound card needed).
+#include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "main/music/sound_converter.h"
 #include "main/music/sound_decoder.h"
 #include "main/store/asset_store.h"
+#include "support/error_of.h"
 #include "support/sine_sound.h"
 #include "support/test_files.h"
 
@@ -1098,14 +1101,28 @@ TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {
     }
 }
 
-using LoadMusicDeathTest = DummyDriver;
+using LoadMusicFailure = DummyDriver;
 
-TEST_F(LoadMusicDeathTest, StopsWithTheMessageForMissingOrUndecodableMusic) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(LoadMusicFailure, ThrowsTheMessageForMissingOrUndecodableMusic) {
     const AssetStore assets = AssetStore::from_directory(kDataDir);
-    EXPECT_DEATH(load_music(assets, "music/absent.mp3"), "Music file not found");
-    EXPECT_DEATH(load_music(assets, "music/not_audio.jpg"),
-                 "Failed to decode music music/not_audio.jpg: .+");
+    EXPECT_EQ(error_of([&] { load_music(assets, "music/absent.mp3"); }), "Music file not found");
+    EXPECT_THAT(error_of([&] { load_music(assets, "music/not_audio.jpg"); }),
+                testing::Optional(testing::MatchesRegex(
+                    "Failed to decode music music/not_audio\\.jpg: .+")));
+}
+
+// An output that cannot open throws before anything is queued, and what was made on the way
+// (SDL's audio subsystem) is released as the error goes up, so a second try starts clean.
+TEST_F(LoadMusicFailure, NoAudioDeviceThrowsAndReleasesOnTheWayUp) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_THAT(error_of([&] { load_music(assets, "music/absent.mp3"); }),
+                    testing::Optional(testing::StartsWith("Failed to open audio output: ")));
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "engine/textures/load_textures.h"
 #include "main/base/stopwatch.h"
 #include "main/base/content_error.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/store/asset_store.h"
 
 namespace {
@@ -33,13 +33,13 @@ std::invoke_result_t<Make> timed(double& ms, Make&& make) {
     return make();
 }
 
-std::unique_ptr<MusicAnalysis> start_analysis_or_fatal(const AssetStore& assets,
+std::unique_ptr<MusicAnalysis> start_analysis_or_throw(const AssetStore& assets,
                                                        const SceneConfig& scene,
                                                        double start_seconds) {
     std::string error;
     std::unique_ptr<MusicAnalysis> analysis =
         start_music_analysis(assets, scene, start_seconds, error);
-    if (!error.empty()) fatal(error);
+    if (!error.empty()) throw Error(error);
     return analysis;
 }
 
@@ -79,6 +79,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
     engine->gpu.wait_for_queue_idle();
+    engine->gpu.check();
     timings.warm_up_wait_ms = ms_since(wait_start);
     // The first frames must not wait for the analysis of their time.
     if (engine->music_analysis) {
@@ -108,20 +109,20 @@ Engine::Engine(Soundtrack soundtrack, SceneConfig scene_config, double start_sec
                 })),
       // After the device: its making is the start-up's busiest stretch of CPU, which the
       // analysis's worker would only slow down.
-      music_analysis(start_analysis_or_fatal(assets, scene, start_seconds)),
-      renderer(or_fatal([&] {
-          return std::make_unique<Renderer>(
-              kit, assets, scene,
-              RendererBuildOptions{.timings = &timings.renderer,
-                                   .prepared_images = &images,
-                                   .music_analysis = music_analysis.get()});
-      })) {}
+      music_analysis(start_analysis_or_throw(assets, scene, start_seconds)),
+      renderer(std::make_unique<Renderer>(
+          kit, assets, scene,
+          RendererBuildOptions{.timings = &timings.renderer,
+                               .prepared_images = &images,
+                               .music_analysis = music_analysis.get()})) {
+    gpu.check();
+}
 
 void Engine::render() {
     // The continuous form of the music clock: the burst-stepped position would repeat a time
     // over several frames and then jump.
     const float demo_time = demo_time_seconds(music_player.smooth_position());
-    or_fatal([&] { render_frame(demo_time, nullptr); });
+    render_frame(demo_time, nullptr);
 }
 
 std::optional<std::string> Engine::render_authoring(const AuthoringFrame& frame) {
@@ -175,6 +176,7 @@ void Engine::render_frame(float demo_time, const AuthoringFrame* authoring) {
     wgpuQueueSubmit(gpu.queue(), 1, &raw);
     last_frame_cpu_ms_ = ms_since(frame_start);
     present_surface_texture(gpu, std::move(*frame));
+    gpu.check();
 
     if (!first_frame_presented_) {
         first_frame_presented_ = true;

@@ -3,13 +3,16 @@
 // copy into the slot's buffer and submits without waiting; read_back() maps that buffer. So the
 // GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
 //
-// Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold is
-// fatal in the constructor, before any output file exists.
+// Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold
+// throws Error from the constructor, before any output file exists, as does any other failure
+// of the set-up. A device error while frames are drawn (a validation error, a lost device) is
+// thrown by the render() or read_back() after it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/gpu/gpu_handle.h"
@@ -31,6 +34,10 @@ public:
     FrameFormat format() const override { return format_; }
     void render(int slot, double demo_seconds) override;
     void read_back(int slot, std::span<std::uint8_t> out) override;
+
+    // For tests of the failure path: the device is destroyed (lost, as a driver reset would
+    // lose it) once `frames` frames have been submitted.
+    void lose_device_after(std::int64_t frames) { lose_device_after_ = frames; }
 
     HeadlessGpu& gpu() { return *gpu_; }
     Renderer& renderer() { return *renderer_; }
@@ -54,4 +61,6 @@ private:
     FrameFormat format_;
     std::uint32_t padded_row_bytes_ = 0;
     std::array<Slot, kSlots> slots_;
+    std::int64_t frames_submitted_ = 0;
+    std::optional<std::int64_t> lose_device_after_;
 };

@@ -22,11 +22,13 @@
 
 #include "engine/gpu/render_size.h"
 #include "main/base/console.h"
+#include "main/base/error.h"
 #include "main/base/logger.h"
 #include "main/base/utf8_path.h"
 #include "main/shell/app.h"
 #include "main/shell/command_line.h"
 #include "main/shell/event_loop.h"
+#include "main/shell/fatal.h"
 #include "main/store/asset_directory.h"
 #include "main/store/asset_store.h"
 #ifdef LUMOX_VIDEO_EXPORT
@@ -79,17 +81,9 @@ int refuse_without_ffmpeg(std::string_view option) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
-    // to standard error like everything else.
-    _set_error_mode(_OUT_TO_STDERR);
-    const Utf8Console utf8_console;
-#endif
-    install_logger();
-
+// The program in every mode. A failure below the shell arrives here as an Error, after every
+// owner between the failing call and here has been released.
+int run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine command_line = parse_command_line(args);
     for (const ConsoleLine& line : command_line.messages) write_line(line);
@@ -126,4 +120,24 @@ int main(int argc, char** argv) {
         // The App (Engine, window, assets) goes before the loop shuts SDL down.
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
+    // to standard error like everything else.
+    _set_error_mode(_OUT_TO_STDERR);
+    const Utf8Console utf8_console;
+#endif
+    install_logger();
+    try {
+        return run(argc, argv);
+    } catch (const Error& error) {
+        // Start-up failures (the scene, the music, the GPU, the fonts) and a device error while
+        // the demo plays end as they always have: the message, then an abnormal end. The export
+        // reports its own failures after it has started writing (run_export).
+        fatal(error.what());
+    }
 }

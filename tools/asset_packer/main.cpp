@@ -22,7 +22,7 @@
 #include <fmt/format.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/base/fatal.h"
+#include "main/shell/fatal.h"
 #include "main/base/file_bytes.h"
 #include "main/store/shader_includes.h"
 

@@ -8,7 +8,7 @@
 #include "engine/textures/mip_chain.h"
 #include "engine/textures/texture_upload.h"
 #include "main/base/byte_view.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 GpuTextureView default_view(WGPUTexture texture) {
     return GpuTextureView{wgpuTextureCreateView(texture, nullptr)};
@@ -28,7 +28,7 @@ std::vector<uint8_t> bgra_to_rgb(std::span<const uint8_t> bgra) {
 PassRig::PassRig(const HeadlessGpu& gpu, std::string_view vertex_wgsl)
     : gpu_(gpu), kit_(RenderDesc{gpu.device(), gpu.queue(), kRigTargetFormat, RenderSize(1)}) {
     WgslCompileResult vertex = gpu.compile_wgsl(vertex_wgsl, "VS");
-    if (!vertex.error.empty()) fatal(fmt::format("VS does not compile: {}", vertex.error));
+    if (!vertex.error.empty()) throw Error(fmt::format("VS does not compile: {}", vertex.error));
     vertex_module_ = std::move(vertex.module);
 }
 

@@ -26,7 +26,7 @@ public:
 
     // The message for a size beyond `max_texture_dimension_2d` on either side, or nothing.
     std::optional<std::string> fits_error(std::uint32_t max_texture_dimension_2d) const;
-    // Fatal with that message when the device's largest 2D texture cannot hold the picture.
+    // Throws Error with that message when the device's largest 2D texture cannot hold the picture.
     void check_fits(WGPUDevice device) const;
 
     friend constexpr bool operator==(const RenderSize&, const RenderSize&) = default;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ GpuBuffer create_uniform_buffer(WGPUDevice device, std::span<const std::byte> co
     descriptor.mappedAtCreation = WGPU_TRUE;
     GpuBuffer buffer{wgpuDeviceCreateBuffer(device, &descriptor)};
     void* mapped = wgpuBufferGetMappedRange(buffer.get(), 0, contents.size());
-    if (mapped == nullptr) fatal(std::string("Cannot map the new buffer ") + std::string(label));
+    if (mapped == nullptr) throw Error(std::string("Cannot map the new buffer ") + std::string(label));
     std::memcpy(mapped, contents.data(), contents.size());
     wgpuBufferUnmap(buffer.get());
     return buffer;

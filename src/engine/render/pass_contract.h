@@ -5,9 +5,9 @@
 // pipeline (pass and copy alike).
 //
 // Each function creates one labelled object and returns its owner; the caller decides what to keep
-// (the Engine keeps only the layouts, buffers, bind groups and pipelines; a bind group or pipeline
-// holds what it refers to). Shader and pipeline errors go to the device's error handling: fatal in
-// the demo, caught by an error scope in tests. Main thread only.
+// (the render kit keeps the layouts and, in its content cache, the pipelines; a show keeps its
+// buffers and bind groups; a bind group or pipeline holds what it refers to). Shader and pipeline
+// errors go to the device's error record (thrown by the next check) or to an error scope. Main thread only.
 #pragma once
 
 #include <array>

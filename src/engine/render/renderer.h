@@ -19,8 +19,8 @@
 // them, and without one it does all of it in place.
 //
 // The kit is borrowed and must outlive the renderer; so must the scene, whose post-processing
-// curve every frame reads. Every GPU failure goes to the device's error handling (fatal in the
-// demo). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
+// curve every frame reads. Every GPU failure goes to the device's error record (thrown by the
+// caller's next check). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
 // only.
 #pragma once
 

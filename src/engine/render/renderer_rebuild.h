@@ -1,6 +1,6 @@
 // A renderer built for authoring mode's reloads: the same constructor the Engine's start-up runs,
 // inside the device's error scopes, so a shader that does not compile or a pipeline that does not
-// validate becomes a message instead of reaching the fatal uncaptured-error handler. A problem
+// validate becomes a message instead of reaching the device's uncaptured-error record. A problem
 // with the content (ContentError: a damaged font, a texture name without a file name) becomes a
 // message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
 // once before the renderer is handed over, so such a scene is refused here rather than at a frame.

@@ -1,4 +1,4 @@
-#include "main/base/fatal.h"
+#include "main/shell/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
