@@ -10,6 +10,7 @@
 #include "engine/render/music_inputs.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/show.h"
 #include "main/base/error.h"
 #include "main/music/music_analysis.h"
 
@@ -30,8 +31,8 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     std::string analysis_error;
     music_analysis_ = start_music_analysis(assets, scene, 0.0, analysis_error);
     if (!analysis_error.empty()) throw Error(analysis_error);
-    renderer_ = std::make_unique<Renderer>(
-        *kit_, assets, scene, RendererBuildOptions{.music_analysis = music_analysis_.get()});
+    show_ = Show::make(*kit_, assets, scene,
+                       RendererBuildOptions{.music_analysis = music_analysis_.get()});
     gpu_->check();
     const std::uint32_t render_width = render_size.width();
     const std::uint32_t render_height = render_size.height();
@@ -55,16 +56,18 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     }
 }
 
+Renderer& GpuFrameSource::renderer() { return show_->renderer(); }
+
 GpuFrameSource::~GpuFrameSource() {
-    // The renderer's and the kit's objects go before the device that made them.
-    renderer_.reset();
+    // The show's and the kit's objects go before the device that made them.
+    show_.reset();
     kit_.reset();
 }
 
 void GpuFrameSource::render(int slot_index, double demo_seconds) {
     Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
     GpuCommandEncoder encoder = gpu_->create_encoder("Export Frame Encoder");
-    renderer_->encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
+    show_->renderer().encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
                             format_.width, format_.height);
     WGPUTexelCopyTextureInfo source{};
     source.texture = slot.target.get();

@@ -1,4 +1,4 @@
-// The demo's real frames for export: a windowless device, a render kit and the scene's Renderer at
+// The demo's real frames for export: a windowless device, a render kit and the scene's Show at
 // the render size, and two offscreen targets, each with its own readback buffer. render() records the whole frame and the
 // copy into the slot's buffer and submits without waiting; read_back() maps that buffer. So the
 // GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
@@ -24,6 +24,7 @@ class HeadlessGpu;
 class MusicAnalysis;
 class RenderKit;
 class Renderer;
+class Show;
 struct SceneConfig;
 
 class GpuFrameSource final : public FrameSource {
@@ -40,7 +41,7 @@ public:
     void lose_device_after(std::int64_t frames) { lose_device_after_ = frames; }
 
     HeadlessGpu& gpu() { return *gpu_; }
-    Renderer& renderer() { return *renderer_; }
+    Renderer& renderer();
 
     // The colour format of the targets (the sRGB one a window prefers, so the bytes read back
     // are what the window shows).
@@ -57,7 +58,7 @@ private:
     // For a scene that lists the "music" input: the same analysis the live demo shows.
     std::unique_ptr<MusicAnalysis> music_analysis_;
     std::unique_ptr<RenderKit> kit_;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Show> show_;
     FrameFormat format_;
     std::uint32_t padded_row_bytes_ = 0;
     std::array<Slot, kSlots> slots_;

@@ -1,5 +1,6 @@
 // Renderer: one scene made drawable on a RenderKit, and the code that encodes one frame for a
-// demo time into a target the caller chooses. It knows nothing of windows or clocks: the Engine
+// demo time into a target the caller chooses. A Show (show.h) makes it and owns it with its
+// scene. It knows nothing of windows or clocks: the Engine
 // reads the music and hands over its surface texture; tests, benchmarks and video export pass an
 // offscreen texture and any time they like.
 //
@@ -18,8 +19,8 @@
 // going before the device existed); the renderer then only waits for their chains and uploads
 // them, and without one it does all of it in place.
 //
-// The kit is borrowed and must outlive the renderer; so must the scene, whose post-processing
-// curve every frame reads. Every GPU failure goes to the device's error record (thrown by the
+// The kit is borrowed and must outlive the renderer; the scene, whose post-processing curve every
+// frame reads, is the show's. Every GPU failure goes to the device's error record (thrown by the
 // caller's next check). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
 // only.
 #pragma once
@@ -75,9 +76,6 @@ struct FramePlan {
 
 class Renderer {
 public:
-    Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
-             const RendererBuildOptions& options = {});
-
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -118,6 +116,11 @@ public:
     WGPUBuffer copy_uniform_buffer() const { return copy_uniform_buffer_.get(); }
 
 private:
+    // Made by Show::make alone, on the show's own scene.
+    friend class Show;
+    Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
+             const RendererBuildOptions& options);
+
     void enter_music_inputs(const SceneConfig& scene, MusicAnalysis* analysis);
     void warm_up();
 

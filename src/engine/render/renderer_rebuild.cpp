@@ -105,17 +105,17 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     return message;
 }
 
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene, MusicAnalysis* music_analysis) {
+RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                         SceneConfig scene, MusicAnalysis* music_analysis) {
     GpuErrorScope scope(instance, kit.device());
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Show> show;
     std::string error;
     try {
-        renderer = std::make_unique<Renderer>(
-            kit, assets, scene,
-            RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
-                                 .music_analysis = music_analysis});
-        prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
+        show = Show::make(kit, assets, std::move(scene),
+                          RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
+                                               .music_analysis = music_analysis});
+        const Renderer& renderer = show->renderer();
+        prepare_overlays(renderer.text_renderer(), renderer.overlays(), kit.device(),
                          kit.queue(), kit.size().width(), kit.size().height());
     } catch (const ContentError& content_error) {
         error = content_error.what();
@@ -123,11 +123,12 @@ RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const As
     // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
     std::optional<std::string> gpu_error = scope.finish();
     if (error.empty() && gpu_error) {
+        // Without a thrown error the show was built, and holds the scene the shaders came from.
         error = name_pass_shader_files(name_builtin_shader_files(std::move(*gpu_error)), assets,
-                                       scene);
+                                       show->scene());
     }
-    if (error.empty()) return {std::move(renderer), {}};
-    renderer.reset();
+    if (error.empty()) return {std::move(show), {}};
+    show.reset();
     kit.cache().drop_unused();
     return {nullptr, std::move(error)};
 }

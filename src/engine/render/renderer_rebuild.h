@@ -1,31 +1,30 @@
-// A renderer built for authoring mode's reloads: the same constructor the Engine's start-up runs,
+// A show built for authoring mode's reloads: the same factory the Engine's start-up runs,
 // inside the device's error scopes, so a shader that does not compile or a pipeline that does not
 // validate becomes a message instead of reaching the device's uncaptured-error record. A problem
 // with the content (ContentError: a damaged font, a texture name without a file name) becomes a
 // message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
-// once before the renderer is handed over, so such a scene is refused here rather than at a frame.
+// once before the show is handed over, so such a scene is refused here rather than at a frame.
 //
-// It builds on the kit like any renderer, so only what the cache does not hold is made; an image
-// file that changed and no longer decodes is refused. The previous renderer stays untouched and
+// It builds on the kit like any show, so only what the cache does not hold is made; an image
+// file that changed and no longer decodes is refused. The previous show stays untouched and
 // usable whatever happens; after a failure, what the failed build made and nothing else uses is
 // dropped from the cache again, so a broken shader is never taken from it later.
-// Main thread only; the same borrowing rules as Renderer.
+// Main thread only; the same borrowing rules as Show.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "engine/render/renderer.h"
+#include "engine/render/show.h"
 
-struct RebuiltRenderer {
-    std::unique_ptr<Renderer> renderer;  // null when the build reported an error
-    std::string error;                   // the first error's text otherwise
+struct RebuiltShow {
+    std::unique_ptr<Show> show;  // null when the build reported an error
+    std::string error;           // the first error's text otherwise
 };
 
 // `music_analysis` as in RendererBuildOptions.
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene,
-                                 MusicAnalysis* music_analysis = nullptr);
+RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                         SceneConfig scene, MusicAnalysis* music_analysis = nullptr);
 
 // A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
 // "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").
