@@ -70,7 +70,7 @@ Built build(const HeadlessGpu& gpu, const AssetStore& assets, const SceneConfig&
 double frame_ms(const HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target, float t) {
     Stopwatch watch;
     GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame");
-    renderer.encode_frame(encoder.get(), t, target, kSize.width(), kSize.height());
+    renderer.encode_frame(encoder.get(), t, {target, kSize.width(), kSize.height()});
     gpu.submit(std::move(encoder));
     gpu.wait_idle();
     return watch.lap_ms();

@@ -85,7 +85,7 @@ std::string file_text(const fs::path& path) {
 std::uint8_t centre_red(const HeadlessGpu& gpu, Renderer& renderer, WGPUTexture texture,
                         WGPUTextureView view, float t) {
     GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame");
-    renderer.encode_frame(encoder.get(), t, view, kWidth, kHeight);
+    renderer.encode_frame(encoder.get(), t, {view, kWidth, kHeight});
     gpu.submit(std::move(encoder));
     const std::vector<std::uint8_t> texels = gpu.read_texture(texture);
     return texels[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 2];  // BGRA

@@ -86,7 +86,7 @@ float mid_time(const Phase& phase) { return phase.start + phase.duration * 0.5f;
 double submit_frame(const HeadlessGpu& gpu, Renderer& renderer, float t, const Target& target) {
     const auto start = Clock::now();
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
-    renderer.encode_frame(encoder.get(), t, target.view.get(), target.width, target.height);
+    renderer.encode_frame(encoder.get(), t, {target.view.get(), target.width, target.height});
     gpu.submit(std::move(encoder));
     return ms_between(start, Clock::now());
 }

@@ -69,8 +69,8 @@ protected:
                                                      renderer.format());
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder = gpu.create_encoder("Direct Frame");
-        renderer.encode_frame(encoder.get(), static_cast<float>(t), view.get(),
-                              renderer.size().width(), renderer.size().height());
+        renderer.encode_frame(encoder.get(), static_cast<float>(t),
+                              {view.get(), renderer.size().width(), renderer.size().height()});
         gpu.submit(std::move(encoder));
         return gpu.read_texture(target.get());
     }

@@ -76,7 +76,7 @@ std::array<std::uint8_t, 4> centre_of_frame(const HeadlessGpu& gpu, Renderer& re
     const GpuTexture target = gpu.create_texture(63, 27, kFormat);
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
     GpuCommandEncoder encoder = gpu.create_encoder("Test Frame");
-    renderer.encode_frame(encoder.get(), 1.0f, view.get(), 63, 27);
+    renderer.encode_frame(encoder.get(), 1.0f, {view.get(), 63, 27});
     gpu.submit(std::move(encoder));
     const std::vector<std::uint8_t> texels = gpu.read_texture(target.get());
     const std::size_t at = (13 * 63 + 31) * 4;

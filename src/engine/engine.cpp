@@ -164,21 +164,22 @@ void Engine::render_frame(DemoTime time, const AuthoringFrame* authoring) {
     phase_frame_timer_.frame_started(
         frame_start, plan.active ? std::optional(plan.active->index) : std::nullopt);
     const WGPUSurfaceConfiguration& config = gpu.surface_config();
-    renderer.write_copy_uniforms(plan, config.width, config.height);
+    FrameTarget window{nullptr, config.width, config.height};
+    renderer.write_copy_uniforms(plan, window);
 
     // Only now, with the offscreen work recorded, is the window's texture taken.
     auto frame = acquire_surface_texture(gpu);
     if (!frame) return;
-    renderer.encode_final_pass(encoder.get(), plan, frame->view.get());
+    window.view = frame->view.get();
+    renderer.encode_final_pass(encoder.get(), plan, window.view);
     if (error_) {
         if (!error_marker_) error_marker_.emplace(gpu.device(), config.format);
-        error_marker_->encode(encoder.get(), frame->view.get(), config.width, config.height);
+        error_marker_->encode(encoder.get(), window);
     }
     if (authoring != nullptr && authoring_overlay_) {
         const OverlayContent content{error_ ? std::string_view(*error_) : std::string_view(),
                                      authoring->hud};
-        authoring_overlay_->encode(gpu.device(), gpu.queue(), encoder.get(), frame->view.get(),
-                                   config.width, config.height, content);
+        authoring_overlay_->encode({gpu.device(), gpu.queue(), encoder.get(), window}, content);
     }
 
     const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};

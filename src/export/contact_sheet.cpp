@@ -110,8 +110,8 @@ ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         GpuCommandEncoder encoder = gpu.create_encoder("Contact Sheet Frame Encoder");
-        renderer.encode_frame(encoder.get(), static_cast<float>(tiles[t].seconds), view.get(), w,
-                              h);
+        renderer.encode_frame(encoder.get(), static_cast<float>(tiles[t].seconds),
+                              {view.get(), w, h});
         // Submitted before the label is queued: the label's glyph quads replace the overlays'
         // in the text renderer's buffer, and queue writes land before later submissions only.
         gpu.submit(std::move(encoder));

@@ -67,8 +67,8 @@ GpuFrameSource::~GpuFrameSource() {
 void GpuFrameSource::render(int slot_index, double demo_seconds) {
     Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
     GpuCommandEncoder encoder = gpu_->create_encoder("Export Frame Encoder");
-    show_->renderer().encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
-                            format_.width, format_.height);
+    show_->renderer().encode_frame(encoder.get(), static_cast<float>(demo_seconds),
+                                   {slot.view.get(), format_.width, format_.height});
     WGPUTexelCopyTextureInfo source{};
     source.texture = slot.target.get();
     WGPUTexelCopyBufferInfo destination{};

@@ -89,7 +89,8 @@ int run(int argc, char** argv) {
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
     if (command_line.failed) return 2;
-    // Made once here; the window, the renderer and the export all take the size from it.
+    // Made once here; the renderer and the export take the size from it (the window covers the
+    // display and the picture is letterboxed into it).
     const RenderSize render_size(command_line.render_height);
     if (command_line.contact_sheet) {
 #ifdef LUMOX_VIDEO_EXPORT

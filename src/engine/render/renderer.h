@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gpu/frame_target.h"
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/named_targets.h"
 #include "engine/render/phases.h"
@@ -83,16 +84,14 @@ public:
     // The whole frame for `demo_time` into `target` (a view in the kit's colour format,
     // `target_width` x `target_height`): the black "Clear Pass" when no phase is active,
     // otherwise the passes, the visible overlays, the copy uniforms and the "Copy Pass".
-    void encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,
-                      std::uint32_t target_width, std::uint32_t target_height);
+    void encode_frame(WGPUCommandEncoder encoder, float demo_time, const FrameTarget& target);
 
     // The same frame in three steps, so a window can acquire its texture only after the offscreen
     // work is recorded. Step 1: select the phase; if one is active, write the phase uniforms and
     // record its passes (and the text). Nothing is written or recorded on the black path.
     FramePlan encode_offscreen(WGPUCommandEncoder encoder, float demo_time);
     // Step 2 (active phase only): the copy uniforms for a target of this size.
-    void write_copy_uniforms(const FramePlan& plan, std::uint32_t target_width,
-                             std::uint32_t target_height);
+    void write_copy_uniforms(const FramePlan& plan, const FrameTarget& target);
     // Step 3: the "Copy Pass" into `target`, or the "Clear Pass" when no phase is active.
     void encode_final_pass(WGPUCommandEncoder encoder, const FramePlan& plan,
                            WGPUTextureView target) const;

@@ -115,8 +115,8 @@ RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore
                           RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
                                                .music_analysis = music_analysis});
         const Renderer& renderer = show->renderer();
-        prepare_overlays(renderer.text_renderer(), renderer.overlays(), kit.device(),
-                         kit.queue(), kit.size().width(), kit.size().height());
+        prepare_overlays(renderer.text_renderer(), renderer.overlays(), kit.device(), kit.queue(),
+                         kit.size());
     } catch (const ContentError& content_error) {
         error = content_error.what();
     }
