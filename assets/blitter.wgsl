@@ -31,8 +31,36 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
     return out;
 }
 
-fn hash(p: vec2<f32>) -> f32 {
-    return fract(sin(dot(p, vec2<f32>(12.9898, 78.233))) * 43758.5453);
+// An integer hash (PCG's output step): no pattern within the screen or over the whole demo.
+fn pcg(v: u32) -> u32 {
+    let state = v * 747796405u + 2891336453u;
+    let word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+    return (word >> 22u) ^ word;
+}
+
+// The surface encodes to sRGB on write; the grain is shaped on the encoded values, as the eye
+// sees them.
+fn to_srgb(c: vec3<f32>) -> vec3<f32> {
+    let x = clamp(c, vec3<f32>(0.0), vec3<f32>(1.0));
+    return select(1.055 * pow(x, vec3<f32>(1.0 / 2.4)) - 0.055, x * 12.92, x <= vec3<f32>(0.0031308));
+}
+fn from_srgb(c: vec3<f32>) -> vec3<f32> {
+    return select(pow((c + 0.055) / 1.055, vec3<f32>(2.4)), c / 12.92, c <= vec3<f32>(0.04045));
+}
+
+// Film grain on the encoded picture: one grey grain per pixel, a new pattern 24 times a second
+// (a film frame) from the demo time, never repeating. Like film's, it lives in the mid-tones:
+// nothing on black (so a black frame stays black) and less towards white; its largest swing is
+// `amount` either side, and at any brightness below the mid-tones smaller than the brightness
+// itself, so it never pushes a pixel below black.
+fn grain(encoded: vec3<f32>, pixel: vec2<f32>, time: f32, amount: f32) -> vec3<f32> {
+    let luma = dot(encoded, vec3<f32>(0.2126, 0.7152, 0.0722));
+    let film_frame = u32(max(time, 0.0) * 24.0);
+    let p = vec2<u32>(pixel);
+    let h = pcg(p.x + pcg(p.y + pcg(film_frame)));
+    let g = f32(h) * (1.0 / 4294967295.0) - 0.5;
+    let weight = smoothstep(0.0, 0.4, luma) * (1.0 - 0.6 * luma);
+    return max(encoded + vec3<f32>(2.0 * g * amount * weight), vec3<f32>(0.0));
 }
 
 @fragment
@@ -56,7 +84,9 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     // Film: vignette, scanlines and grain.
     let vig = 1.0 - film * 0.55 * smoothstep(0.2, 0.9, length(d * vec2<f32>(1.6, 1.0)));
     let scan = 1.0 - film * 0.12 * (0.5 + 0.5 * sin(in.position.y * 3.14159));
-    let grain = (hash(in.position.xy + fract(uniforms.time) * 91.7) - 0.5) * 0.06 * film;
-    col = col * vig * scan + grain;
+    col = col * vig * scan;
+    if (film > 0.0) {
+        col = from_srgb(grain(to_srgb(col), in.position.xy, uniforms.time, 0.02 * film));
+    }
     return vec4<f32>(col, base.a);
 }

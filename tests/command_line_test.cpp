@@ -305,6 +305,39 @@ TEST(CommandLine, RejectedResStopsAnExportOrContactSheetButNotTheLiveDemo) {
     }
 }
 
+// An export starts where the live demo would (--start) unless --from says otherwise; a rejected
+// --start or --assets stops it as a rejected --res does, while the live demo goes on.
+TEST(CommandLine, ExportStartsAtStartUnlessFromIsGiven) {
+    struct StartCase {
+        std::vector<std::string_view> args;
+        std::optional<double> from;  // the request's, when there is one
+        bool failed = false;
+    };
+    const std::vector<StartCase> table = {
+        {{"--start", "66", "--to", "66.1", "--export", "x/"}, 66.0},
+        {{"--export", "a.mp4", "--start", "12.5"}, 12.5},                  // any order
+        {{"--start", "66", "--from", "10", "--export", "a.mp4"}, 10.0},    // --from wins
+        {{"--from", "0", "--start", "66", "--export", "a.mp4"}, 0.0},
+        {{"--export", "a.mp4"}, std::nullopt},                             // from the beginning
+        {{"--start", "x", "--start", "5", "--export", "a.mkv"}, 5.0},      // a later valid one
+        {{"--start", "5", "--start", "x", "--export", "a.mkv"}, 5.0, true},
+        {{"--export", "a.mp4", "--start"}, std::nullopt, true},
+        {{"--assets", "--export", "a.mp4"}, std::nullopt, true},  // examined next, as itself
+        {{"--export", "a.mp4", "--assets"}, std::nullopt, true},
+        {{"--contact-sheet", "s.png", "--start", "-1"}, std::nullopt, true},
+        {{"--start", "x"}, std::nullopt, false},  // the live demo: the message, then from 0
+        {{"--assets"}, std::nullopt, false},
+    };
+    for (const StartCase& c : table) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine parsed = parse_command_line(c.args);
+        EXPECT_EQ(parsed.failed, c.failed) << error_text(parsed);
+        if (parsed.export_request) {
+            EXPECT_EQ(parsed.export_request->from_seconds, c.from);
+        }
+    }
+}
+
 TEST(CommandLine, ProgramStopsOnABadExportOptionBeforeAnyWork) {
     const std::string program = std::string(LUMOX_BINARY_DIR) + "/lumox";
     ProcessOptions options;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,10 +253,11 @@ TEST_F(ExportRenderTest, ContactSheetHasALabelledPictureForEveryPhase) {
         const auto [mean, spread] = stats(layout.tile_height / 2, layout.tile_height);
         const bool black_phase = phase.passes.size() == 1 && phase.passes[0].shader == "black.wgsl";
         if (black_phase) {
-            // Black under the post-processing's grain and the opening overlay: dark, not empty.
+            // Near-black with its faint glow under the opening overlay: dark, not empty.
             EXPECT_LT(mean, 30.0);
         } else {
-            EXPECT_GT(mean, 2.0) << "black";
+            // The grain spares black, so a sparse picture on black (the rain's drops) stays dark.
+            EXPECT_GT(mean, 1.0) << "black";
             EXPECT_GT(spread, 1.0) << "flat";
         }
     }
@@ -278,8 +280,7 @@ TEST(ExportProgram, ContactSheetAndExportRefuseARenderSizeTheGpuCannotHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[2]);
         const ProcessResult result = run_process(LUMOX_BINARY_DIR "/lumox", c.args);
-        // A start-up failure ends the program abnormally: a signal, or a non-zero status.
-        EXPECT_TRUE(!result.exit_code || *result.exit_code != 0);
+        EXPECT_EQ(result.exit_code, 2) << "signal " << result.signal;  // what was asked cannot be
         EXPECT_NE(result.err.find("exceeds the GPU's largest 2D texture"), std::string::npos)
             << result.err;
         EXPECT_TRUE(fs::is_empty(folder.path())) << "left behind for " << c.target;
@@ -316,24 +317,30 @@ std::size_t files_ending_in(const fs::path& folder, std::string_view ending) {
     return count;
 }
 
-// SIGTERM from outside (timeout, a CI runner) in the middle of a long export: the frames read
-// back so far end up finished under the target's name, nothing under ".part".
-TEST(ExportProgram, SigtermFinishesTheFramesWrittenAndLeavesNoPart) {
+// SIGTERM from outside (timeout, a CI runner) or SIGHUP (a closed terminal, a dropped ssh
+// session) in the middle of a long export: the frames read back so far end up finished under the
+// target's name, nothing under ".part", and the process dies of the signal, so that a script
+// running it sees that.
+TEST(ExportProgram, SigtermOrSighupFinishesTheFramesWrittenAndLeavesNoPart) {
+    const auto video_started = [](const fs::path& target) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(target.string() + ".part", error);
+        return !error && size >= 16 * 1024;
+    };
     struct Case {
         const char* target;
+        int signal;
+        const char* named;
         // The export is under way: its output is growing.
         std::function<bool(const fs::path& target)> started;
     };
     const Case cases[] = {
-        {"long.mp4",
+        {"long.mp4", SIGTERM, "SIGTERM", video_started},
+        {"frames/", SIGTERM, "SIGTERM",
          [](const fs::path& target) {
-             std::error_code error;
-             const std::uintmax_t size = fs::file_size(target.string() + ".part", error);
-             return !error && size >= 16 * 1024;
-         }},
-        {"frames/", [](const fs::path& target) {
              return fs::is_directory(target) && files_ending_in(target, ".png") >= 20;
          }},
+        {"hung_up.mp4", SIGHUP, "SIGHUP", video_started},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -341,17 +348,18 @@ TEST(ExportProgram, SigtermFinishesTheFramesWrittenAndLeavesNoPart) {
         const fs::path target = folder.path() / c.target;
         ProcessOptions options;
         options.timeout_seconds = 120.0;
-        options.signal = SIGTERM;
+        options.signal = c.signal;
         options.send_signal_when = [&] { return c.started(target); };
         // 6000 frames: far more than are written before the signal.
         const ProcessResult result = run_process(
             LUMOX_BINARY_DIR "/lumox",
             {"--res", std::to_string(kHeight), "--export", target.string(), "--to", "100"},
             options);
-        EXPECT_EQ(result.exit_code, 143) << result.err;
+        EXPECT_EQ(result.signal, c.signal) << result.err;
+        EXPECT_EQ(result.exit_code, std::nullopt);
         EXPECT_EQ(files_ending_in(folder.path(), ".part"), 0u);
-        const std::string stopped = "Export stopped early (SIGTERM): '" + target.string() +
-                                    "' holds the first ";
+        const std::string stopped = std::string("Export stopped early (") + c.named + "): '" +
+                                    target.string() + "' holds the first ";
         const std::size_t at = result.err.find(stopped);
         ASSERT_NE(at, std::string::npos) << result.err;
         const long long written = std::atoll(result.err.c_str() + at + stopped.size());
@@ -364,6 +372,28 @@ TEST(ExportProgram, SigtermFinishesTheFramesWrittenAndLeavesNoPart) {
             EXPECT_EQ(static_cast<long long>(read_video(target).frames.size()), written);
         }
     }
+}
+
+// --start is where an export begins when no --from is given, as it is where the live demo does.
+TEST(ExportProgram, StartIsWhereTheExportBegins) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "frames/";
+    ProcessOptions options;
+    options.timeout_seconds = 120.0;
+    const ProcessResult result = run_process(
+        LUMOX_BINARY_DIR "/lumox",
+        {"--res", "36", "--start", "66", "--to", "66.1", "--export", target.string()}, options);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    // 66 s to 66.1 s at 60 fps: demo frames 3960 to 3965.
+    const std::vector<std::string> expected = {
+        "frame_003960.png", "frame_003961.png", "frame_003962.png", "frame_003963.png",
+        "frame_003964.png", "frame_003965.png", "soundtrack.wav"};
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -396,7 +397,8 @@ TEST(ExportAbandon, RemovesEveryPartAndKeepsWhatIsFinished) {
 }
 
 // What cannot wait for the export to finish: the guard's watchdog removes the output (here it
-// only says so) and ends the process. Each case runs in a child process, which it ends.
+// only says so) and ends the process by the first request's signal, as a shell needs to see it.
+// Each case runs in a child process, which it ends.
 struct Delivery {
     int signal;
     std::chrono::milliseconds after;  // since the previous one
@@ -415,31 +417,91 @@ TEST(InterruptGuardDeathTest, AnotherCtrlCOrSigtermsGraceEndsTheProcessWithoutTh
         const char* what;
         std::vector<Delivery> signals;
         std::chrono::milliseconds grace;
-        int status;
+        int ended_by;  // the signal
         const char* message;
     };
     const Case cases[] = {
-        {"Ctrl+C pressed twice", {{SIGINT, 0ms}, {SIGINT, 400ms}}, 200ms, kExportInterrupted,
+        {"Ctrl+C pressed twice", {{SIGINT, 0ms}, {SIGINT, 400ms}}, 200ms, SIGINT,
          "removed\n+Stopped at once by another Ctrl\\+C \\(SIGINT\\): nothing unfinished "
          "was kept"},
-        {"Ctrl+C after SIGTERM", {{SIGTERM, 0ms}, {SIGINT, 400ms}}, 3000ms, kExportTerminated,
+        {"Ctrl+C after SIGTERM", {{SIGTERM, 0ms}, {SIGINT, 400ms}}, 3000ms, SIGTERM,
          "removed\n+Stopped at once by another Ctrl"},
-        {"SIGTERM sent twice, as timeout does", {{SIGTERM, 0ms}, {SIGTERM, 0ms}}, 200ms,
-         kExportTerminated,
+        {"SIGTERM sent twice, as timeout does", {{SIGTERM, 0ms}, {SIGTERM, 0ms}}, 200ms, SIGTERM,
          "removed\n+Could not finish within 0.2 s of SIGTERM: nothing unfinished was kept"},
-        {"SIGTERM after Ctrl+C: its grace", {{SIGINT, 0ms}, {SIGTERM, 400ms}}, 200ms,
-         kExportInterrupted, "removed\n+Could not finish within 0.2 s of SIGTERM"},
+        {"SIGTERM after Ctrl+C: its grace", {{SIGINT, 0ms}, {SIGTERM, 400ms}}, 200ms, SIGINT,
+         "removed\n+Could not finish within 0.2 s of SIGTERM"},
+        {"SIGHUP: a closed terminal", {{SIGHUP, 0ms}}, 200ms, SIGHUP,
+         "removed\n+Could not finish within 0.2 s of SIGHUP: nothing unfinished was kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
                 InterruptGuard guard(c.grace);
-                guard.open_output([] { return [] { std::fputs("removed\n", stderr); }; });
+                guard.open_output([] {
+                    return [] {
+                        std::fputs("removed\n", stderr);
+                        return std::string("nothing unfinished was kept");
+                    };
+                });
                 deliver(c.signals);
                 std::this_thread::sleep_for(10s);  // an export that does not finish
             },
-            ::testing::ExitedWithCode(c.status), c.message);
+            ::testing::KilledBySignal(c.ended_by), c.message);
+    }
+}
+
+// A console stream whose writes stop for good once a line holding `stall_at` comes: the export
+// is held up at that point, as by a terminal nobody scrolls.
+std::FILE* console_stalling_at(const char* stall_at) {
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* bytes, std::size_t size) -> ssize_t {
+        if (std::string_view(bytes, size).find(static_cast<const char*>(cookie)) !=
+            std::string_view::npos) {
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        }
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(const_cast<char*>(stall_at), "w", io);
+}
+
+// An export of [0, 0.5) s at 30 fps that gets SIGTERM at its third frame and is then held up:
+// in the frames when `stall_at` is empty, else by a console line holding it.
+void export_held_up_after_sigterm(const fs::path& target, const char* stall_at) {
+    std::unique_ptr<Sound> music = decode(burst_wav(8000, 1, 1.0, 0.5));
+    SyntheticFrameSource source({32, 16, PixelOrder::rgba});
+    source.on_render = [&](double t) {
+        if (t < 2.0 / 30) return;
+        std::raise(SIGTERM);
+        if (*stall_at == '\0') std::this_thread::sleep_for(std::chrono::seconds(30));
+    };
+    std::FILE* out = *stall_at == '\0' ? std::tmpfile() : console_stalling_at(stall_at);
+    const ExportConsole console{out, std::tmpfile(), false};
+    run_export(request_for(target, *export_kind(target.string()), 30, 0.0, 0.5), source, *music,
+               60.0, console);
+}
+
+// SIGTERM's grace runs out while the export is held up, before or after its output was
+// finished: the last line says what is on disk.
+TEST(InterruptGuardDeathTest, TheLastLineSaysWhatIsLeftOnDisk) {
+    struct Case {
+        const char* target;
+        const char* stall_at;  // "": in the frames, else the console line that holds it up
+        const char* message;
+    };
+    const Case cases[] = {
+        {"whole.mp4", "Time split", "of SIGTERM: the export had finished: '.*whole.mp4' is whole"},
+        {"frames/", "Time split",
+         "of SIGTERM: the export had finished: '.*frames/' holds its frames and soundtrack.wav"},
+        {"frames/", "", "of SIGTERM: the PNG frames already written stay in '.*frames/', without "
+                        "soundtrack.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " held up at '" + c.stall_at + "'");
+        TempDir dir;
+        const fs::path target = dir.path() / c.target;
+        EXPECT_EXIT(export_held_up_after_sigterm(target, c.stall_at),
+                    ::testing::KilledBySignal(SIGTERM), c.message);
     }
 }
 
@@ -451,7 +513,12 @@ TEST(InterruptGuardDeathTest, CtrlCAloneWaitsForTheExportToFinish) {
         {
             {
                 InterruptGuard guard(50ms);
-                guard.open_output([] { return [] { std::fputs("removed\n", stderr); }; });
+                guard.open_output([] {
+                    return [] {
+                        std::fputs("removed\n", stderr);
+                        return std::string();
+                    };
+                });
                 deliver({{SIGINT, 0ms}, {SIGINT, 0ms}});
                 std::this_thread::sleep_for(500ms);
                 if (guard.requested().load() && guard.exit_status() == kExportInterrupted) {

@@ -211,6 +211,50 @@ TEST_F(MusicAnalysisTest, ValuesDoNotDependOnWhereTheWorkerStarted) {
     EXPECT_TRUE(other.analysis->complete());
 }
 
+// Two full-scale tones a half-octave apart, one after the other, at the bottom of the range and on
+// both sides of where the bass bands end: each peaks in its own band, within a sixth of an octave
+// of it, with the other tone's band at least 0.2 (12 dB) lower.
+TEST(MusicAnalysisBass, TonesAHalfOctaveApartPeakInTheirOwnBands) {
+    const std::array<double, 6> lows{40.0, 45.0, 64.0, 100.0, 140.0, 300.0};
+    constexpr double kBurst = 0.6;
+    constexpr double kGap = 0.2;
+    constexpr double kSlot = kBurst + kGap;
+    // Slot 2 p: the low tone; 2 p + 1: the high one.
+    const std::size_t slots = 2 * lows.size();
+    std::vector<float> mono(static_cast<std::size_t>(static_cast<double>(slots) * kSlot * kRate), 0.0f);
+    const auto tone = [&](std::size_t slot, double hz) {
+        const auto first = static_cast<std::size_t>(static_cast<double>(slot) * kSlot * kRate);
+        for (std::size_t i = first; i < first + static_cast<std::size_t>(kBurst * kRate); ++i) {
+            mono[i] += static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+        }
+    };
+    for (std::size_t p = 0; p < lows.size(); ++p) {
+        const double high = lows[p] * std::sqrt(2.0);
+        tone(2 * p, lows[p]);
+        tone(2 * p + 1, high);
+    }
+    MusicAnalysis::Started started =
+        MusicAnalysis::start(std::make_unique<BufferedSound>(AudioFormat{kRate, 1}, std::move(mono)), 0.0);
+    ASSERT_NE(started.analysis, nullptr) << started.error;
+    const auto middle_of = [&](std::size_t slot) {
+        MusicSample music;
+        started.analysis->sample((static_cast<double>(slot) + 0.5 * kBurst / kSlot) * kSlot, music);
+        return music;
+    };
+    const double sixth_octave_bands = 512.0 / std::log2(1000.0) / 6.0;
+    for (std::size_t p = 0; p < lows.size(); ++p) {
+        const std::array<double, 2> hz{lows[p], lows[p] * std::sqrt(2.0)};
+        const std::array<std::size_t, 2> band{static_cast<std::size_t>(std::lround(band_of(hz[0]))),
+                                              static_cast<std::size_t>(std::lround(band_of(hz[1])))};
+        for (std::size_t which = 0; which < 2; ++which) {
+            SCOPED_TRACE(::testing::Message() << hz[which] << " Hz alone, " << hz[1 - which] << " Hz the other");
+            const MusicSample alone = middle_of(2 * p + which);
+            EXPECT_NEAR(static_cast<double>(peak_band(alone)), band_of(hz[which]), sixth_octave_bands);
+            EXPECT_LE(alone.level[band[1 - which]], alone.level[band[which]] - 0.2f);
+        }
+    }
+}
+
 // Dropped while its threads work (a scene reloaded without `music`), it stops without waiting for
 // the rest of the track.
 TEST(MusicAnalysisLifetime, DroppedMidWayStops) {

@@ -78,7 +78,8 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
     const std::string misspelt = "music: assets/dark.mp3\npost_processing: []\ntext_overlays: []\n"
                                  "phases:\n  - name: a\n    Start: 1\n";
     const std::vector<Case> cases = {
-        {"no scene file", std::nullopt, "Failed to read scene.yml", false},
+        {"no scene file", std::nullopt, "Failed to read scene.yml: no file '{dir}/assets/scene.yml'",
+         false},
         {"phases as a mapping", broken, parse_error_of(broken), false},
         {"misspelt key", misspelt, parse_error_of(misspelt), false},
         {"music not in the folder", scene_with_music("assets/none.mp3"), "Music file not found", true},
@@ -100,11 +101,15 @@ TEST(ProgramWithLooseAssets, StopsWithTheMessageBeforeAnythingShows) {
         EXPECT_EQ(result.signal, SIGABRT) << result.err;
         const std::vector<std::string> lines = lines_of(result.err);
         ASSERT_FALSE(lines.empty());
+        std::string message = c.message;
+        if (const std::size_t at = message.find("{dir}"); at != std::string::npos) {
+            message.replace(at, 5, dir.string());
+        }
         if (c.message.empty()) {
             // The decoder's own words follow the name of what failed.
             EXPECT_TRUE(mentions(lines.back(), "assets/textures/qvx.jpg")) << lines.back();
         } else {
-            EXPECT_EQ(lines.back(), c.message);
+            EXPECT_EQ(lines.back(), message);
         }
         EXPECT_EQ(mentions(result.err, "Audio output opened"), c.audio_opened) << result.err;
         EXPECT_FALSE(mentions(result.err, "GPU adapter")) << result.err;

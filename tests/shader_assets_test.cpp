@@ -288,4 +288,97 @@ TEST_F(ShaderAssets, BlitterCopiesPlainlyWithoutEffectsAndStaysSaneWithThem) {
     EXPECT_LT(styled_stats.mean, plain_stats.mean * 1.5);
 }
 
+// A stand-in for the music input: 512 x 2 texels like it, every band's level, smoothed level and
+// onset at `level`, the loudness too (row 1, texel 0).
+RgbaImage flat_music(uint8_t level) {
+    RgbaImage music{512, 2, std::vector<uint8_t>(512 * 2 * 4, 0)};
+    for (std::size_t x = 0; x < 512; ++x) {
+        for (std::size_t c = 0; c < 4; ++c) music.pixels[4 * x + c] = c == 3 ? 255 : level;
+    }
+    music.pixels[4 * 512] = level;
+    return music;
+}
+
+// The shaders that several phases share answer the music only where the scene gives it to them:
+// with the music silent they draw what they draw without it (the phases that do not list it),
+// and a loud kick lights them up.
+TEST_F(ShaderAssets, SharedShadersReactToTheMusicOnlyWhereTheSceneGivesIt) {
+    rig_->add_input("silent music", rig_->upload_image(flat_music(0), "silent music").get());
+    rig_->add_input("loud music", rig_->upload_image(flat_music(255), "loud music").get());
+    struct Case {
+        const char* shader;
+        std::vector<std::string> before;  // the channels ahead of the music's
+        double brighter;                  // a loud kick's frame over the silent one, at least
+    };
+    const Case cases[] = {
+        {"strange.wgsl", {}, 1.15},
+        {"mirelo.wgsl", {"picture"}, 1.15},
+        {"mirelo_env.wgsl", {"picture", "picture"}, 1.1},
+        {"effect.frag.wgsl", {"picture"}, 1.15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shader);
+        const RigPipeline built = rig_->build_pass(shader_text(std::string("assets/shaders/") + c.shader), c.shader);
+        ASSERT_EQ(built.error, "");
+        const auto draw = [&](const char* music) {
+            std::vector<std::string> inputs = c.before;
+            if (music != nullptr) inputs.emplace_back(music);
+            Target target = make_target();
+            EXPECT_EQ(rig_->draw_pass(built.pipeline.get(), target.view.get(), uniforms_at(5.3f, 0.5f), inputs, 1.0f), "");
+            return gpu_->read_texture(target.texture.get());
+        };
+        const auto without = draw(nullptr);
+        EXPECT_EQ(draw("silent music"), without);
+        EXPECT_GT(measure(draw("loud music")).mean, measure(without).mean * c.brighter);
+    }
+}
+
+// The film grain, on flat grey sources with the film effect full: black stays exactly black (no
+// grain to clip), a grey changes with each film frame (1/24 s) and not within one, a second later
+// it is a different pattern, and no pixel moves by more than the grain's swing (0.02 either side
+// on the encoded scale: 5 of 255 levels, plus rounding).
+TEST_F(ShaderAssets, BlitterGrainSparesBlackAndNeverRepeatsEachSecond) {
+    const RigPipeline copy = rig_->build_copy(shader_text("assets/blitter.wgsl"));
+    ASSERT_EQ(copy.error, "");
+    const auto render = [&](uint8_t level, float time) {
+        Target source = make_target();
+        std::vector<uint8_t> flat(std::size_t{kWidth} * kHeight * 4, level);
+        for (std::size_t i = 3; i < flat.size(); i += 4) flat[i] = 255;
+        gpu_->write_texture(source.texture.get(), flat);
+        Target out = make_target();
+        EXPECT_EQ(rig_->draw_copy(copy.pipeline.get(), source.view.get(), out.view.get(),
+                                  CopyUniforms{{1.0f, 1.0f}, time, 0.0f, 1.0f, 0.0f}),
+                  "");
+        return gpu_->read_texture(out.texture.get());
+    };
+    struct Difference {
+        int largest = 0;
+        double mean = 0.0;
+    };
+    const auto difference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        Difference d;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int delta = std::abs(int{a[i]} - int{b[i]});
+            d.largest = std::max(d.largest, delta);
+            d.mean += delta;
+        }
+        d.mean /= static_cast<double>(a.size());
+        return d;
+    };
+
+    const auto black = render(0, 7.3f);
+    for (std::size_t i = 0; i < black.size(); i += 4) {
+        ASSERT_EQ(black[i] | black[i + 1] | black[i + 2], 0) << "pixel " << i / 4;
+    }
+    for (const uint8_t level : {uint8_t{60}, uint8_t{128}, uint8_t{220}}) {
+        SCOPED_TRACE(::testing::Message() << "grey " << int{level});
+        const auto at = render(level, 7.3f);
+        EXPECT_EQ(difference(at, render(level, 7.31f)).largest, 0) << "within one film frame";
+        const Difference next_frame = difference(at, render(level, 7.3f + 1.0f / 24.0f));
+        EXPECT_GT(next_frame.mean, 0.5);
+        EXPECT_LE(next_frame.largest, 2 * 6);
+        EXPECT_GT(difference(at, render(level, 8.3f)).mean, 0.5) << "the same pattern a second later";
+    }
+}
+
 }  // namespace

@@ -8,11 +8,6 @@
 @group(1) @binding(2) var t_music: texture_2d<f32>;
 @group(1) @binding(4) var t_tracks: texture_2d<f32>;
 
-// The kick: the loudest band from about 45 to 90 Hz.
-fn kick() -> f32 {
-    return smoothstep(0.6, 0.9, music_peak(t_music, 70u, 96u));
-}
-
 fn rot(a: f32) -> mat2x2<f32> {
     let c = cos(a);
     let s = sin(a);
@@ -35,7 +30,7 @@ fn cell_box(p: vec3<f32>, t: f32) -> vec2<f32> {
 @fragment
 fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let t = u.time;
-    let beat = kick() * (0.6 + u.effect1);
+    let beat = music_kick(t_music) * (0.6 + u.effect1);
     let flash = textureLoad(t_tracks, vec2<u32>(0u, 0u), 0).r;
     let p2 = (frag.xy - 0.5 * u.resolution) / u.resolution.y * vec2<f32>(1.0, -1.0);
     // The camera flies along the gaps between rows of cubes (cells are 3 apart, centred on

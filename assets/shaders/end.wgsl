@@ -1,13 +1,14 @@
-// End credits backdrop: a slow violet horizon that swells with the bass (channel 0, the music),
-// drifting dust and a faint scrolling grid lit by the "horizon" track (channel 1, the tracks).
+// End credits backdrop: a slow violet horizon that swells and widens with the music's loudness
+// (channel 0, the music: the bass has gone quiet by then, the pads have not), drifting dust and
+// a faint scrolling grid lit by the "horizon" track (channel 1, the tracks).
 #include "include/uniforms.wgsl"
 #include "include/music.wgsl"
 @group(1) @binding(0) var t_music: texture_2d<f32>;
 @group(1) @binding(2) var t_tracks: texture_2d<f32>;
 
-// The bass: the loudest band from about 90 to 180 Hz.
-fn bass() -> f32 {
-    return smoothstep(0.45, 0.7, music_peak(t_music, 120u, 160u));
+// The swell: the loudness over the range it takes in the closing bars (about -33 to -15 dBFS).
+fn swell() -> f32 {
+    return smoothstep(0.45, 0.75, music_loudness(t_music));
 }
 
 fn hash(p: vec2<f32>) -> f32 {
@@ -19,10 +20,10 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
     let t = u.time;
     let p = (frag.xy - 0.5 * u.resolution) / u.resolution.y;
     let horizon = 0.12;
-    let swell = 0.7 + 0.6 * bass();
+    let loud = swell();
     let grid_light = 0.4 + textureLoad(t_tracks, vec2<u32>(1u, 0u), 0).r;
     var col = vec3<f32>(0.01, 0.005, 0.02) +
-              vec3<f32>(0.25, 0.05, 0.3) * exp(-abs(p.y - horizon) * 9.0) * swell;
+              vec3<f32>(0.25, 0.05, 0.3) * exp(-abs(p.y - horizon) * mix(14.0, 6.0, loud)) * (0.4 + 1.2 * loud);
     // Floor grid below the horizon, scrolling towards the viewer.
     if (p.y > horizon) {
         let z = 0.3 / (p.y - horizon + 0.001);

@@ -161,7 +161,7 @@ int write_contact_sheet(const std::filesystem::path& target, RenderSize render_s
         InterruptGuard interrupt;
         interrupt.open_output([&] {
             write_whole_file(target, png);
-            return InterruptGuard::Remover();
+            return InterruptGuard::Remover();  // the file is whole once it has a name
         });
     } catch (const std::exception& e) {
         print_line(fmt::format("Error: {}", e.what()), stderr);

@@ -53,6 +53,7 @@ ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
                                        const std::vector<ContactSheetTile>& tiles);
 
 // The whole command for the shipped demo; returns the exit status: 0, or 1 when the file cannot
-// be written (nothing is left under its name). A scene without phases is a clear error (1).
+// be written (nothing is left under its name). A scene without phases is a clear error (1). A
+// render size the GPU cannot hold is a RenderSizeError, thrown before anything is written.
 int write_contact_sheet(const std::filesystem::path& target, RenderSize render_size,
                         const AssetStore& assets);

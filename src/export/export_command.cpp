@@ -49,6 +49,21 @@ std::string time_split(const ExportRun& run) {
         run.wall_seconds, fps);
 }
 
+// The end of the watchdog's last line: what stays on disk when the process ends before the
+// export could return.
+std::string left_on_disk(const ExportRequest& request, bool finished) {
+    if (request.kind == ExportKind::png_sequence) {
+        if (finished) {
+            return fmt::format("the export had finished: '{}' holds its frames and {}",
+                               request.target, PngSequenceWriter::kSoundtrackName);
+        }
+        return fmt::format("the PNG frames already written stay in '{}', without {}",
+                           request.target, PngSequenceWriter::kSoundtrackName);
+    }
+    if (finished) return fmt::format("the export had finished: '{}' is whole", request.target);
+    return "nothing unfinished was kept";
+}
+
 }  // namespace
 
 ExportConsole ExportConsole::standard() {
@@ -88,7 +103,7 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
         std::shared_ptr<FrameSink> sink;
         interrupt.open_output([&]() -> InterruptGuard::Remover {
             sink = make_sink(request, format, range.first, music);
-            return [sink] { sink->abandon(); };
+            return [sink, &request] { return left_on_disk(request, sink->abandon()); };
         });
         print_line(fmt::format("Exporting {} frames ({} to {} s, {}x{}, {} fps) to '{}'",
                                range.count(), from, to, format.width, format.height, request.fps,

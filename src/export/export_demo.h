@@ -3,7 +3,8 @@
 //
 // `--export` for the shipped demo: the scene, its music decoded for the soundtrack, and the real
 // frames from the renderer on a windowless device. No window and no audio device are opened.
-// Returns the process's exit status (see run_export).
+// Returns the process's exit status (see run_export). A render size the GPU cannot hold is a
+// RenderSizeError (gpu_frame_source.h), thrown before anything is written.
 #pragma once
 
 #include <cstdint>

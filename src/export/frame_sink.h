@@ -41,6 +41,8 @@ public:
 
     // Removes every unfinished file at once, for a process about to end without finishing (see
     // InterruptGuard): the sink's other calls may be running on other threads, and nothing but
-    // the end of the process follows. Files already under their final names stay.
-    virtual void abandon() = 0;
+    // the end of the process follows. Files already under their final names stay. Returns
+    // whether finish() had already put the whole output under its final name, so the last line
+    // can say what is on disk.
+    virtual bool abandon() = 0;
 };

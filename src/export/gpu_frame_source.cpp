@@ -24,8 +24,8 @@ constexpr std::uint32_t kCopyRowAlignment = 256;
 GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
                                const SceneConfig& scene)
     : gpu_(std::make_unique<HeadlessGpu>()) {
-    // The kit checks the size before anything is built at it, so an impossible height is one
-    // clear message.
+    // Asked before the kit, which would end the program on it: here it is the caller's to report.
+    if (auto error = render_size.fits_error(gpu_->device())) throw RenderSizeError(*error);
     kit_ = std::make_unique<RenderKit>(
         RenderDesc{gpu_->device(), gpu_->queue(), kFormat, render_size});
     std::string analysis_error;

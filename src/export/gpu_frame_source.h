@@ -3,10 +3,10 @@
 // copy into the slot's buffer and submits without waiting; read_back() maps that buffer. So the
 // GPU draws frame n + 1 while frame n is mapped, copied out and handed to the encoder.
 //
-// Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold
-// throws Error from the constructor, before any output file exists, as does any other failure
-// of the set-up. A device error while frames are drawn (a validation error, a lost device) is
-// thrown by the render() or read_back() after it.
+// Borrows the asset store and scene (they must outlive it). A render size the GPU cannot hold is
+// a RenderSizeError from the constructor, before any output file exists; any other failure of
+// the set-up throws Error. A device error while frames are drawn (a validation error, a lost
+// device) is thrown by the render() or read_back() after it.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/render_size.h"
 #include "export/frame_source.h"
+#include "main/base/error.h"
 
 class AssetStore;
 class HeadlessGpu;
@@ -26,6 +27,13 @@ class RenderKit;
 class Renderer;
 class Show;
 struct SceneConfig;
+
+// The render size asks for more than the device can hold: the request is at fault, not the
+// machine. The message is the one the live demo gives.
+class RenderSizeError : public Error {
+public:
+    using Error::Error;
+};
 
 class GpuFrameSource final : public FrameSource {
 public:

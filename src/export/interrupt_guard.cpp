@@ -31,8 +31,10 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 // so it arrives twice within microseconds; a person pressing Ctrl+C again takes far longer.
 constexpr std::int64_t kRepeatNs = 250'000'000;
 
+// The requests that come with a time limit: whoever sent them may not wait.
 bool is_terminate(InterruptCause cause) {
-    return cause == InterruptCause::terminate || cause == InterruptCause::console_closed;
+    return cause == InterruptCause::terminate || cause == InterruptCause::console_closed ||
+           cause == InterruptCause::hang_up;
 }
 
 std::string cause_name(InterruptCause cause) {
@@ -41,6 +43,7 @@ std::string cause_name(InterruptCause cause) {
     case InterruptCause::ctrl_break: return "Ctrl+Break";
     case InterruptCause::terminate: return "SIGTERM";
     case InterruptCause::console_closed: return "the console closing";
+    case InterruptCause::hang_up: return "SIGHUP";
     case InterruptCause::none: break;
     }
     return "";
@@ -96,8 +99,15 @@ const std::atomic<bool>& InterruptGuard::requested() const { return interrupt_re
 
 int InterruptGuard::exit_status() const {
     const auto cause = static_cast<InterruptCause>(first_cause.load());
-    if (cause == InterruptCause::none) return 128;
-    return 128 + (is_terminate(cause) ? 15 : 2);  // SIGTERM, SIGINT
+    switch (cause) {
+    case InterruptCause::none: return 128;
+    case InterruptCause::hang_up: return 128 + 1;  // SIGHUP
+    case InterruptCause::terminate:
+    case InterruptCause::console_closed: return 128 + 15;  // SIGTERM
+    case InterruptCause::ctrl_c:
+    case InterruptCause::ctrl_break: break;
+    }
+    return 128 + 2;  // SIGINT
 }
 
 std::string InterruptGuard::cause() const {
@@ -144,7 +154,12 @@ void InterruptGuard::watch() {
 
 void InterruptGuard::abandon(const std::string& reason) {
     // Called with the mutex held, which stays held: the export cannot make another file now.
-    if (remove_output_) remove_output_();
-    write_error_text(fmt::format("\n{}: nothing unfinished was kept.\n", reason));
+    const std::string left = remove_output_ ? remove_output_() : "nothing unfinished was kept";
+    write_error_text(fmt::format("\n{}: {}.\n", reason, left));
     end_process_now(exit_status());
+}
+
+int end_by_signal_or_return(int status) {
+    end_by_signal_of(status);
+    return status;
 }

@@ -1,14 +1,16 @@
-// Requests to stop an export cleanly: Ctrl+C and SIGTERM on POSIX; Ctrl+C, Ctrl+Break and closing
-// the console on Windows. While a guard lives, a request raises its flag instead of ending the
-// process, so the export can finish its output and leave a playable file. What cannot wait is
-// left to the guard's watchdog thread, which removes the unfinished output (through the remover
-// the export registered) and ends the process with 128 + the signal's number (130 for Ctrl+C
-// and Ctrl+Break, 143 for SIGTERM and the console closing):
+// Requests to stop an export cleanly: Ctrl+C, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and
+// closing the console on Windows. While a guard lives, a request raises its flag instead of
+// ending the process, so the export can finish its output and leave a playable file. What cannot
+// wait is left to the guard's watchdog thread, which removes the unfinished output (through the
+// remover the export registered), says what is left on disk and ends the process: on POSIX by
+// the first request's signal, so that a shell sees a death by signal and stops a script; on
+// Windows with 128 + the signal's number (130 for Ctrl+C and Ctrl+Break, 143 for the console
+// closing). It does so
 //   - at once on another Ctrl+C (or Ctrl+Break), for someone who does not want to wait;
-//   - when the grace of SIGTERM or of the console closing runs out: whoever sends SIGTERM
-//     (`timeout`, a CI runner, a shutdown) usually sends SIGKILL a few seconds later, and
-//     Windows ends a closed console's programs 5 s after telling them; nothing can clean up
-//     after that.
+//   - when the grace of SIGTERM, SIGHUP or the console closing runs out: whoever sends SIGTERM
+//     (`timeout`, a CI runner, a shutdown) usually sends SIGKILL a few seconds later, a hung-up
+//     terminal's session is going away, and Windows ends a closed console's programs 5 s after
+//     telling them; nothing can clean up after that.
 // Ctrl+C alone has no time limit: the person who pressed it can press it again. A request that
 // comes again within a quarter of a second is the same request (`timeout` and a kill of the
 // process group deliver it twice), and a second SIGTERM changes nothing: its grace runs already.
@@ -40,14 +42,16 @@ public:
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
     const std::atomic<bool>& requested() const;
-    // 128 + the first request's signal number (130, 143), the usual status of a program stopped
-    // by it; 128 while there was none.
+    // 128 + the first request's signal number (130, 143, 129), the usual status of a program
+    // stopped by it; 128 while there was none.
     int exit_status() const;
-    // The first request, for messages: "Ctrl+C", "Ctrl+Break", "SIGTERM", "the console closing";
-    // empty while there was none.
+    // The first request, for messages: "Ctrl+C", "Ctrl+Break", "SIGTERM", "SIGHUP", "the console
+    // closing"; empty while there was none.
     std::string cause() const;
 
-    using Remover = std::function<void()>;
+    // Removes the unfinished output and says what stays on disk, for the last line ("nothing
+    // unfinished was kept", or what was finished before the end came).
+    using Remover = std::function<std::string()>;
     // Runs `open`, which makes the output and returns what removes it unfinished, with the
     // watchdog held off, so there is no moment when a file exists that the watchdog could not
     // remove. The remover runs on the watchdog thread while the export's threads go on, so it
@@ -65,3 +69,10 @@ private:
     bool ending_ = false;  // the destructor runs: the watchdog must not act any more
     std::thread watchdog_;
 };
+
+// For the end of main(), once everything is released: a status that stands for a stop by
+// SIGINT, SIGTERM or SIGHUP (130, 143, 129) ends the process by that signal on POSIX, since a
+// shell running a script goes on after a child that merely exits 130 but stops when it dies of
+// SIGINT. Every other status, and every status on Windows, is returned for main() to return.
+// Flush what the C library holds first: the process ends without it.
+int end_by_signal_or_return(int status);

@@ -14,6 +14,8 @@
 
 namespace {
 
+// Made by the first guard and never closed: a handler that began before it was removed may
+// still be about to set it, and a handle that is never released cannot name another object.
 std::atomic<HANDLE> wake_event{nullptr};
 
 BOOL WINAPI on_console_event(DWORD event) {
@@ -40,15 +42,15 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 void install_interrupt_handlers() {
-    wake_event.store(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (wake_event.load() == nullptr) {
+        wake_event.store(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    } else {
+        ResetEvent(wake_event.load());  // what an earlier guard's requests left
+    }
     SetConsoleCtrlHandler(&on_console_event, TRUE);
 }
 
-void remove_interrupt_handlers() {
-    SetConsoleCtrlHandler(&on_console_event, FALSE);
-    const HANDLE event = wake_event.exchange(nullptr);
-    if (event != nullptr) CloseHandle(event);
-}
+void remove_interrupt_handlers() { SetConsoleCtrlHandler(&on_console_event, FALSE); }
 
 void wake_watchdog() noexcept {
     const HANDLE event = wake_event.load();
@@ -77,6 +79,9 @@ void write_error_text(std::string_view text) noexcept {
     DWORD written = 0;
     WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+// Windows has no death by signal: a stopped export ends with its status.
+void end_by_signal_of(int /*status*/) noexcept {}
 
 void end_process_now(int status) noexcept {
     // Not ExitProcess: its DLL detach routines could wait on locks the export's threads hold.

@@ -150,11 +150,13 @@ void PngSequenceWriter::finish() {
     finished_ = true;
 }
 
-void PngSequenceWriter::abandon() {
+bool PngSequenceWriter::abandon() {
     const std::lock_guard lock(frame_files_);
     abandoned_ = true;
     // The open sound file is still written to by the encoding thread; that is harmless once its
-    // name is gone (OutputFile allows it on Windows too).
-    std::error_code ignored;
-    std::filesystem::remove(sound_partial_, ignored);
+    // name is gone (OutputFile allows it on Windows too). As for a video, no ".part" left means
+    // finish() renamed it: the soundtrack matches the frames written.
+    std::error_code error;
+    const bool removed = std::filesystem::remove(sound_partial_, error);
+    return !removed && !error;
 }

@@ -38,7 +38,7 @@ public:
     void write(std::int64_t frame, std::span<const std::uint8_t> pixels,
                StageSeconds& seconds) override;
     void finish() override;
-    void abandon() override;
+    bool abandon() override;
 
 private:
     void close_sound();

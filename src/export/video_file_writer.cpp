@@ -142,11 +142,13 @@ void VideoFileWriter::finish() {
     finished_ = true;
 }
 
-void VideoFileWriter::abandon() {
+bool VideoFileWriter::abandon() {
     // Only the name goes: the threads still writing to the open file cannot be stopped, and
     // their writes to a file without a name are harmless (OutputFile allows it on Windows too).
     // After finish()'s rename there is nothing to remove, so the race with it ends either way
-    // without a ".part".
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
+    // without a ".part". The ".part" exists from the constructor on and only that rename or
+    // this removal takes it away, so finding none means the file is whole under its name.
+    std::error_code error;
+    const bool removed = std::filesystem::remove(partial_, error);
+    return !removed && !error;
 }

@@ -137,6 +137,17 @@ GpuInstance create_gpu_instance([[maybe_unused]] InstanceLog* log) {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr std::string_view kNoGpuDriver =
+    "No GPU adapter found: no GPU driver answered (Direct3D 12, Direct3D 11 or Vulkan). Install "
+    "or update the graphics driver.";
+#else
+constexpr std::string_view kNoGpuDriver =
+    "No GPU adapter found: no GPU driver answered (Vulkan). Install the GPU's Vulkan driver; on a "
+    "machine without a GPU, Mesa's lavapipe (Debian: mesa-vulkan-drivers from "
+    "bookworm-backports, version 25 or later).";
+#endif
+
 std::string_view backend_name(WGPUBackendType type) {
     switch (type) {
         case WGPUBackendType_Null: return "null";
@@ -167,15 +178,19 @@ GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_sur
     GpuAdapter adapter{raw_adapter};
     if (status != WGPURequestAdapterStatus_Success || !adapter) {
         throw Error(with_reason(compatible_surface != nullptr
-                              ? "No GPU adapter can present to the window"
-                              : "No GPU adapter found",
-                          message));
+                                    ? "No GPU adapter can present to the window"
+                                    : "No GPU adapter found",
+                                message));
     }
     WGPUAdapterInfo info{};
     if (wgpuAdapterGetInfo(adapter.get(), &info) == WGPUStatus_Success) {
         spdlog::info("GPU adapter: {} ({}), {} backend", to_string_view(info.device),
                      to_string_view(info.description), backend_name(info.backendType));
+        const bool draws_nothing = info.backendType == WGPUBackendType_Null;
         wgpuAdapterInfoFreeMembers(info);
+        // Dawn offers its Null backend when no real driver answers: it accepts every call and
+        // draws nothing, so a run on it would "succeed" with empty frames.
+        if (draws_nothing) throw Error(std::string(kNoGpuDriver));
     }
     return adapter;
 }

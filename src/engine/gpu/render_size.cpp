@@ -13,10 +13,14 @@ std::optional<std::string> RenderSize::fits_error(std::uint32_t max_texture_dime
         exact_width_, height_, max_texture_dimension_2d);
 }
 
-void RenderSize::check_fits(WGPUDevice device) const {
+std::optional<std::string> RenderSize::fits_error(WGPUDevice device) const {
     WGPULimits limits{};
     if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
         throw Error("Cannot read the GPU device's limits");
     }
-    if (const auto error = fits_error(limits.maxTextureDimension2D)) throw Error(*error);
+    return fits_error(limits.maxTextureDimension2D);
+}
+
+void RenderSize::check_fits(WGPUDevice device) const {
+    if (const auto error = fits_error(device)) throw Error(*error);
 }

@@ -27,6 +27,8 @@ public:
 
     // The message for a size beyond `max_texture_dimension_2d` on either side, or nothing.
     std::optional<std::string> fits_error(std::uint32_t max_texture_dimension_2d) const;
+    // The same for the device's largest 2D texture.
+    std::optional<std::string> fits_error(WGPUDevice device) const;
     // Throws Error with that message when the device's largest 2D texture cannot hold the
     // picture.
     void check_fits(WGPUDevice device) const;

@@ -1,5 +1,7 @@
 // Our own declarations of the part of Dawn's WebGPU C API that lumox uses, for the pinned Dawn
-// build shipped as libwebgpu_wrapper.so / webgpu_wrapper.dll (x86-64 only).
+// build shipped as libwebgpu_wrapper.so / webgpu_wrapper.dll (x86-64), and for the browser
+// build, where our JavaScript binding (webgpu_web.js) implements the same functions on the
+// browser's WebGPU and reads these structs at their wasm32 offsets.
 //
 // Dawn publishes no header with that binary, and the newest standard webgpu.h numbers texture
 // formats, features and several structs differently, so every struct here carries static_asserts
@@ -16,6 +18,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+
+// Struct layouts are asserted for both targets: WGPU_LAYOUT(x86-64, wasm32) picks the one being
+// compiled. The wasm32 numbers are what em++ lays out (tests/web/struct_layout.cpp prints them),
+// and the JS binding's offset table is checked against that program's output, so a changed
+// struct fails the build or that test instead of corrupting memory.
+#if defined(__EMSCRIPTEN__)
+#define WGPU_LAYOUT(x86_64, wasm32) (wasm32)
+static_assert(sizeof(void*) == 4 && sizeof(size_t) == 4, "the browser build is wasm32");
+#else
+#define WGPU_LAYOUT(x86_64, wasm32) (x86_64)
+static_assert(sizeof(void*) == 8 && sizeof(size_t) == 8, "Dawn's library is 64-bit");
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Basic types and constants
@@ -181,6 +195,8 @@ enum WGPUSType : uint32_t {
     WGPUSType_SurfaceSourceWaylandSurface = 7,
     WGPUSType_SurfaceSourceAndroidNativeWindow = 8,
     WGPUSType_SurfaceSourceXCBWindow = 9,
+    // The browser build's canvas (our JS binding's number; Dawn has no such source).
+    WGPUSType_SurfaceSourceCanvasHTMLSelector = 0x40000,
     WGPUSType_CompatibilityModeLimits = 0x20000,
     WGPUSType_TextureBindingViewDimensionDescriptor = 0x20001,
     WGPUSType_DawnInstanceDescriptor = 0x50006,
@@ -703,7 +719,8 @@ using WGPULoggingCallback = void (*)(WGPULoggingType type, WGPUStringView messag
 }
 
 // ---------------------------------------------------------------------------------------------
-// Structs. Offsets are those of x86-64; Linux and Windows agree (the API has no `long`).
+// Structs. x86-64 offsets hold on Linux and Windows alike (the API has no `long`); wasm32 ones
+// follow from 4-byte pointers and sizes.
 // ---------------------------------------------------------------------------------------------
 
 // A string with an explicit length; WGPU_STRLEN means NUL-terminated, {NULL, WGPU_STRLEN} absent.
@@ -711,18 +728,18 @@ struct WGPUStringView {
     const char* data = nullptr;
     size_t length = WGPU_STRLEN;
 };
-static_assert(sizeof(WGPUStringView) == 16);
+static_assert(sizeof(WGPUStringView) == WGPU_LAYOUT(16, 8));
 static_assert(offsetof(WGPUStringView, data) == 0);
-static_assert(offsetof(WGPUStringView, length) == 8);
+static_assert(offsetof(WGPUStringView, length) == WGPU_LAYOUT(8, 4));
 
 // This build uses one chain type for input and output chains.
 struct WGPUChainedStruct {
     WGPUChainedStruct* next = nullptr;
     WGPUSType sType{};
 };
-static_assert(sizeof(WGPUChainedStruct) == 16);
+static_assert(sizeof(WGPUChainedStruct) == WGPU_LAYOUT(16, 8));
 static_assert(offsetof(WGPUChainedStruct, next) == 0);
-static_assert(offsetof(WGPUChainedStruct, sType) == 8);
+static_assert(offsetof(WGPUChainedStruct, sType) == WGPU_LAYOUT(8, 4));
 
 struct WGPUFuture {
     uint64_t id = 0;
@@ -786,18 +803,18 @@ using WGPUBufferMapCallbackInfo = WGPUModeCallbackInfo<WGPUBufferMapCallback>;
 using WGPUQueueWorkDoneCallbackInfo = WGPUModeCallbackInfo<WGPUQueueWorkDoneCallback>;
 using WGPUPopErrorScopeCallbackInfo = WGPUModeCallbackInfo<WGPUPopErrorScopeCallback>;
 using WGPUDeviceLostCallbackInfo = WGPUModeCallbackInfo<WGPUDeviceLostCallback>;
-static_assert(sizeof(WGPURequestAdapterCallbackInfo) == 40);
+static_assert(sizeof(WGPURequestAdapterCallbackInfo) == WGPU_LAYOUT(40, 20));
 static_assert(offsetof(WGPURequestAdapterCallbackInfo, nextInChain) == 0);
-static_assert(offsetof(WGPURequestAdapterCallbackInfo, mode) == 8);
-static_assert(offsetof(WGPURequestAdapterCallbackInfo, callback) == 16);
-static_assert(offsetof(WGPURequestAdapterCallbackInfo, userdata1) == 24);
-static_assert(offsetof(WGPURequestAdapterCallbackInfo, userdata2) == 32);
-static_assert(sizeof(WGPURequestDeviceCallbackInfo) == 40);
-static_assert(sizeof(WGPUBufferMapCallbackInfo) == 40);
-static_assert(sizeof(WGPUQueueWorkDoneCallbackInfo) == 40);
-static_assert(sizeof(WGPUPopErrorScopeCallbackInfo) == 40);
-static_assert(sizeof(WGPUDeviceLostCallbackInfo) == 40);
-static_assert(offsetof(WGPUDeviceLostCallbackInfo, callback) == 16);
+static_assert(offsetof(WGPURequestAdapterCallbackInfo, mode) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURequestAdapterCallbackInfo, callback) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPURequestAdapterCallbackInfo, userdata1) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPURequestAdapterCallbackInfo, userdata2) == WGPU_LAYOUT(32, 16));
+static_assert(sizeof(WGPURequestDeviceCallbackInfo) == WGPU_LAYOUT(40, 20));
+static_assert(sizeof(WGPUBufferMapCallbackInfo) == WGPU_LAYOUT(40, 20));
+static_assert(sizeof(WGPUQueueWorkDoneCallbackInfo) == WGPU_LAYOUT(40, 20));
+static_assert(sizeof(WGPUPopErrorScopeCallbackInfo) == WGPU_LAYOUT(40, 20));
+static_assert(sizeof(WGPUDeviceLostCallbackInfo) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPUDeviceLostCallbackInfo, callback) == WGPU_LAYOUT(16, 8));
 
 // No mode: the uncaptured-error callback always runs inside the failing call.
 struct WGPUUncapturedErrorCallbackInfo {
@@ -806,11 +823,11 @@ struct WGPUUncapturedErrorCallbackInfo {
     void* userdata1 = nullptr;
     void* userdata2 = nullptr;
 };
-static_assert(sizeof(WGPUUncapturedErrorCallbackInfo) == 32);
+static_assert(sizeof(WGPUUncapturedErrorCallbackInfo) == WGPU_LAYOUT(32, 16));
 static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, nextInChain) == 0);
-static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, callback) == 8);
-static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, userdata1) == 16);
-static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, userdata2) == 24);
+static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, callback) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, userdata1) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUUncapturedErrorCallbackInfo, userdata2) == WGPU_LAYOUT(24, 12));
 
 struct WGPULoggingCallbackInfo {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -818,11 +835,11 @@ struct WGPULoggingCallbackInfo {
     void* userdata1 = nullptr;
     void* userdata2 = nullptr;
 };
-static_assert(sizeof(WGPULoggingCallbackInfo) == 32);
+static_assert(sizeof(WGPULoggingCallbackInfo) == WGPU_LAYOUT(32, 16));
 static_assert(offsetof(WGPULoggingCallbackInfo, nextInChain) == 0);
-static_assert(offsetof(WGPULoggingCallbackInfo, callback) == 8);
-static_assert(offsetof(WGPULoggingCallbackInfo, userdata1) == 16);
-static_assert(offsetof(WGPULoggingCallbackInfo, userdata2) == 24);
+static_assert(offsetof(WGPULoggingCallbackInfo, callback) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPULoggingCallbackInfo, userdata1) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPULoggingCallbackInfo, userdata2) == WGPU_LAYOUT(24, 12));
 
 // --- Instance, adapter, device ---------------------------------------------------------------
 
@@ -831,19 +848,19 @@ struct WGPUInstanceCapabilities {
     WGPUBool timedWaitAnyEnable = WGPU_FALSE;
     size_t timedWaitAnyMaxCount = 0;
 };
-static_assert(sizeof(WGPUInstanceCapabilities) == 24);
+static_assert(sizeof(WGPUInstanceCapabilities) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUInstanceCapabilities, nextInChain) == 0);
-static_assert(offsetof(WGPUInstanceCapabilities, timedWaitAnyEnable) == 8);
-static_assert(offsetof(WGPUInstanceCapabilities, timedWaitAnyMaxCount) == 16);
+static_assert(offsetof(WGPUInstanceCapabilities, timedWaitAnyEnable) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUInstanceCapabilities, timedWaitAnyMaxCount) == WGPU_LAYOUT(16, 8));
 
 // This build has capabilities here, not the newer header's required-feature arrays.
 struct WGPUInstanceDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUInstanceCapabilities capabilities;
 };
-static_assert(sizeof(WGPUInstanceDescriptor) == 32);
+static_assert(sizeof(WGPUInstanceDescriptor) == WGPU_LAYOUT(32, 16));
 static_assert(offsetof(WGPUInstanceDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUInstanceDescriptor, capabilities) == 8);
+static_assert(offsetof(WGPUInstanceDescriptor, capabilities) == WGPU_LAYOUT(8, 4));
 
 // Dawn's own instance options (dawn::native::DawnInstanceDescriptor), chained into
 // WGPUInstanceDescriptor with sType 0x50006. Used only for its logging callback: errors the
@@ -880,14 +897,14 @@ struct WGPUDawnInstanceDescriptor {
     // The chained-struct header as Dawn walks the chain.
     WGPUChainedStruct* chain() { return reinterpret_cast<WGPUChainedStruct*>(this); }
 };
-static_assert(sizeof(WGPUDawnInstanceDescriptor) == 72);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, sType) == 8);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPathsCount) == 12);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPaths) == 16);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, platform) == 24);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, backendValidationLevel) == 32);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, beginCaptureOnStartup) == 36);
-static_assert(offsetof(WGPUDawnInstanceDescriptor, loggingCallbackInfo) == 40);
+static_assert(sizeof(WGPUDawnInstanceDescriptor) == WGPU_LAYOUT(72, 44));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, sType) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPathsCount) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, additionalRuntimeSearchPaths) == WGPU_LAYOUT(16, 12));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, platform) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, backendValidationLevel) == WGPU_LAYOUT(32, 20));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, beginCaptureOnStartup) == WGPU_LAYOUT(36, 24));
+static_assert(offsetof(WGPUDawnInstanceDescriptor, loggingCallbackInfo) == WGPU_LAYOUT(40, 28));
 #endif
 
 struct WGPURequestAdapterOptions {
@@ -898,13 +915,13 @@ struct WGPURequestAdapterOptions {
     WGPUBackendType backendType = WGPUBackendType_Undefined;
     WGPUSurface compatibleSurface = nullptr;
 };
-static_assert(sizeof(WGPURequestAdapterOptions) == 32);
+static_assert(sizeof(WGPURequestAdapterOptions) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPURequestAdapterOptions, nextInChain) == 0);
-static_assert(offsetof(WGPURequestAdapterOptions, featureLevel) == 8);
-static_assert(offsetof(WGPURequestAdapterOptions, powerPreference) == 12);
-static_assert(offsetof(WGPURequestAdapterOptions, forceFallbackAdapter) == 16);
-static_assert(offsetof(WGPURequestAdapterOptions, backendType) == 20);
-static_assert(offsetof(WGPURequestAdapterOptions, compatibleSurface) == 24);
+static_assert(offsetof(WGPURequestAdapterOptions, featureLevel) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURequestAdapterOptions, powerPreference) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPURequestAdapterOptions, forceFallbackAdapter) == WGPU_LAYOUT(16, 12));
+static_assert(offsetof(WGPURequestAdapterOptions, backendType) == WGPU_LAYOUT(20, 16));
+static_assert(offsetof(WGPURequestAdapterOptions, compatibleSurface) == WGPU_LAYOUT(24, 20));
 
 struct WGPUAdapterInfo {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -919,18 +936,18 @@ struct WGPUAdapterInfo {
     uint32_t subgroupMinSize = 0;
     uint32_t subgroupMaxSize = 0;
 };
-static_assert(sizeof(WGPUAdapterInfo) == 96);
+static_assert(sizeof(WGPUAdapterInfo) == WGPU_LAYOUT(96, 60));
 static_assert(offsetof(WGPUAdapterInfo, nextInChain) == 0);
-static_assert(offsetof(WGPUAdapterInfo, vendor) == 8);
-static_assert(offsetof(WGPUAdapterInfo, architecture) == 24);
-static_assert(offsetof(WGPUAdapterInfo, device) == 40);
-static_assert(offsetof(WGPUAdapterInfo, description) == 56);
-static_assert(offsetof(WGPUAdapterInfo, backendType) == 72);
-static_assert(offsetof(WGPUAdapterInfo, adapterType) == 76);
-static_assert(offsetof(WGPUAdapterInfo, vendorID) == 80);
-static_assert(offsetof(WGPUAdapterInfo, deviceID) == 84);
-static_assert(offsetof(WGPUAdapterInfo, subgroupMinSize) == 88);
-static_assert(offsetof(WGPUAdapterInfo, subgroupMaxSize) == 92);
+static_assert(offsetof(WGPUAdapterInfo, vendor) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUAdapterInfo, architecture) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUAdapterInfo, device) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPUAdapterInfo, description) == WGPU_LAYOUT(56, 28));
+static_assert(offsetof(WGPUAdapterInfo, backendType) == WGPU_LAYOUT(72, 36));
+static_assert(offsetof(WGPUAdapterInfo, adapterType) == WGPU_LAYOUT(76, 40));
+static_assert(offsetof(WGPUAdapterInfo, vendorID) == WGPU_LAYOUT(80, 44));
+static_assert(offsetof(WGPUAdapterInfo, deviceID) == WGPU_LAYOUT(84, 48));
+static_assert(offsetof(WGPUAdapterInfo, subgroupMinSize) == WGPU_LAYOUT(88, 52));
+static_assert(offsetof(WGPUAdapterInfo, subgroupMaxSize) == WGPU_LAYOUT(92, 56));
 
 // 152 bytes in this build: the four vertex/fragment storage limits live in
 // WGPUCompatibilityModeLimits instead. Unrequested limits must stay "undefined", not zero.
@@ -971,20 +988,20 @@ struct WGPULimits {
 };
 static_assert(sizeof(WGPULimits) == 152);
 static_assert(offsetof(WGPULimits, nextInChain) == 0);
-static_assert(offsetof(WGPULimits, maxTextureDimension1D) == 8);
-static_assert(offsetof(WGPULimits, maxTextureDimension2D) == 12);
-static_assert(offsetof(WGPULimits, maxTextureDimension3D) == 16);
-static_assert(offsetof(WGPULimits, maxTextureArrayLayers) == 20);
-static_assert(offsetof(WGPULimits, maxBindGroups) == 24);
-static_assert(offsetof(WGPULimits, maxBindGroupsPlusVertexBuffers) == 28);
-static_assert(offsetof(WGPULimits, maxBindingsPerBindGroup) == 32);
-static_assert(offsetof(WGPULimits, maxDynamicUniformBuffersPerPipelineLayout) == 36);
-static_assert(offsetof(WGPULimits, maxDynamicStorageBuffersPerPipelineLayout) == 40);
-static_assert(offsetof(WGPULimits, maxSampledTexturesPerShaderStage) == 44);
-static_assert(offsetof(WGPULimits, maxSamplersPerShaderStage) == 48);
-static_assert(offsetof(WGPULimits, maxStorageBuffersPerShaderStage) == 52);
-static_assert(offsetof(WGPULimits, maxStorageTexturesPerShaderStage) == 56);
-static_assert(offsetof(WGPULimits, maxUniformBuffersPerShaderStage) == 60);
+static_assert(offsetof(WGPULimits, maxTextureDimension1D) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPULimits, maxTextureDimension2D) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPULimits, maxTextureDimension3D) == WGPU_LAYOUT(16, 12));
+static_assert(offsetof(WGPULimits, maxTextureArrayLayers) == WGPU_LAYOUT(20, 16));
+static_assert(offsetof(WGPULimits, maxBindGroups) == WGPU_LAYOUT(24, 20));
+static_assert(offsetof(WGPULimits, maxBindGroupsPlusVertexBuffers) == WGPU_LAYOUT(28, 24));
+static_assert(offsetof(WGPULimits, maxBindingsPerBindGroup) == WGPU_LAYOUT(32, 28));
+static_assert(offsetof(WGPULimits, maxDynamicUniformBuffersPerPipelineLayout) == WGPU_LAYOUT(36, 32));
+static_assert(offsetof(WGPULimits, maxDynamicStorageBuffersPerPipelineLayout) == WGPU_LAYOUT(40, 36));
+static_assert(offsetof(WGPULimits, maxSampledTexturesPerShaderStage) == WGPU_LAYOUT(44, 40));
+static_assert(offsetof(WGPULimits, maxSamplersPerShaderStage) == WGPU_LAYOUT(48, 44));
+static_assert(offsetof(WGPULimits, maxStorageBuffersPerShaderStage) == WGPU_LAYOUT(52, 48));
+static_assert(offsetof(WGPULimits, maxStorageTexturesPerShaderStage) == WGPU_LAYOUT(56, 52));
+static_assert(offsetof(WGPULimits, maxUniformBuffersPerShaderStage) == WGPU_LAYOUT(60, 56));
 static_assert(offsetof(WGPULimits, maxUniformBufferBindingSize) == 64);
 static_assert(offsetof(WGPULimits, maxStorageBufferBindingSize) == 72);
 static_assert(offsetof(WGPULimits, minUniformBufferOffsetAlignment) == 80);
@@ -1012,20 +1029,20 @@ struct WGPUCompatibilityModeLimits {
     uint32_t maxStorageBuffersInFragmentStage = WGPU_LIMIT_U32_UNDEFINED;
     uint32_t maxStorageTexturesInFragmentStage = WGPU_LIMIT_U32_UNDEFINED;
 };
-static_assert(sizeof(WGPUCompatibilityModeLimits) == 32);
+static_assert(sizeof(WGPUCompatibilityModeLimits) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUCompatibilityModeLimits, chain) == 0);
-static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageBuffersInVertexStage) == 16);
-static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageTexturesInVertexStage) == 20);
-static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageBuffersInFragmentStage) == 24);
-static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageTexturesInFragmentStage) == 28);
+static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageBuffersInVertexStage) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageTexturesInVertexStage) == WGPU_LAYOUT(20, 12));
+static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageBuffersInFragmentStage) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUCompatibilityModeLimits, maxStorageTexturesInFragmentStage) == WGPU_LAYOUT(28, 20));
 
 struct WGPUQueueDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
 };
-static_assert(sizeof(WGPUQueueDescriptor) == 24);
+static_assert(sizeof(WGPUQueueDescriptor) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUQueueDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUQueueDescriptor, label) == 8);
+static_assert(offsetof(WGPUQueueDescriptor, label) == WGPU_LAYOUT(8, 4));
 
 struct WGPUDeviceDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1037,15 +1054,15 @@ struct WGPUDeviceDescriptor {
     WGPUDeviceLostCallbackInfo deviceLostCallbackInfo;
     WGPUUncapturedErrorCallbackInfo uncapturedErrorCallbackInfo;
 };
-static_assert(sizeof(WGPUDeviceDescriptor) == 144);
+static_assert(sizeof(WGPUDeviceDescriptor) == WGPU_LAYOUT(144, 72));
 static_assert(offsetof(WGPUDeviceDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUDeviceDescriptor, label) == 8);
-static_assert(offsetof(WGPUDeviceDescriptor, requiredFeatureCount) == 24);
-static_assert(offsetof(WGPUDeviceDescriptor, requiredFeatures) == 32);
-static_assert(offsetof(WGPUDeviceDescriptor, requiredLimits) == 40);
-static_assert(offsetof(WGPUDeviceDescriptor, defaultQueue) == 48);
-static_assert(offsetof(WGPUDeviceDescriptor, deviceLostCallbackInfo) == 72);
-static_assert(offsetof(WGPUDeviceDescriptor, uncapturedErrorCallbackInfo) == 112);
+static_assert(offsetof(WGPUDeviceDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUDeviceDescriptor, requiredFeatureCount) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUDeviceDescriptor, requiredFeatures) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUDeviceDescriptor, requiredLimits) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPUDeviceDescriptor, defaultQueue) == WGPU_LAYOUT(48, 24));
+static_assert(offsetof(WGPUDeviceDescriptor, deviceLostCallbackInfo) == WGPU_LAYOUT(72, 36));
+static_assert(offsetof(WGPUDeviceDescriptor, uncapturedErrorCallbackInfo) == WGPU_LAYOUT(112, 56));
 
 // --- Surface ---------------------------------------------------------------------------------
 
@@ -1053,9 +1070,9 @@ struct WGPUSurfaceDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
 };
-static_assert(sizeof(WGPUSurfaceDescriptor) == 24);
+static_assert(sizeof(WGPUSurfaceDescriptor) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUSurfaceDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUSurfaceDescriptor, label) == 8);
+static_assert(offsetof(WGPUSurfaceDescriptor, label) == WGPU_LAYOUT(8, 4));
 
 // The only surface source the Linux build accepts (no Wayland, no XCB).
 struct WGPUSurfaceSourceXlibWindow {
@@ -1063,20 +1080,29 @@ struct WGPUSurfaceSourceXlibWindow {
     void* display = nullptr;
     uint64_t window = 0;
 };
-static_assert(sizeof(WGPUSurfaceSourceXlibWindow) == 32);
+static_assert(sizeof(WGPUSurfaceSourceXlibWindow) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUSurfaceSourceXlibWindow, chain) == 0);
-static_assert(offsetof(WGPUSurfaceSourceXlibWindow, display) == 16);
-static_assert(offsetof(WGPUSurfaceSourceXlibWindow, window) == 24);
+static_assert(offsetof(WGPUSurfaceSourceXlibWindow, display) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUSurfaceSourceXlibWindow, window) == WGPU_LAYOUT(24, 16));
 
 struct WGPUSurfaceSourceWindowsHWND {
     WGPUChainedStruct chain{nullptr, WGPUSType_SurfaceSourceWindowsHWND};
     void* hinstance = nullptr;
     void* hwnd = nullptr;
 };
-static_assert(sizeof(WGPUSurfaceSourceWindowsHWND) == 32);
+static_assert(sizeof(WGPUSurfaceSourceWindowsHWND) == WGPU_LAYOUT(32, 16));
 static_assert(offsetof(WGPUSurfaceSourceWindowsHWND, chain) == 0);
-static_assert(offsetof(WGPUSurfaceSourceWindowsHWND, hinstance) == 16);
-static_assert(offsetof(WGPUSurfaceSourceWindowsHWND, hwnd) == 24);
+static_assert(offsetof(WGPUSurfaceSourceWindowsHWND, hinstance) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUSurfaceSourceWindowsHWND, hwnd) == WGPU_LAYOUT(24, 12));
+
+// The browser build's surface source: the canvas that document.querySelector(selector) finds.
+struct WGPUSurfaceSourceCanvasHTMLSelector {
+    WGPUChainedStruct chain{nullptr, WGPUSType_SurfaceSourceCanvasHTMLSelector};
+    WGPUStringView selector;
+};
+static_assert(sizeof(WGPUSurfaceSourceCanvasHTMLSelector) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUSurfaceSourceCanvasHTMLSelector, chain) == 0);
+static_assert(offsetof(WGPUSurfaceSourceCanvasHTMLSelector, selector) == WGPU_LAYOUT(16, 8));
 
 // Filled by wgpuSurfaceGetCapabilities; free with wgpuSurfaceCapabilitiesFreeMembers.
 struct WGPUSurfaceCapabilities {
@@ -1089,15 +1115,15 @@ struct WGPUSurfaceCapabilities {
     size_t alphaModeCount = 0;
     const WGPUCompositeAlphaMode* alphaModes = nullptr;
 };
-static_assert(sizeof(WGPUSurfaceCapabilities) == 64);
+static_assert(sizeof(WGPUSurfaceCapabilities) == WGPU_LAYOUT(64, 40));
 static_assert(offsetof(WGPUSurfaceCapabilities, nextInChain) == 0);
 static_assert(offsetof(WGPUSurfaceCapabilities, usages) == 8);
 static_assert(offsetof(WGPUSurfaceCapabilities, formatCount) == 16);
-static_assert(offsetof(WGPUSurfaceCapabilities, formats) == 24);
-static_assert(offsetof(WGPUSurfaceCapabilities, presentModeCount) == 32);
-static_assert(offsetof(WGPUSurfaceCapabilities, presentModes) == 40);
-static_assert(offsetof(WGPUSurfaceCapabilities, alphaModeCount) == 48);
-static_assert(offsetof(WGPUSurfaceCapabilities, alphaModes) == 56);
+static_assert(offsetof(WGPUSurfaceCapabilities, formats) == WGPU_LAYOUT(24, 20));
+static_assert(offsetof(WGPUSurfaceCapabilities, presentModeCount) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUSurfaceCapabilities, presentModes) == WGPU_LAYOUT(40, 28));
+static_assert(offsetof(WGPUSurfaceCapabilities, alphaModeCount) == WGPU_LAYOUT(48, 32));
+static_assert(offsetof(WGPUSurfaceCapabilities, alphaModes) == WGPU_LAYOUT(56, 36));
 
 // This build has no desired-maximum-frame-latency field: Dawn picks the swapchain depth itself.
 struct WGPUSurfaceConfiguration {
@@ -1113,27 +1139,27 @@ struct WGPUSurfaceConfiguration {
     // A zero here (Undefined) is rejected by Configure, so the default is the one valid mode.
     WGPUPresentMode presentMode = WGPUPresentMode_Fifo;
 };
-static_assert(sizeof(WGPUSurfaceConfiguration) == 64);
+static_assert(sizeof(WGPUSurfaceConfiguration) == WGPU_LAYOUT(64, 48));
 static_assert(offsetof(WGPUSurfaceConfiguration, nextInChain) == 0);
-static_assert(offsetof(WGPUSurfaceConfiguration, device) == 8);
-static_assert(offsetof(WGPUSurfaceConfiguration, format) == 16);
-static_assert(offsetof(WGPUSurfaceConfiguration, usage) == 24);
-static_assert(offsetof(WGPUSurfaceConfiguration, width) == 32);
-static_assert(offsetof(WGPUSurfaceConfiguration, height) == 36);
-static_assert(offsetof(WGPUSurfaceConfiguration, viewFormatCount) == 40);
-static_assert(offsetof(WGPUSurfaceConfiguration, viewFormats) == 48);
-static_assert(offsetof(WGPUSurfaceConfiguration, alphaMode) == 56);
-static_assert(offsetof(WGPUSurfaceConfiguration, presentMode) == 60);
+static_assert(offsetof(WGPUSurfaceConfiguration, device) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUSurfaceConfiguration, format) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUSurfaceConfiguration, usage) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUSurfaceConfiguration, width) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUSurfaceConfiguration, height) == WGPU_LAYOUT(36, 28));
+static_assert(offsetof(WGPUSurfaceConfiguration, viewFormatCount) == WGPU_LAYOUT(40, 32));
+static_assert(offsetof(WGPUSurfaceConfiguration, viewFormats) == WGPU_LAYOUT(48, 36));
+static_assert(offsetof(WGPUSurfaceConfiguration, alphaMode) == WGPU_LAYOUT(56, 40));
+static_assert(offsetof(WGPUSurfaceConfiguration, presentMode) == WGPU_LAYOUT(60, 44));
 
 struct WGPUSurfaceTexture {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUTexture texture = nullptr;
     WGPUSurfaceGetCurrentTextureStatus status{};
 };
-static_assert(sizeof(WGPUSurfaceTexture) == 24);
+static_assert(sizeof(WGPUSurfaceTexture) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUSurfaceTexture, nextInChain) == 0);
-static_assert(offsetof(WGPUSurfaceTexture, texture) == 8);
-static_assert(offsetof(WGPUSurfaceTexture, status) == 16);
+static_assert(offsetof(WGPUSurfaceTexture, texture) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUSurfaceTexture, status) == WGPU_LAYOUT(16, 8));
 
 // --- Resources and copies --------------------------------------------------------------------
 
@@ -1149,17 +1175,17 @@ struct WGPUTextureDescriptor {
     size_t viewFormatCount = 0;
     const WGPUTextureFormat* viewFormats = nullptr;
 };
-static_assert(sizeof(WGPUTextureDescriptor) == 80);
+static_assert(sizeof(WGPUTextureDescriptor) == WGPU_LAYOUT(80, 64));
 static_assert(offsetof(WGPUTextureDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUTextureDescriptor, label) == 8);
-static_assert(offsetof(WGPUTextureDescriptor, usage) == 24);
-static_assert(offsetof(WGPUTextureDescriptor, dimension) == 32);
-static_assert(offsetof(WGPUTextureDescriptor, size) == 36);
-static_assert(offsetof(WGPUTextureDescriptor, format) == 48);
-static_assert(offsetof(WGPUTextureDescriptor, mipLevelCount) == 52);
-static_assert(offsetof(WGPUTextureDescriptor, sampleCount) == 56);
-static_assert(offsetof(WGPUTextureDescriptor, viewFormatCount) == 64);
-static_assert(offsetof(WGPUTextureDescriptor, viewFormats) == 72);
+static_assert(offsetof(WGPUTextureDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUTextureDescriptor, usage) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUTextureDescriptor, dimension) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUTextureDescriptor, size) == WGPU_LAYOUT(36, 28));
+static_assert(offsetof(WGPUTextureDescriptor, format) == WGPU_LAYOUT(48, 40));
+static_assert(offsetof(WGPUTextureDescriptor, mipLevelCount) == WGPU_LAYOUT(52, 44));
+static_assert(offsetof(WGPUTextureDescriptor, sampleCount) == WGPU_LAYOUT(56, 48));
+static_assert(offsetof(WGPUTextureDescriptor, viewFormatCount) == WGPU_LAYOUT(64, 52));
+static_assert(offsetof(WGPUTextureDescriptor, viewFormats) == WGPU_LAYOUT(72, 56));
 
 struct WGPUTextureViewDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1173,17 +1199,17 @@ struct WGPUTextureViewDescriptor {
     WGPUTextureAspect aspect = WGPUTextureAspect_All;
     WGPUTextureUsage usage = WGPUTextureUsage_None;
 };
-static_assert(sizeof(WGPUTextureViewDescriptor) == 64);
+static_assert(sizeof(WGPUTextureViewDescriptor) == WGPU_LAYOUT(64, 48));
 static_assert(offsetof(WGPUTextureViewDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUTextureViewDescriptor, label) == 8);
-static_assert(offsetof(WGPUTextureViewDescriptor, format) == 24);
-static_assert(offsetof(WGPUTextureViewDescriptor, dimension) == 28);
-static_assert(offsetof(WGPUTextureViewDescriptor, baseMipLevel) == 32);
-static_assert(offsetof(WGPUTextureViewDescriptor, mipLevelCount) == 36);
-static_assert(offsetof(WGPUTextureViewDescriptor, baseArrayLayer) == 40);
-static_assert(offsetof(WGPUTextureViewDescriptor, arrayLayerCount) == 44);
-static_assert(offsetof(WGPUTextureViewDescriptor, aspect) == 48);
-static_assert(offsetof(WGPUTextureViewDescriptor, usage) == 56);
+static_assert(offsetof(WGPUTextureViewDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUTextureViewDescriptor, format) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUTextureViewDescriptor, dimension) == WGPU_LAYOUT(28, 16));
+static_assert(offsetof(WGPUTextureViewDescriptor, baseMipLevel) == WGPU_LAYOUT(32, 20));
+static_assert(offsetof(WGPUTextureViewDescriptor, mipLevelCount) == WGPU_LAYOUT(36, 24));
+static_assert(offsetof(WGPUTextureViewDescriptor, baseArrayLayer) == WGPU_LAYOUT(40, 28));
+static_assert(offsetof(WGPUTextureViewDescriptor, arrayLayerCount) == WGPU_LAYOUT(44, 32));
+static_assert(offsetof(WGPUTextureViewDescriptor, aspect) == WGPU_LAYOUT(48, 36));
+static_assert(offsetof(WGPUTextureViewDescriptor, usage) == WGPU_LAYOUT(56, 40));
 
 // An all-zero sampler descriptor is invalid (anisotropy 0), hence the defaults.
 struct WGPUSamplerDescriptor {
@@ -1200,19 +1226,19 @@ struct WGPUSamplerDescriptor {
     WGPUCompareFunction compare = WGPUCompareFunction_Undefined;
     uint16_t maxAnisotropy = 1;
 };
-static_assert(sizeof(WGPUSamplerDescriptor) == 64);
+static_assert(sizeof(WGPUSamplerDescriptor) == WGPU_LAYOUT(64, 52));
 static_assert(offsetof(WGPUSamplerDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUSamplerDescriptor, label) == 8);
-static_assert(offsetof(WGPUSamplerDescriptor, addressModeU) == 24);
-static_assert(offsetof(WGPUSamplerDescriptor, addressModeV) == 28);
-static_assert(offsetof(WGPUSamplerDescriptor, addressModeW) == 32);
-static_assert(offsetof(WGPUSamplerDescriptor, magFilter) == 36);
-static_assert(offsetof(WGPUSamplerDescriptor, minFilter) == 40);
-static_assert(offsetof(WGPUSamplerDescriptor, mipmapFilter) == 44);
-static_assert(offsetof(WGPUSamplerDescriptor, lodMinClamp) == 48);
-static_assert(offsetof(WGPUSamplerDescriptor, lodMaxClamp) == 52);
-static_assert(offsetof(WGPUSamplerDescriptor, compare) == 56);
-static_assert(offsetof(WGPUSamplerDescriptor, maxAnisotropy) == 60);
+static_assert(offsetof(WGPUSamplerDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUSamplerDescriptor, addressModeU) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUSamplerDescriptor, addressModeV) == WGPU_LAYOUT(28, 16));
+static_assert(offsetof(WGPUSamplerDescriptor, addressModeW) == WGPU_LAYOUT(32, 20));
+static_assert(offsetof(WGPUSamplerDescriptor, magFilter) == WGPU_LAYOUT(36, 24));
+static_assert(offsetof(WGPUSamplerDescriptor, minFilter) == WGPU_LAYOUT(40, 28));
+static_assert(offsetof(WGPUSamplerDescriptor, mipmapFilter) == WGPU_LAYOUT(44, 32));
+static_assert(offsetof(WGPUSamplerDescriptor, lodMinClamp) == WGPU_LAYOUT(48, 36));
+static_assert(offsetof(WGPUSamplerDescriptor, lodMaxClamp) == WGPU_LAYOUT(52, 40));
+static_assert(offsetof(WGPUSamplerDescriptor, compare) == WGPU_LAYOUT(56, 44));
+static_assert(offsetof(WGPUSamplerDescriptor, maxAnisotropy) == WGPU_LAYOUT(60, 48));
 
 struct WGPUBufferDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1221,12 +1247,12 @@ struct WGPUBufferDescriptor {
     uint64_t size = 0;
     WGPUBool mappedAtCreation = WGPU_FALSE;
 };
-static_assert(sizeof(WGPUBufferDescriptor) == 48);
+static_assert(sizeof(WGPUBufferDescriptor) == WGPU_LAYOUT(48, 40));
 static_assert(offsetof(WGPUBufferDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUBufferDescriptor, label) == 8);
-static_assert(offsetof(WGPUBufferDescriptor, usage) == 24);
-static_assert(offsetof(WGPUBufferDescriptor, size) == 32);
-static_assert(offsetof(WGPUBufferDescriptor, mappedAtCreation) == 40);
+static_assert(offsetof(WGPUBufferDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBufferDescriptor, usage) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUBufferDescriptor, size) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUBufferDescriptor, mappedAtCreation) == WGPU_LAYOUT(40, 32));
 
 struct WGPUTexelCopyBufferLayout {
     uint64_t offset = 0;
@@ -1252,11 +1278,11 @@ struct WGPUTexelCopyTextureInfo {
     WGPUOrigin3D origin;
     WGPUTextureAspect aspect = WGPUTextureAspect_All;
 };
-static_assert(sizeof(WGPUTexelCopyTextureInfo) == 32);
+static_assert(sizeof(WGPUTexelCopyTextureInfo) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUTexelCopyTextureInfo, texture) == 0);
-static_assert(offsetof(WGPUTexelCopyTextureInfo, mipLevel) == 8);
-static_assert(offsetof(WGPUTexelCopyTextureInfo, origin) == 12);
-static_assert(offsetof(WGPUTexelCopyTextureInfo, aspect) == 24);
+static_assert(offsetof(WGPUTexelCopyTextureInfo, mipLevel) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUTexelCopyTextureInfo, origin) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUTexelCopyTextureInfo, aspect) == WGPU_LAYOUT(24, 20));
 
 // --- Binding ---------------------------------------------------------------------------------
 
@@ -1270,17 +1296,17 @@ struct WGPUBufferBindingLayout {
 };
 static_assert(sizeof(WGPUBufferBindingLayout) == 24);
 static_assert(offsetof(WGPUBufferBindingLayout, nextInChain) == 0);
-static_assert(offsetof(WGPUBufferBindingLayout, type) == 8);
-static_assert(offsetof(WGPUBufferBindingLayout, hasDynamicOffset) == 12);
+static_assert(offsetof(WGPUBufferBindingLayout, type) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBufferBindingLayout, hasDynamicOffset) == WGPU_LAYOUT(12, 8));
 static_assert(offsetof(WGPUBufferBindingLayout, minBindingSize) == 16);
 
 struct WGPUSamplerBindingLayout {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUSamplerBindingType type = WGPUSamplerBindingType_BindingNotUsed;
 };
-static_assert(sizeof(WGPUSamplerBindingLayout) == 16);
+static_assert(sizeof(WGPUSamplerBindingLayout) == WGPU_LAYOUT(16, 8));
 static_assert(offsetof(WGPUSamplerBindingLayout, nextInChain) == 0);
-static_assert(offsetof(WGPUSamplerBindingLayout, type) == 8);
+static_assert(offsetof(WGPUSamplerBindingLayout, type) == WGPU_LAYOUT(8, 4));
 
 struct WGPUTextureBindingLayout {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1288,11 +1314,11 @@ struct WGPUTextureBindingLayout {
     WGPUTextureViewDimension viewDimension = WGPUTextureViewDimension_Undefined;
     WGPUBool multisampled = WGPU_FALSE;
 };
-static_assert(sizeof(WGPUTextureBindingLayout) == 24);
+static_assert(sizeof(WGPUTextureBindingLayout) == WGPU_LAYOUT(24, 16));
 static_assert(offsetof(WGPUTextureBindingLayout, nextInChain) == 0);
-static_assert(offsetof(WGPUTextureBindingLayout, sampleType) == 8);
-static_assert(offsetof(WGPUTextureBindingLayout, viewDimension) == 12);
-static_assert(offsetof(WGPUTextureBindingLayout, multisampled) == 16);
+static_assert(offsetof(WGPUTextureBindingLayout, sampleType) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUTextureBindingLayout, viewDimension) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUTextureBindingLayout, multisampled) == WGPU_LAYOUT(16, 12));
 
 struct WGPUStorageTextureBindingLayout {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1300,11 +1326,11 @@ struct WGPUStorageTextureBindingLayout {
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;
     WGPUTextureViewDimension viewDimension = WGPUTextureViewDimension_Undefined;
 };
-static_assert(sizeof(WGPUStorageTextureBindingLayout) == 24);
+static_assert(sizeof(WGPUStorageTextureBindingLayout) == WGPU_LAYOUT(24, 16));
 static_assert(offsetof(WGPUStorageTextureBindingLayout, nextInChain) == 0);
-static_assert(offsetof(WGPUStorageTextureBindingLayout, access) == 8);
-static_assert(offsetof(WGPUStorageTextureBindingLayout, format) == 12);
-static_assert(offsetof(WGPUStorageTextureBindingLayout, viewDimension) == 16);
+static_assert(offsetof(WGPUStorageTextureBindingLayout, access) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUStorageTextureBindingLayout, format) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUStorageTextureBindingLayout, viewDimension) == WGPU_LAYOUT(16, 12));
 
 struct WGPUBindGroupLayoutEntry {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1316,15 +1342,15 @@ struct WGPUBindGroupLayoutEntry {
     WGPUTextureBindingLayout texture;
     WGPUStorageTextureBindingLayout storageTexture;
 };
-static_assert(sizeof(WGPUBindGroupLayoutEntry) == 120);
+static_assert(sizeof(WGPUBindGroupLayoutEntry) == WGPU_LAYOUT(120, 88));
 static_assert(offsetof(WGPUBindGroupLayoutEntry, nextInChain) == 0);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, binding) == 8);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, visibility) == 16);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, bindingArraySize) == 24);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, buffer) == 32);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, sampler) == 56);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, texture) == 72);
-static_assert(offsetof(WGPUBindGroupLayoutEntry, storageTexture) == 96);
+static_assert(offsetof(WGPUBindGroupLayoutEntry, binding) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, visibility) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, bindingArraySize) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, buffer) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, sampler) == WGPU_LAYOUT(56, 48));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, texture) == WGPU_LAYOUT(72, 56));
+static_assert(offsetof(WGPUBindGroupLayoutEntry, storageTexture) == WGPU_LAYOUT(96, 72));
 
 struct WGPUBindGroupLayoutDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1332,11 +1358,11 @@ struct WGPUBindGroupLayoutDescriptor {
     size_t entryCount = 0;
     const WGPUBindGroupLayoutEntry* entries = nullptr;
 };
-static_assert(sizeof(WGPUBindGroupLayoutDescriptor) == 40);
+static_assert(sizeof(WGPUBindGroupLayoutDescriptor) == WGPU_LAYOUT(40, 20));
 static_assert(offsetof(WGPUBindGroupLayoutDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUBindGroupLayoutDescriptor, label) == 8);
-static_assert(offsetof(WGPUBindGroupLayoutDescriptor, entryCount) == 24);
-static_assert(offsetof(WGPUBindGroupLayoutDescriptor, entries) == 32);
+static_assert(offsetof(WGPUBindGroupLayoutDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBindGroupLayoutDescriptor, entryCount) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUBindGroupLayoutDescriptor, entries) == WGPU_LAYOUT(32, 16));
 
 struct WGPUBindGroupEntry {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1347,14 +1373,14 @@ struct WGPUBindGroupEntry {
     WGPUSampler sampler = nullptr;
     WGPUTextureView textureView = nullptr;
 };
-static_assert(sizeof(WGPUBindGroupEntry) == 56);
+static_assert(sizeof(WGPUBindGroupEntry) == WGPU_LAYOUT(56, 40));
 static_assert(offsetof(WGPUBindGroupEntry, nextInChain) == 0);
-static_assert(offsetof(WGPUBindGroupEntry, binding) == 8);
-static_assert(offsetof(WGPUBindGroupEntry, buffer) == 16);
-static_assert(offsetof(WGPUBindGroupEntry, offset) == 24);
-static_assert(offsetof(WGPUBindGroupEntry, size) == 32);
-static_assert(offsetof(WGPUBindGroupEntry, sampler) == 40);
-static_assert(offsetof(WGPUBindGroupEntry, textureView) == 48);
+static_assert(offsetof(WGPUBindGroupEntry, binding) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBindGroupEntry, buffer) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUBindGroupEntry, offset) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUBindGroupEntry, size) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPUBindGroupEntry, sampler) == WGPU_LAYOUT(40, 32));
+static_assert(offsetof(WGPUBindGroupEntry, textureView) == WGPU_LAYOUT(48, 36));
 
 struct WGPUBindGroupDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1363,12 +1389,12 @@ struct WGPUBindGroupDescriptor {
     size_t entryCount = 0;
     const WGPUBindGroupEntry* entries = nullptr;
 };
-static_assert(sizeof(WGPUBindGroupDescriptor) == 48);
+static_assert(sizeof(WGPUBindGroupDescriptor) == WGPU_LAYOUT(48, 24));
 static_assert(offsetof(WGPUBindGroupDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUBindGroupDescriptor, label) == 8);
-static_assert(offsetof(WGPUBindGroupDescriptor, layout) == 24);
-static_assert(offsetof(WGPUBindGroupDescriptor, entryCount) == 32);
-static_assert(offsetof(WGPUBindGroupDescriptor, entries) == 40);
+static_assert(offsetof(WGPUBindGroupDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUBindGroupDescriptor, layout) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUBindGroupDescriptor, entryCount) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUBindGroupDescriptor, entries) == WGPU_LAYOUT(40, 20));
 
 struct WGPUPipelineLayoutDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1377,12 +1403,12 @@ struct WGPUPipelineLayoutDescriptor {
     const WGPUBindGroupLayout* bindGroupLayouts = nullptr;
     uint32_t immediateSize = 0;
 };
-static_assert(sizeof(WGPUPipelineLayoutDescriptor) == 48);
+static_assert(sizeof(WGPUPipelineLayoutDescriptor) == WGPU_LAYOUT(48, 24));
 static_assert(offsetof(WGPUPipelineLayoutDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUPipelineLayoutDescriptor, label) == 8);
-static_assert(offsetof(WGPUPipelineLayoutDescriptor, bindGroupLayoutCount) == 24);
-static_assert(offsetof(WGPUPipelineLayoutDescriptor, bindGroupLayouts) == 32);
-static_assert(offsetof(WGPUPipelineLayoutDescriptor, immediateSize) == 40);
+static_assert(offsetof(WGPUPipelineLayoutDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUPipelineLayoutDescriptor, bindGroupLayoutCount) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPUPipelineLayoutDescriptor, bindGroupLayouts) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUPipelineLayoutDescriptor, immediateSize) == WGPU_LAYOUT(40, 20));
 
 // --- Shaders and render pipeline -------------------------------------------------------------
 
@@ -1390,28 +1416,28 @@ struct WGPUShaderModuleDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
 };
-static_assert(sizeof(WGPUShaderModuleDescriptor) == 24);
+static_assert(sizeof(WGPUShaderModuleDescriptor) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUShaderModuleDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUShaderModuleDescriptor, label) == 8);
+static_assert(offsetof(WGPUShaderModuleDescriptor, label) == WGPU_LAYOUT(8, 4));
 
 // Chained into WGPUShaderModuleDescriptor.nextInChain.
 struct WGPUShaderSourceWGSL {
     WGPUChainedStruct chain{nullptr, WGPUSType_ShaderSourceWGSL};
     WGPUStringView code;
 };
-static_assert(sizeof(WGPUShaderSourceWGSL) == 32);
+static_assert(sizeof(WGPUShaderSourceWGSL) == WGPU_LAYOUT(32, 16));
 static_assert(offsetof(WGPUShaderSourceWGSL, chain) == 0);
-static_assert(offsetof(WGPUShaderSourceWGSL, code) == 16);
+static_assert(offsetof(WGPUShaderSourceWGSL, code) == WGPU_LAYOUT(16, 8));
 
 struct WGPUConstantEntry {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView key;
     double value = 0.0;
 };
-static_assert(sizeof(WGPUConstantEntry) == 32);
+static_assert(sizeof(WGPUConstantEntry) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUConstantEntry, nextInChain) == 0);
-static_assert(offsetof(WGPUConstantEntry, key) == 8);
-static_assert(offsetof(WGPUConstantEntry, value) == 24);
+static_assert(offsetof(WGPUConstantEntry, key) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUConstantEntry, value) == WGPU_LAYOUT(24, 16));
 
 struct WGPUVertexAttribute {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1419,11 +1445,11 @@ struct WGPUVertexAttribute {
     uint64_t offset = 0;
     uint32_t shaderLocation = 0;
 };
-static_assert(sizeof(WGPUVertexAttribute) == 32);
+static_assert(sizeof(WGPUVertexAttribute) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUVertexAttribute, nextInChain) == 0);
-static_assert(offsetof(WGPUVertexAttribute, format) == 8);
-static_assert(offsetof(WGPUVertexAttribute, offset) == 16);
-static_assert(offsetof(WGPUVertexAttribute, shaderLocation) == 24);
+static_assert(offsetof(WGPUVertexAttribute, format) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUVertexAttribute, offset) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUVertexAttribute, shaderLocation) == WGPU_LAYOUT(24, 16));
 
 struct WGPUVertexBufferLayout {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1432,12 +1458,12 @@ struct WGPUVertexBufferLayout {
     size_t attributeCount = 0;
     const WGPUVertexAttribute* attributes = nullptr;
 };
-static_assert(sizeof(WGPUVertexBufferLayout) == 40);
+static_assert(sizeof(WGPUVertexBufferLayout) == WGPU_LAYOUT(40, 24));
 static_assert(offsetof(WGPUVertexBufferLayout, nextInChain) == 0);
-static_assert(offsetof(WGPUVertexBufferLayout, stepMode) == 8);
-static_assert(offsetof(WGPUVertexBufferLayout, arrayStride) == 16);
-static_assert(offsetof(WGPUVertexBufferLayout, attributeCount) == 24);
-static_assert(offsetof(WGPUVertexBufferLayout, attributes) == 32);
+static_assert(offsetof(WGPUVertexBufferLayout, stepMode) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUVertexBufferLayout, arrayStride) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUVertexBufferLayout, attributeCount) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPUVertexBufferLayout, attributes) == WGPU_LAYOUT(32, 20));
 
 struct WGPUVertexState {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1448,14 +1474,14 @@ struct WGPUVertexState {
     size_t bufferCount = 0;
     const WGPUVertexBufferLayout* buffers = nullptr;
 };
-static_assert(sizeof(WGPUVertexState) == 64);
+static_assert(sizeof(WGPUVertexState) == WGPU_LAYOUT(64, 32));
 static_assert(offsetof(WGPUVertexState, nextInChain) == 0);
-static_assert(offsetof(WGPUVertexState, module) == 8);
-static_assert(offsetof(WGPUVertexState, entryPoint) == 16);
-static_assert(offsetof(WGPUVertexState, constantCount) == 32);
-static_assert(offsetof(WGPUVertexState, constants) == 40);
-static_assert(offsetof(WGPUVertexState, bufferCount) == 48);
-static_assert(offsetof(WGPUVertexState, buffers) == 56);
+static_assert(offsetof(WGPUVertexState, module) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUVertexState, entryPoint) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUVertexState, constantCount) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUVertexState, constants) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPUVertexState, bufferCount) == WGPU_LAYOUT(48, 24));
+static_assert(offsetof(WGPUVertexState, buffers) == WGPU_LAYOUT(56, 28));
 
 struct WGPUPrimitiveState {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1465,13 +1491,13 @@ struct WGPUPrimitiveState {
     WGPUCullMode cullMode = WGPUCullMode_None;
     WGPUBool unclippedDepth = WGPU_FALSE;
 };
-static_assert(sizeof(WGPUPrimitiveState) == 32);
+static_assert(sizeof(WGPUPrimitiveState) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUPrimitiveState, nextInChain) == 0);
-static_assert(offsetof(WGPUPrimitiveState, topology) == 8);
-static_assert(offsetof(WGPUPrimitiveState, stripIndexFormat) == 12);
-static_assert(offsetof(WGPUPrimitiveState, frontFace) == 16);
-static_assert(offsetof(WGPUPrimitiveState, cullMode) == 20);
-static_assert(offsetof(WGPUPrimitiveState, unclippedDepth) == 24);
+static_assert(offsetof(WGPUPrimitiveState, topology) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUPrimitiveState, stripIndexFormat) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUPrimitiveState, frontFace) == WGPU_LAYOUT(16, 12));
+static_assert(offsetof(WGPUPrimitiveState, cullMode) == WGPU_LAYOUT(20, 16));
+static_assert(offsetof(WGPUPrimitiveState, unclippedDepth) == WGPU_LAYOUT(24, 20));
 
 struct WGPUStencilFaceState {
     WGPUCompareFunction compare = WGPUCompareFunction_Always;
@@ -1498,18 +1524,18 @@ struct WGPUDepthStencilState {
     float depthBiasSlopeScale = 0.0f;
     float depthBiasClamp = 0.0f;
 };
-static_assert(sizeof(WGPUDepthStencilState) == 72);
+static_assert(sizeof(WGPUDepthStencilState) == WGPU_LAYOUT(72, 68));
 static_assert(offsetof(WGPUDepthStencilState, nextInChain) == 0);
-static_assert(offsetof(WGPUDepthStencilState, format) == 8);
-static_assert(offsetof(WGPUDepthStencilState, depthWriteEnabled) == 12);
-static_assert(offsetof(WGPUDepthStencilState, depthCompare) == 16);
-static_assert(offsetof(WGPUDepthStencilState, stencilFront) == 20);
-static_assert(offsetof(WGPUDepthStencilState, stencilBack) == 36);
-static_assert(offsetof(WGPUDepthStencilState, stencilReadMask) == 52);
-static_assert(offsetof(WGPUDepthStencilState, stencilWriteMask) == 56);
-static_assert(offsetof(WGPUDepthStencilState, depthBias) == 60);
-static_assert(offsetof(WGPUDepthStencilState, depthBiasSlopeScale) == 64);
-static_assert(offsetof(WGPUDepthStencilState, depthBiasClamp) == 68);
+static_assert(offsetof(WGPUDepthStencilState, format) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUDepthStencilState, depthWriteEnabled) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUDepthStencilState, depthCompare) == WGPU_LAYOUT(16, 12));
+static_assert(offsetof(WGPUDepthStencilState, stencilFront) == WGPU_LAYOUT(20, 16));
+static_assert(offsetof(WGPUDepthStencilState, stencilBack) == WGPU_LAYOUT(36, 32));
+static_assert(offsetof(WGPUDepthStencilState, stencilReadMask) == WGPU_LAYOUT(52, 48));
+static_assert(offsetof(WGPUDepthStencilState, stencilWriteMask) == WGPU_LAYOUT(56, 52));
+static_assert(offsetof(WGPUDepthStencilState, depthBias) == WGPU_LAYOUT(60, 56));
+static_assert(offsetof(WGPUDepthStencilState, depthBiasSlopeScale) == WGPU_LAYOUT(64, 60));
+static_assert(offsetof(WGPUDepthStencilState, depthBiasClamp) == WGPU_LAYOUT(68, 64));
 
 struct WGPUMultisampleState {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1517,11 +1543,11 @@ struct WGPUMultisampleState {
     uint32_t mask = 0xFFFFFFFF;
     WGPUBool alphaToCoverageEnabled = WGPU_FALSE;
 };
-static_assert(sizeof(WGPUMultisampleState) == 24);
+static_assert(sizeof(WGPUMultisampleState) == WGPU_LAYOUT(24, 16));
 static_assert(offsetof(WGPUMultisampleState, nextInChain) == 0);
-static_assert(offsetof(WGPUMultisampleState, count) == 8);
-static_assert(offsetof(WGPUMultisampleState, mask) == 12);
-static_assert(offsetof(WGPUMultisampleState, alphaToCoverageEnabled) == 16);
+static_assert(offsetof(WGPUMultisampleState, count) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUMultisampleState, mask) == WGPU_LAYOUT(12, 8));
+static_assert(offsetof(WGPUMultisampleState, alphaToCoverageEnabled) == WGPU_LAYOUT(16, 12));
 
 struct WGPUBlendComponent {
     WGPUBlendOperation operation = WGPUBlendOperation_Add;
@@ -1547,11 +1573,11 @@ struct WGPUColorTargetState {
     const WGPUBlendState* blend = nullptr;
     WGPUColorWriteMask writeMask = WGPUColorWriteMask_All;
 };
-static_assert(sizeof(WGPUColorTargetState) == 32);
+static_assert(sizeof(WGPUColorTargetState) == WGPU_LAYOUT(32, 24));
 static_assert(offsetof(WGPUColorTargetState, nextInChain) == 0);
-static_assert(offsetof(WGPUColorTargetState, format) == 8);
-static_assert(offsetof(WGPUColorTargetState, blend) == 16);
-static_assert(offsetof(WGPUColorTargetState, writeMask) == 24);
+static_assert(offsetof(WGPUColorTargetState, format) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUColorTargetState, blend) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUColorTargetState, writeMask) == WGPU_LAYOUT(24, 16));
 
 struct WGPUFragmentState {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1562,14 +1588,14 @@ struct WGPUFragmentState {
     size_t targetCount = 0;
     const WGPUColorTargetState* targets = nullptr;
 };
-static_assert(sizeof(WGPUFragmentState) == 64);
+static_assert(sizeof(WGPUFragmentState) == WGPU_LAYOUT(64, 32));
 static_assert(offsetof(WGPUFragmentState, nextInChain) == 0);
-static_assert(offsetof(WGPUFragmentState, module) == 8);
-static_assert(offsetof(WGPUFragmentState, entryPoint) == 16);
-static_assert(offsetof(WGPUFragmentState, constantCount) == 32);
-static_assert(offsetof(WGPUFragmentState, constants) == 40);
-static_assert(offsetof(WGPUFragmentState, targetCount) == 48);
-static_assert(offsetof(WGPUFragmentState, targets) == 56);
+static_assert(offsetof(WGPUFragmentState, module) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUFragmentState, entryPoint) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUFragmentState, constantCount) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPUFragmentState, constants) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPUFragmentState, targetCount) == WGPU_LAYOUT(48, 24));
+static_assert(offsetof(WGPUFragmentState, targets) == WGPU_LAYOUT(56, 28));
 
 struct WGPURenderPipelineDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1581,15 +1607,15 @@ struct WGPURenderPipelineDescriptor {
     WGPUMultisampleState multisample;
     const WGPUFragmentState* fragment = nullptr;
 };
-static_assert(sizeof(WGPURenderPipelineDescriptor) == 168);
+static_assert(sizeof(WGPURenderPipelineDescriptor) == WGPU_LAYOUT(168, 96));
 static_assert(offsetof(WGPURenderPipelineDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPURenderPipelineDescriptor, label) == 8);
-static_assert(offsetof(WGPURenderPipelineDescriptor, layout) == 24);
-static_assert(offsetof(WGPURenderPipelineDescriptor, vertex) == 32);
-static_assert(offsetof(WGPURenderPipelineDescriptor, primitive) == 96);
-static_assert(offsetof(WGPURenderPipelineDescriptor, depthStencil) == 128);
-static_assert(offsetof(WGPURenderPipelineDescriptor, multisample) == 136);
-static_assert(offsetof(WGPURenderPipelineDescriptor, fragment) == 160);
+static_assert(offsetof(WGPURenderPipelineDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURenderPipelineDescriptor, layout) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPURenderPipelineDescriptor, vertex) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPURenderPipelineDescriptor, primitive) == WGPU_LAYOUT(96, 48));
+static_assert(offsetof(WGPURenderPipelineDescriptor, depthStencil) == WGPU_LAYOUT(128, 72));
+static_assert(offsetof(WGPURenderPipelineDescriptor, multisample) == WGPU_LAYOUT(136, 76));
+static_assert(offsetof(WGPURenderPipelineDescriptor, fragment) == WGPU_LAYOUT(160, 92));
 
 // --- Commands --------------------------------------------------------------------------------
 
@@ -1597,17 +1623,17 @@ struct WGPUCommandEncoderDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
 };
-static_assert(sizeof(WGPUCommandEncoderDescriptor) == 24);
+static_assert(sizeof(WGPUCommandEncoderDescriptor) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUCommandEncoderDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUCommandEncoderDescriptor, label) == 8);
+static_assert(offsetof(WGPUCommandEncoderDescriptor, label) == WGPU_LAYOUT(8, 4));
 
 struct WGPUCommandBufferDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
     WGPUStringView label;
 };
-static_assert(sizeof(WGPUCommandBufferDescriptor) == 24);
+static_assert(sizeof(WGPUCommandBufferDescriptor) == WGPU_LAYOUT(24, 12));
 static_assert(offsetof(WGPUCommandBufferDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPUCommandBufferDescriptor, label) == 8);
+static_assert(offsetof(WGPUCommandBufferDescriptor, label) == WGPU_LAYOUT(8, 4));
 
 struct WGPURenderPassColorAttachment {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1618,14 +1644,14 @@ struct WGPURenderPassColorAttachment {
     WGPUStoreOp storeOp = WGPUStoreOp_Undefined;
     WGPUColor clearValue;
 };
-static_assert(sizeof(WGPURenderPassColorAttachment) == 72);
+static_assert(sizeof(WGPURenderPassColorAttachment) == WGPU_LAYOUT(72, 56));
 static_assert(offsetof(WGPURenderPassColorAttachment, nextInChain) == 0);
-static_assert(offsetof(WGPURenderPassColorAttachment, view) == 8);
-static_assert(offsetof(WGPURenderPassColorAttachment, depthSlice) == 16);
-static_assert(offsetof(WGPURenderPassColorAttachment, resolveTarget) == 24);
-static_assert(offsetof(WGPURenderPassColorAttachment, loadOp) == 32);
-static_assert(offsetof(WGPURenderPassColorAttachment, storeOp) == 36);
-static_assert(offsetof(WGPURenderPassColorAttachment, clearValue) == 40);
+static_assert(offsetof(WGPURenderPassColorAttachment, view) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURenderPassColorAttachment, depthSlice) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPURenderPassColorAttachment, resolveTarget) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPURenderPassColorAttachment, loadOp) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPURenderPassColorAttachment, storeOp) == WGPU_LAYOUT(36, 20));
+static_assert(offsetof(WGPURenderPassColorAttachment, clearValue) == WGPU_LAYOUT(40, 24));
 
 struct WGPURenderPassDepthStencilAttachment {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1639,17 +1665,17 @@ struct WGPURenderPassDepthStencilAttachment {
     uint32_t stencilClearValue = 0;
     WGPUBool stencilReadOnly = WGPU_FALSE;
 };
-static_assert(sizeof(WGPURenderPassDepthStencilAttachment) == 48);
+static_assert(sizeof(WGPURenderPassDepthStencilAttachment) == WGPU_LAYOUT(48, 40));
 static_assert(offsetof(WGPURenderPassDepthStencilAttachment, nextInChain) == 0);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, view) == 8);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthLoadOp) == 16);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthStoreOp) == 20);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthClearValue) == 24);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthReadOnly) == 28);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilLoadOp) == 32);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilStoreOp) == 36);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilClearValue) == 40);
-static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilReadOnly) == 44);
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, view) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthLoadOp) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthStoreOp) == WGPU_LAYOUT(20, 12));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthClearValue) == WGPU_LAYOUT(24, 16));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, depthReadOnly) == WGPU_LAYOUT(28, 20));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilLoadOp) == WGPU_LAYOUT(32, 24));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilStoreOp) == WGPU_LAYOUT(36, 28));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilClearValue) == WGPU_LAYOUT(40, 32));
+static_assert(offsetof(WGPURenderPassDepthStencilAttachment, stencilReadOnly) == WGPU_LAYOUT(44, 36));
 
 struct WGPUPassTimestampWrites {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1657,11 +1683,11 @@ struct WGPUPassTimestampWrites {
     uint32_t beginningOfPassWriteIndex = WGPU_QUERY_SET_INDEX_UNDEFINED;
     uint32_t endOfPassWriteIndex = WGPU_QUERY_SET_INDEX_UNDEFINED;
 };
-static_assert(sizeof(WGPUPassTimestampWrites) == 24);
+static_assert(sizeof(WGPUPassTimestampWrites) == WGPU_LAYOUT(24, 16));
 static_assert(offsetof(WGPUPassTimestampWrites, nextInChain) == 0);
-static_assert(offsetof(WGPUPassTimestampWrites, querySet) == 8);
-static_assert(offsetof(WGPUPassTimestampWrites, beginningOfPassWriteIndex) == 16);
-static_assert(offsetof(WGPUPassTimestampWrites, endOfPassWriteIndex) == 20);
+static_assert(offsetof(WGPUPassTimestampWrites, querySet) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPUPassTimestampWrites, beginningOfPassWriteIndex) == WGPU_LAYOUT(16, 8));
+static_assert(offsetof(WGPUPassTimestampWrites, endOfPassWriteIndex) == WGPU_LAYOUT(20, 12));
 
 struct WGPURenderPassDescriptor {
     WGPUChainedStruct* nextInChain = nullptr;
@@ -1672,14 +1698,14 @@ struct WGPURenderPassDescriptor {
     WGPUQuerySet occlusionQuerySet = nullptr;
     const WGPUPassTimestampWrites* timestampWrites = nullptr;
 };
-static_assert(sizeof(WGPURenderPassDescriptor) == 64);
+static_assert(sizeof(WGPURenderPassDescriptor) == WGPU_LAYOUT(64, 32));
 static_assert(offsetof(WGPURenderPassDescriptor, nextInChain) == 0);
-static_assert(offsetof(WGPURenderPassDescriptor, label) == 8);
-static_assert(offsetof(WGPURenderPassDescriptor, colorAttachmentCount) == 24);
-static_assert(offsetof(WGPURenderPassDescriptor, colorAttachments) == 32);
-static_assert(offsetof(WGPURenderPassDescriptor, depthStencilAttachment) == 40);
-static_assert(offsetof(WGPURenderPassDescriptor, occlusionQuerySet) == 48);
-static_assert(offsetof(WGPURenderPassDescriptor, timestampWrites) == 56);
+static_assert(offsetof(WGPURenderPassDescriptor, label) == WGPU_LAYOUT(8, 4));
+static_assert(offsetof(WGPURenderPassDescriptor, colorAttachmentCount) == WGPU_LAYOUT(24, 12));
+static_assert(offsetof(WGPURenderPassDescriptor, colorAttachments) == WGPU_LAYOUT(32, 16));
+static_assert(offsetof(WGPURenderPassDescriptor, depthStencilAttachment) == WGPU_LAYOUT(40, 20));
+static_assert(offsetof(WGPURenderPassDescriptor, occlusionQuerySet) == WGPU_LAYOUT(48, 24));
+static_assert(offsetof(WGPURenderPassDescriptor, timestampWrites) == WGPU_LAYOUT(56, 28));
 
 // ---------------------------------------------------------------------------------------------
 // Functions exported by the Dawn library. Every name declared below is also listed in the

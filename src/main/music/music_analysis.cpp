@@ -103,6 +103,7 @@ MusicAnalysis::MusicAnalysis(std::unique_ptr<Sound> mono, AnalysisGrid grid, dou
           std::ceil(std::log(2.0 * 255.0) * kReleaseSeconds / grid.hop_seconds()))),
       release_(smoothing_frames_ + 1),
       levels_(std::make_unique_for_overwrite<std::uint8_t[]>(grid.frames * kMusicBands)),
+      bass_attack_(std::make_unique_for_overwrite<std::uint8_t[]>(grid.frames * kBassBands)),
       loudness_(grid.frames),
       state_(chunks_, ChunkState::Waiting),
       mono_(std::move(mono)) {
@@ -177,7 +178,8 @@ bool MusicAnalysis::complete() const {
 }
 
 std::size_t MusicAnalysis::kept_bytes() const {
-    return grid_.frames * kMusicBands * sizeof(std::uint8_t) + loudness_.capacity() * sizeof(std::uint16_t) +
+    return grid_.frames * (kMusicBands + kBassBands) * sizeof(std::uint8_t) +
+           loudness_.capacity() * sizeof(std::uint16_t) +
            release_.capacity() * sizeof(float) + state_.capacity() * sizeof(ChunkState) + sizeof(*this);
 }
 
@@ -252,8 +254,9 @@ void MusicAnalysis::analyse_chunks() {
             const std::size_t first = piece.chunk * kChunkFrames;
             const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
             analyser.analyse(piece.samples, end - first,
-                             std::span(levels_.get() + first * kMusicBands, (end - first) * kMusicBands),
-                             std::span(loudness_).subspan(first, end - first));
+                             {std::span(levels_.get() + first * kMusicBands, (end - first) * kMusicBands),
+                              std::span(bass_attack_.get() + first * kBassBands, (end - first) * kBassBands),
+                              std::span(loudness_).subspan(first, end - first)});
             {
                 const std::lock_guard lock(mutex_);
                 state_[piece.chunk] = ChunkState::Done;
@@ -280,6 +283,13 @@ void MusicAnalysis::frame_values(std::size_t j, std::span<float> level, std::spa
         const float before = previous ? previous[b] * kStep : 0.0f;
         onset[b] = std::clamp((level[b] - before) * kOnsetGain, 0.0f, 1.0f);
         smoothed[b] = level[b];
+    }
+    // The bass bands' onsets rise on their attack row, whose window is as short as the low bands'.
+    const std::uint8_t* attack = bass_attack_.get() + j * kBassBands;
+    const std::uint8_t* attack_before = j > 0 ? attack - kBassBands : nullptr;
+    for (std::size_t b = 0; b < kBassBands; ++b) {
+        const float before = attack_before ? attack_before[b] * kStep : 0.0f;
+        onset[b] = std::clamp((attack[b] * kStep - before) * kOnsetGain, 0.0f, 1.0f);
     }
     const std::size_t span = std::min(smoothing_frames_, j);
     for (std::size_t k = 1; k <= span; ++k) {

@@ -13,7 +13,10 @@
 //     below half a quantisation step are left out: about 80 frames back);
 //   - the onset strength: the rise of the level from the previous frame, 15 dB (0.25 on the
 //     mapped scale) or more reading 1, no rise 0: clamp(4 * (level[j] - level[j - 1]), 0, 1).
-//     The scale is fixed, so nothing depends on the rest of the track.
+//     The scale is fixed, so nothing depends on the rest of the track. The bass bands' level
+//     comes from a window three times as long as the low bands' (so that it tells their notes
+//     apart); their onsets rise on an attack level kept beside it, from the low bands' window,
+//     so a kick's onset is as quick as any other.
 // A read at time t interpolates linearly between the two frames around it; before 0 it reads
 // frame 0, past the end the last frame.
 //
@@ -23,7 +26,7 @@
 // then from the beginning up to where it started. A retarget (a seek) moves it likewise. A
 // reader asking for a time not yet analysed retargets the worker there and waits. Once
 // everything is analysed the worker lets go of its decoder and its threads end; what stays is
-// about 10 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
+// about 13 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
 //
 // Thread safety: the public functions may be called from any one thread (the main thread) while
 // the worker's two threads run; they only fill frames no reader can see yet.
@@ -127,6 +130,7 @@ private:
     // frames * kMusicBands, left uninitialised: the untouched pages of a track not yet analysed
     // cost no memory and no time.
     std::unique_ptr<std::uint8_t[]> levels_;
+    std::unique_ptr<std::uint8_t[]> bass_attack_;  // frames * kBassBands, the same way
     std::vector<std::uint16_t> loudness_;  // frames
 
     mutable std::mutex mutex_;

@@ -84,8 +84,8 @@ std::optional<std::string> read_export_option(std::string_view option, std::stri
 }
 
 // The checks that need every export option: the target's kind, the range, options without a
-// target.
-void finish_export_request(ExportArgs& args, CommandLine& result) {
+// target. `start` is where the live demo would start: an export without --from starts there.
+void finish_export_request(ExportArgs& args, std::optional<double> start, CommandLine& result) {
     auto error = [&](std::string_view text) {
         result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
         result.failed = true;
@@ -101,6 +101,7 @@ void finish_export_request(ExportArgs& args, CommandLine& result) {
         error(kRangeReversed);
     }
     if (result.failed) return;
+    if (!args.request.from_seconds) args.request.from_seconds = start;
     args.request.target = *args.target;
     args.request.kind = *kind;
     result.export_request = args.request;
@@ -166,9 +167,12 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         result.messages.push_back({ConsoleLine::Stream::err, std::string(text)});
     };
     ExportArgs export_args;
-    // The last --res was rejected: the live demo goes on at the previous height, an export or a
-    // contact sheet does not (see the end).
+    // The last --res (--start, --assets) was rejected: the live demo goes on without it, an
+    // export or a contact sheet does not (see the end).
     bool res_rejected = false;
+    bool start_rejected = false;
+    bool assets_rejected = false;
+    std::optional<double> start;
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string_view arg = args[i];
@@ -189,12 +193,16 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         } else if (arg == "--start") {
             if (i + 1 >= args.size()) {
                 error(kStartMissing);
+                start_rejected = true;
                 i += 1;
-            } else if (const auto start = parse_start_seconds(args[i + 1])) {
-                result.start_seconds = *start;
+            } else if (const auto seconds = parse_start_seconds(args[i + 1])) {
+                start = seconds;
+                result.start_seconds = *seconds;
+                start_rejected = false;
                 i += 2;
             } else {
                 error(kStartInvalid);
+                start_rejected = true;
                 i += 1;  // the rejected value is examined next, like any other argument
             }
         } else if (arg == "--help") {
@@ -204,13 +212,16 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         } else if (arg == "--assets") {
             if (i + 1 >= args.size()) {
                 error(kAssetsMissing);
+                assets_rejected = true;
                 i += 1;
             } else if (looks_like_option(args[i + 1])) {
                 error("Error: '--assets' expects a folder, not the option '" +
                       std::string(args[i + 1]) + "'.");
+                assets_rejected = true;
                 i += 1;  // the option is examined next, as itself
             } else {
                 result.assets_dir = std::string(args[i + 1]);
+                assets_rejected = false;
                 i += 2;
             }
         } else if (is_export_option(arg)) {
@@ -243,12 +254,14 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
             i += 1;
         }
     }
-    finish_export_request(export_args, result);
+    finish_export_request(export_args, start, result);
     if (result.contact_sheet && result.export_request) {
         error(kContactSheetWithExport);
         result.failed = true;
     }
-    // Its message is already out; a long export at a height nobody asked for helps nobody.
-    if (res_rejected && (result.contact_sheet || result.export_request)) result.failed = true;
+    // Its message is already out; a long export at a height, from a time or of assets nobody
+    // asked for helps nobody.
+    const bool rejected = res_rejected || start_rejected || assets_rejected;
+    if (rejected && (result.contact_sheet || result.export_request)) result.failed = true;
     return result;
 }

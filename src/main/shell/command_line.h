@@ -4,14 +4,16 @@
 // `--res <number>` sets the render height (an unsigned 32-bit decimal, 1 and up, one optional
 // leading "+"); a rejected value is itself examined as the next argument. The live demo then
 // keeps the previous height, but with `--export` or `--contact-sheet` a rejected `--res` that
-// no valid one follows sets `failed`. `--help` prints only
-// the usage line and ends parsing at once. `--assets <dir>` is an authoring option (documented
-// in the README, not in the usage line): serve loose asset files from <dir> instead of the
-// compiled-in ones; a missing folder, or an option where the folder should be, is an error and
-// that next argument is examined as an option. `--start <seconds>` starts the music, and so the
+// no valid one follows sets `failed` (so do a rejected `--start` and `--assets`). `--help`
+// prints only the usage line and ends parsing at once. `--assets <dir>` is an authoring option
+// (documented in the README, not in the usage line): serve loose asset files from <dir> instead
+// of the compiled-in ones; a missing value, or an option where the folder should be, is an error
+// and that next argument is examined as an option (whether the folder exists is the caller's to
+// check). `--start <seconds>` starts the music, and so the
 // clock, that far in (a decimal of 0 or more, fractions allowed); a rejected value is examined
 // as the next argument, like --res's. `--export <target>` with `--fps`, `--from`,
-// `--to` and `--crf` asks for a video or PNG export instead of the window; a bad export option
+// `--to` and `--crf` asks for a video or PNG export instead of the window, from `--start` when
+// no `--from` is given; a bad export option
 // sets `failed`, since starting a long export with a setting the user did not mean helps
 // nobody. `--contact-sheet <file.png>` asks for one still of every phase instead (not together
 // with `--export`). Everything else is ignored without a message.

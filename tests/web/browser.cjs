@@ -1,0 +1,102 @@
+// Headless Chromium for the browser tests: Debian's chromium driven by puppeteer-core, pages
+// served from a local folder on 127.0.0.1 only, a fresh profile per launch, and no traffic of
+// the browser's own (no component updates, sync or background fetches).
+//
+// WebGPU in headless Chromium on a machine without a GPU needs exactly the four GPU flags
+// below: SwiftShader's Vulkan device behind Chromium's own WebGPU. Without them the page sees
+// no adapter, which is how the tests reproduce a browser without WebGPU.
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const kWebGpuFlags = [
+  '--enable-unsafe-webgpu',
+  '--enable-features=Vulkan',
+  '--use-vulkan=swiftshader',
+  '--use-angle=swiftshader',
+];
+
+const kQuietFlags = [
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+const kContentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves the files under `root` (nothing above it) on 127.0.0.1 at a free port.
+async function serveFolder(root) {
+  const base = path.resolve(root);
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const file = path.resolve(base, '.' + decodeURIComponent(url.pathname));
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    const type = kContentTypes[path.extname(file)] || 'application/octet-stream';
+    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+function chromiumPath() {
+  const candidates = [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'];
+  const found = candidates.find((candidate) => candidate && fs.existsSync(candidate));
+  if (!found) throw new Error('Chromium not found: install Debian\'s chromium or set CHROMIUM');
+  return found;
+}
+
+// Launches headless Chromium with a fresh profile; `webgpu: false` leaves out the GPU flags.
+async function launchChromium({webgpu = true} = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    ignoreDefaultArgs: true,
+    args: [
+      '--headless=new',
+      '--no-sandbox',
+      ...(webgpu ? kWebGpuFlags : []),
+      ...kQuietFlags,
+      `--user-data-dir=${profile}`,
+      'about:blank',
+    ],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// A page whose console lines and uncaught errors are kept (and shown when a test fails).
+async function openPage(browser) {
+  const page = await browser.newPage();
+  const log = [];
+  page.on('console', (message) => log.push(`console.${message.type()}: ${message.text()}`));
+  page.on('pageerror', (error) => log.push(`page error: ${error.message}`));
+  return {page, log};
+}
+
+module.exports = {serveFolder, launchChromium, openPage, kWebGpuFlags};

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs the browser tests of the WebGPU binding (src/engine/gpu/webgpu_web.js):
+# the layout test (node only) and the smoke test in headless Chromium.
+# Needs Debian's emscripten and chromium, and the npm packages (`npm ci` installs puppeteer-core).
+# Usage: tests/web/run.sh [output folder, default build-web/tests]
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="${1:-$root/build-web/tests}"
+"$root/tests/web/build.sh" "$out"
+node --test-reporter=spec "$root/tests/web/layout_test.cjs" "$out"
+node --test-reporter=spec "$root/tests/web/gpu_smoke_test.cjs" "$out"
