@@ -61,6 +61,8 @@ endif()
 set(_lumox_gen "${CMAKE_BINARY_DIR}/generated/assets")
 set(_lumox_blob_sources "")
 set(LUMOX_ASSET_DECLARATIONS "")
+set(LUMOX_ASSET_LINE_RUNS "")
+set(_lumox_line_runs "")
 set(LUMOX_ASSET_INSERTS "")
 set(_lumox_index 0)
 foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
@@ -70,18 +72,32 @@ foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
   set(LUMOX_ASSET_SYMBOL "lumox_asset_${_lumox_index}")
   # A pass shader is packed with its includes expanded; its depfile names every file that went
   # in, so saving an include repacks exactly the shaders that use it.
+  # Its line runs (where each line of the expanded text came from) go into the generated table,
+  # so a compiler message names the included file and its own line.
   set(_shader_args "")
   set(_depfile_args "")
+  set(_line_runs "")
   if(LUMOX_ASSET_NAME MATCHES "^assets/shaders/[^/]+\\.wgsl$")
     set(_depfile "${_lumox_gen}/${_stem}.d")
-    set(_shader_args --shader "${LUMOX_ASSET_NAME}" "${CMAKE_SOURCE_DIR}" "${_depfile}")
+    set(_line_runs "${_lumox_gen}/${_stem}.lines.inc")
+    set(_shader_args --shader "${LUMOX_ASSET_NAME}" "${CMAKE_SOURCE_DIR}" "${_depfile}"
+                     --line-runs "${_line_runs}")
     set(_depfile_args DEPFILE "${_depfile}")
+    list(APPEND _lumox_line_runs "${_line_runs}")
+    # A terminating empty run, so that a shader of no lines still makes a valid array.
+    string(APPEND LUMOX_ASSET_LINE_RUNS
+           "const ShaderLineRun ${LUMOX_ASSET_SYMBOL}_lines[] = {\n"
+           "#include \"${_line_runs}\"\n"
+           "    {}};\n")
+    string(APPEND LUMOX_ASSET_INSERTS
+           "    store.insert_line_runs(\"${LUMOX_ASSET_NAME}\", "
+           "{${LUMOX_ASSET_SYMBOL}_lines, std::size(${LUMOX_ASSET_SYMBOL}_lines) - 1});\n")
   endif()
 
   # One step per asset, so editing one file repacks only that file.
   if(LUMOX_ASSET_EMBEDDING STREQUAL "incbin")
     set(LUMOX_ASSET_BLOB "${_lumox_gen}/${_stem}.bin")
-    add_custom_command(OUTPUT "${LUMOX_ASSET_BLOB}"
+    add_custom_command(OUTPUT "${LUMOX_ASSET_BLOB}" ${_line_runs}
         COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" ${_shader_args} "${_input}"
                 "${LUMOX_ASSET_BLOB}"
         DEPENDS "${_input}" asset_packer
@@ -95,7 +111,7 @@ foreach(LUMOX_ASSET_NAME IN LISTS LUMOX_ASSET_NAMES)
     list(APPEND _lumox_blob_sources "${LUMOX_ASSET_BLOB}" "${_asm}")
   else()
     set(_cpp "${_lumox_gen}/${_stem}.cpp")
-    add_custom_command(OUTPUT "${_cpp}"
+    add_custom_command(OUTPUT "${_cpp}" ${_line_runs}
         COMMAND asset_packer --key "${LUMOX_ASSET_KEY}" ${_shader_args} --cpp
                 "${LUMOX_ASSET_SYMBOL}" "${LUMOX_ASSET_SYMBOL}_size" "${_input}" "${_cpp}"
         DEPENDS "${_input}" asset_packer
@@ -116,6 +132,9 @@ endforeach()
 set(LUMOX_EMBEDDED_ASSETS_SOURCE "${_lumox_gen}/embedded_assets.cpp")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/embedded_assets.cpp.in" "${LUMOX_EMBEDDED_ASSETS_SOURCE}"
                @ONLY)
+# The line runs are written by the packing steps; the table includes them.
+set_source_files_properties("${LUMOX_EMBEDDED_ASSETS_SOURCE}" PROPERTIES
+                            OBJECT_DEPENDS "${_lumox_line_runs}")
 
 # Kept apart from lumox_floor so our C++ warning flags never reach the assembler.
 add_library(lumox_embedded_assets OBJECT ${_lumox_blob_sources})

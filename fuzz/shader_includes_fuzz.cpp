@@ -1,7 +1,7 @@
 // expand_shader_includes on arbitrary bytes, split at NUL bytes into a top shader and the files
 // "0.wgsl", "1.wgsl", ... it may include (by those names or any other, which are missing): it
 // must give a text or an error, never crash, hang or recurse without bound, and every line of a
-// text must map back to a line of the file it came from.
+// text must map back to a line of the file it came from, through the packer's line runs too.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.shader) return 0;
     for (const ExpandedShader::LineOrigin& origin : result.shader->lines) {
         if (origin.file >= result.shader->files.size() || origin.line == 0) __builtin_trap();
+    }
+    // The map as the packer records it, taken by the text read back, places every line alike.
+    const std::vector<ShaderLineRun> runs = result.shader->line_runs();
+    ExpandedShader packed = *result.shader;
+    packed.lines.assign(packed.lines.size(), {});
+    if (!packed.take_line_runs(runs)) __builtin_trap();
+    for (std::uint32_t line = 1; line <= packed.lines.size(); ++line) {
+        const ShaderFilePlace want = result.shader->place_of(line, 1);
+        const ShaderFilePlace got = packed.place_of(line, 1);
+        if (got.file != want.file || got.line != want.line) __builtin_trap();
     }
     return 0;
 }

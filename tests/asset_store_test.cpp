@@ -14,6 +14,7 @@
 #include <libdeflate.h>
 
 #include "asset_packer/pack_asset.h"
+#include "engine/render/phases.h"
 #include "main/store/asset_store.h"
 #include "main/store/gzip_member.h"
 #include "main/store/shader_includes.h"
@@ -418,6 +419,28 @@ TEST_F(EmbeddedStore, EveryAssetUnpacksToItsSourceFile) {
     }
     // The shared shader code went into the shaders; it is not stored itself.
     EXPECT_FALSE(store_.read_bytes("assets/shaders/include/uniforms.wgsl").has_value());
+}
+
+// The packer's line runs reach the compiled-in store: each line of a packed pass shader maps to
+// the file and line authoring mode finds for it in the source tree.
+TEST_F(EmbeddedStore, EveryPackedShaderMapsItsLinesToTheirFiles) {
+    const AssetStore loose = AssetStore::from_directory(LUMOX_SOURCE_DIR);
+    for (const std::string& name : embedded_names()) {
+        if (!name.starts_with(kShaderIncludeFolder)) continue;
+        SCOPED_TRACE(name);
+        const std::string shader = name.substr(kShaderIncludeFolder.size());
+        std::optional<ShaderExpansion> packed = expand_pass_shader(store_, shader);
+        const std::optional<ShaderExpansion> authored = expand_pass_shader(loose, shader);
+        ASSERT_TRUE(packed && packed->shader && authored && authored->shader);
+        ASSERT_TRUE(packed->shader->take_line_runs(store_.line_runs(name)));
+        ASSERT_EQ(packed->shader->lines.size(), authored->shader->lines.size());
+        for (std::uint32_t line = 1; line <= packed->shader->lines.size(); ++line) {
+            const ShaderFilePlace got = packed->shader->place_of(line, 1);
+            const ShaderFilePlace want = authored->shader->place_of(line, 1);
+            ASSERT_EQ(got.file, want.file) << "line " << line;
+            ASSERT_EQ(got.line, want.line) << "line " << line;
+        }
+    }
 }
 
 TEST_F(EmbeddedStore, NamesMatchByteForByteAfterBackslashes) {

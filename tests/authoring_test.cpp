@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -114,6 +115,35 @@ TEST(AuthoringLoop, TheRegionIsThePhaseOrTheGapAroundNow) {
     EXPECT_EQ(loop_region(4.0, late), (LoopRegion{0.0, 10.0}));
 }
 
+TEST(AuthoringLoop, NeverSeeksBeforeTheMusicStarts) {
+    // A phase starting before 0 loops from 0: the music has nothing earlier to seek to.
+    SceneConfig early = three_phases();
+    early.phases[0].start = -2.0f;
+    early.phases[0].duration = 5.0f;
+    EXPECT_EQ(loop_region(1.0, early), (LoopRegion{0.0, 3.0}));
+    EXPECT_EQ(loop_region(4.0, early), (LoopRegion{3.0, 10.0}));  // the gap after it
+
+    struct Case {
+        double seconds;
+        PlaybackPosition position;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case table[] = {
+        {12.5, {12, 500'000'000}},
+        {0.0, {0, 0}},
+        {-2.0, {0, 0}},  // a phase start before 0
+        {-inf, {0, 0}},
+        {std::numeric_limits<double>::quiet_NaN(), {0, 0}},
+        {0.9999999999, {1, 0}},
+        {1e30, {1'000'000'000, 0}},  // past any music: the player stops at its end
+        {inf, {1'000'000'000, 0}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(testing::Message() << "seek to " << c.seconds);
+        EXPECT_EQ(seek_position(c.seconds), c.position);
+    }
+}
+
 TEST(AuthoringLoop, TheShownTimeNeverLeavesTheRegion) {
     const LoopRegion region{10.0, 30.0};
     struct Case {
@@ -123,6 +153,7 @@ TEST(AuthoringLoop, TheShownTimeNeverLeavesTheRegion) {
         double shown;
         bool seek;
         bool pending_after;
+        bool music_ended = false;  // the music played to its end (a little short of 30 s)
     };
     const Case table[] = {
         {"inside: the music's own time", 12.5, false, 12.5, false, false},
@@ -132,10 +163,14 @@ TEST(AuthoringLoop, TheShownTimeNeverLeavesTheRegion) {
          true},
         {"far past the end (a stall): still inside", 75.0, false, 15.0, true, true},
         {"a hair before the start after the seek: the start", 9.9999, true, 10.0, false, true},
+        {"the music ended inside the region: seek, shown from the start", 29.99, false, 10.0, true,
+         true, true},
+        {"ended, the seek on its way: no second seek", 29.99, true, 10.0, false, true, true},
+        {"ended past the region: wrapped as at its end", 30.5, false, 10.5, true, true, true},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.what);
-        const LoopFrame frame = loop_frame(c.now, region, c.pending);
+        const LoopFrame frame = loop_frame(c.now, region, c.pending, c.music_ended);
         EXPECT_NEAR(frame.shown_seconds, c.shown, 1e-9);
         EXPECT_GE(frame.shown_seconds, region.start_seconds);
         EXPECT_LT(frame.shown_seconds, region.end_seconds);
@@ -185,6 +220,31 @@ TEST(Hud, BarAndBeatCountFromOne) {
     }
 }
 
+TEST(Hud, LeavesTheBarOutWhenTheBeatIsNoCountableNumber) {
+    struct Case {
+        const char* what;
+        double bpm;
+        double t;
+        const char* time_line;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case table[] = {
+        {"an ordinary tempo", 120.0, 12.0, "time 12.00 s  bar 7:1"},
+        {"1e20 bpm at the first beat: beat 0", 1e20, 0.0, "time 0.00 s  bar 1:1"},
+        {"1e20 bpm later: too many beats for an integer", 1e20, 12.0, "time 12.00 s"},
+        {"1e20 bpm before the first beat", 1e20, -12.0, "time -12.00 s"},
+        {"an infinite tempo", inf, 12.0, "time 12.00 s"},
+        {"an infinite tempo at the first beat (inf times 0)", inf, 0.0, "time 0.00 s"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        HudState state;
+        state.demo_time_seconds = c.t;
+        state.tempo = HudTempo{c.bpm, 0.0};
+        EXPECT_EQ(hud_lines(state).front(), c.time_line);
+    }
+}
+
 // Polls the watcher like the event loop does until it reports something or half a second passes.
 std::vector<std::string> changes_within_half_a_second(FileWatcher& watcher) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -220,6 +280,44 @@ TEST(FileWatcher, ReportsEachSavedAssetOnceByName) {
     EXPECT_EQ(changes_within_half_a_second(watcher),
               std::vector<std::string>{"assets/shaders/a.wgsl"});
     EXPECT_TRUE(watcher.changes().empty());
+}
+
+TEST(FileWatcher, WatchesFoldersMadeWhileRunningAndLetsGoOfRemovedOnes) {
+    TempFolder root;
+    std::filesystem::create_directories(root.path() / "assets");
+    write_text_file(root.path() / "assets/scene.yml", "a");
+    FileWatcher watcher(root.path());
+
+    // Written at once after the folders appear, perhaps before their watch: still reported.
+    std::filesystem::create_directories(root.path() / "assets/new/deeper");
+    write_text_file(root.path() / "assets/new/deeper/a.wgsl", "a");
+    EXPECT_EQ(changes_within_half_a_second(watcher),
+              std::vector<std::string>{"assets/new/deeper/a.wgsl"});
+    write_text_file(root.path() / "assets/new/deeper/a.wgsl", "b");
+    EXPECT_EQ(changes_within_half_a_second(watcher),
+              std::vector<std::string>{"assets/new/deeper/a.wgsl"});
+
+    // A folder moved in brings its files.
+    std::filesystem::create_directories(root.path() / "elsewhere/sub");
+    write_text_file(root.path() / "elsewhere/sub/b.wgsl", "a");
+    std::filesystem::rename(root.path() / "elsewhere", root.path() / "assets/moved_in");
+    EXPECT_EQ(changes_within_half_a_second(watcher),
+              std::vector<std::string>{"assets/moved_in/sub/b.wgsl"});
+
+    // Moved out of the assets, its files are no asset's any more.
+    std::filesystem::rename(root.path() / "assets/new", root.path() / "gone");
+    changes_within_half_a_second(watcher);
+    write_text_file(root.path() / "gone/deeper/a.wgsl", "c");
+    EXPECT_TRUE(changes_within_half_a_second(watcher).empty());
+
+    // Deleted and made again under the same name: watched afresh.
+    std::filesystem::remove_all(root.path() / "assets/moved_in");
+    changes_within_half_a_second(watcher);
+    std::filesystem::create_directories(root.path() / "assets/moved_in");
+    changes_within_half_a_second(watcher);
+    write_text_file(root.path() / "assets/moved_in/c.wgsl", "a");
+    EXPECT_EQ(changes_within_half_a_second(watcher),
+              std::vector<std::string>{"assets/moved_in/c.wgsl"});
 }
 
 }  // namespace

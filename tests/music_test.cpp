@@ -603,6 +603,39 @@ TEST(MusicPlayer, SeekMovesTheSoundAndTheClockToTheTargetFrame) {
     }
 }
 
+// The position stops short of the music's length, so only this tells a loop reaching the end
+// that it must wrap.
+TEST(MusicPlayer, PlayedOutOnceTheMusicEndsUntilASeekBringsItBack) {
+    constexpr std::size_t kLength = 4800;  // 0.1 s, ten bursts
+    struct Case {
+        const char* what;
+        std::size_t played_first;                // bursts before the check
+        std::optional<std::uint64_t> seek_then;  // frames, applied by the next burst
+        bool played_out;                         // after the check's burst
+    };
+    const Case table[] = {
+        {"playing", 5, std::nullopt, false},
+        {"after the last frame", 12, std::nullopt, true},
+        {"a seek back in after the end", 12, 1000, false},
+        {"a seek past the end", 2, 9600, true},
+        {"a seek to the end's last frame", 2, kLength - 1, false},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        Mixer mixer(kOutput);
+        MusicPlayer player(mixer);
+        player.append(converted(make_lead_in_silence(), kOutput));
+        player.append(ramp_sound(kLength));
+        for (std::size_t i = 0; i < c.played_first + 9; ++i) render(mixer, kCallbackFrames);
+        if (c.seek_then) {
+            player.seek(at_frame(*c.seek_then));
+            EXPECT_FALSE(player.played_out()) << "not while the seek is on its way";
+            render(mixer, 0);
+        }
+        EXPECT_EQ(player.played_out(), c.played_out);
+    }
+}
+
 TEST(MusicPlayer, ResumingAfterASeekWhilePausedPlaysFromTheTarget) {
     Mixer mixer(kOutput);
     MusicPlayer player(mixer);
@@ -1078,6 +1111,20 @@ TEST_F(DummyDriver, LoadedMusicStartsLaterAndSeeksWhileStreaming) {
                              std::chrono::seconds(5)))
             << "plays on from " << from << " s at " << rate << " Hz";
     }
+}
+
+// Seekable music knows its end from the load: a seek past it asks for the end, so the clock
+// never shows a time the music cannot reach, not even before the audio thread takes the seek.
+TEST_F(DummyDriver, ASeekPastTheEndOfSeekableMusicGoesToTheEnd) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    Soundtrack soundtrack =
+        load_music(assets, "music/tone_440hz.mp3", MusicOptions{.start = {}, .seekable = true});
+    MusicPlayer& player = soundtrack.music_player;
+    player.seek(PlaybackPosition{10, 0});
+    const double shown = seconds(player.smooth_position());
+    EXPECT_NEAR(shown, 0.5, 0.01) << "the end of half a second of music";
+    EXPECT_TRUE(wait_for([&] { return player.played_out(); }, std::chrono::seconds(2)));
+    EXPECT_NEAR(seconds(player.position()), shown, 1e-9);
 }
 
 TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {

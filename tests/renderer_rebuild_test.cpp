@@ -15,6 +15,7 @@
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
+#include "main/base/content_error.h"
 #include "main/store/asset_store.h"
 #include "support/packed_assets.h"
 #include "support/test_files.h"
@@ -51,6 +52,9 @@ public:
         packed_.add(name, bytes);
     }
     void add_text(const std::string& name, std::string_view text) { packed_.add_text(name, text); }
+    void add_line_runs(const std::string& name, std::span<const ShaderLineRun> runs) {
+        packed_.add_line_runs(name, runs);
+    }
     // The bytes of an image fixture, as a texture asset would hold them.
     void add_image(const std::string& name, const char* fixture) {
         add(name, fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / "tests/data/images" /
@@ -104,6 +108,58 @@ TEST(RendererRebuild, ReportsABrokenShaderWithItsFileAndLine) {
         << rebuilt.error;
     // The device is still usable, and nothing leaked out of the scopes.
     EXPECT_EQ(gpu.validation_error_of([] {}), "");
+}
+
+// The start-up's and the export's build ends the program with the message it throws: the GPU's
+// own text, with each WGSL place named by the file and line that hold it, whether the shader's
+// includes are expanded when it is read (--assets) or were expanded by the packer, which recorded
+// where each line came from (the compiled-in store).
+TEST(RendererRebuild, AStartUpBuildNamesTheFileAndLineOfAShaderError) {
+    // kBroken's error, line 3 column 37, lands on line 5 of the expanded text.
+    static constexpr ShaderLineRun kPackedRuns[] = {{"assets/shaders/top.wgsl", 1, 2},
+                                                    {"assets/shaders/include/bad.wgsl", 1, 4}};
+    struct Case {
+        const char* what;
+        std::function<void(Assets&)> add;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"includes expanded when read",
+         [](Assets& a) {
+             a.add_text("assets/shaders/include/bad.wgsl", kBroken);
+             a.add_text("assets/shaders/top.wgsl",
+                        "// top\n// two\n#include \"include/bad.wgsl\"\n");
+         },
+         "assets/shaders/include/bad.wgsl:3:37 error: "},
+        {"includes expanded by the packer",
+         [](Assets& a) {
+             a.add_text("assets/shaders/top.wgsl", std::string("// top\n// two\n") + kBroken);
+             a.add_line_runs("assets/shaders/top.wgsl", kPackedRuns);
+         },
+         "assets/shaders/include/bad.wgsl:3:37 error: "},
+        {"no includes", [](Assets& a) { a.add_text("assets/shaders/top.wgsl", kBroken); },
+         "assets/shaders/top.wgsl:3:37 error: "},
+        {"a built-in pass's file", [](Assets& a) { a.add_text("assets/offscreen.wgsl", kBroken); },
+         "assets/offscreen.wgsl:3:37 error: "},
+    };
+    const HeadlessGpu gpu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Assets assets;
+        assets.add_text("assets/shaders/top.wgsl", kRed);
+        c.add(assets);
+        const SceneConfig scene = scene_of("top.wgsl", "buf");
+        RenderKit kit = make_kit(gpu);
+        try {
+            build_show(gpu.instance(), kit, assets.store(), scene, {});
+            ADD_FAILURE() << "built";
+        } catch (const ContentError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with("WebGPU validation error: ")) << message;
+            EXPECT_NE(message.find(c.place), std::string::npos) << message;
+        }
+        EXPECT_EQ(gpu.validation_error_of([] {}), "");
+    }
 }
 
 TEST(RendererRebuild, KeepsBufferTargetsWhoseIdsStay) {

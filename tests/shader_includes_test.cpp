@@ -1,9 +1,12 @@
 // The pass shaders' #include expansion: the text it makes and the errors it gives, as a table
 // over small in-memory file sets, and its line map back to each file; the packer's use of it on
 // a small tree: the blob holds what the run-time expansion makes, the depfile names every file
-// that went in, and an include error fails the packing with its file and line. (The shipped
+// that went in, and an include error fails the packing with its file and line; and the packer
+// and an authoring folder agree on includes in comments and on names that leave the folder.
+// (The shipped
 // shaders as packed against the run-time expansion: asset_store_test; an error in an included
 // file as the compiler reports it: renderer_rebuild_test.)
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/phases.h"
 #include "main/store/asset_store.h"
 #include "main/store/shader_includes.h"
 #include "support/run_process.h"
@@ -47,7 +51,7 @@ TEST(ShaderIncludes, ExpandsOrNamesTheFaultyLine) {
         {"assets/shaders/no_newline.wgsl", "N1"},
         {"assets/shaders/crlf.wgsl", "C1\r\nC2\r\n"},
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"no includes: the text as it is", "x\r\ny\n  z", {}, "x\r\ny\n  z", ""},
         {"one include", "1\n#include \"a.wgsl\"\n2\n", {}, "1\nA1\nA2\n2\n", ""},
         {"nested, through a folder", "#include \"inc/b.wgsl\"\nT\n", {},
@@ -81,7 +85,31 @@ TEST(ShaderIncludes, ExpandsOrNamesTheFaultyLine) {
         {"a cycle back to the top shader", "T\n#include \"back.wgsl\"\n", {}, "",
          "assets/shaders/back.wgsl:1: #include \"top.wgsl\" is a cycle: "
          "assets/shaders/top.wgsl -> assets/shaders/back.wgsl -> assets/shaders/top.wgsl"},
+        {"inside a block comment: text", "/*\n#include \"gone.wgsl\"\n*/\n#include \"a.wgsl\"\n",
+         {}, "/*\n#include \"gone.wgsl\"\n*/\nA1\nA2\n", ""},
+        {"block comments nest",
+         "/* /* */\n#include \"gone.wgsl\"\n */ x\n#include \"a.wgsl\"\n", {},
+         "/* /* */\n#include \"gone.wgsl\"\n */ x\nA1\nA2\n", ""},
+        {"a comment opened after code, closed later", "fn f() {} /* x\n#include \"a.wgsl\"\n*/\n",
+         {}, "fn f() {} /* x\n#include \"a.wgsl\"\n*/\n", ""},
+        {"\"/*\" in a line comment opens nothing", "// /* not a comment\n#include \"a.wgsl\"\n", {},
+         "// /* not a comment\nA1\nA2\n", ""},
+        {"a comment closed on its own line", "x /* y */ z\n#include \"a.wgsl\"\n", {},
+         "x /* y */ z\nA1\nA2\n", ""},
+        {"a backslash is a slash: one file, included once",
+         "#include \"inc\\b.wgsl\"\n#include \"inc/b.wgsl\"\n", {}, "B1\nA1\nA2\nB3\n", ""},
     };
+    // Names the store would not serve are refused before anything is read.
+    const char* const refused[] = {"./a.wgsl", "../a.wgsl", "inc/../a.wgsl", "inc/./b.wgsl",
+                                   "inc//b.wgsl", "/a.wgsl", "\\\\server\\a.wgsl", "C:/a.wgsl",
+                                   "C:a.wgsl", "inc/"};
+    for (const char* name : refused) {
+        cases.push_back({name, fmt::format("1\n#include \"{}\"\n", name), {}, "",
+                         fmt::format("assets/shaders/top.wgsl:2: #include \"{}\": include names "
+                                     "are relative to assets/shaders/, without \".\", \"..\" or "
+                                     "empty parts, and never absolute",
+                                     name)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Files files = common;
@@ -130,6 +158,45 @@ TEST(ShaderIncludes, MapsEachLineBackToItsFile) {
         EXPECT_EQ(place.line, p.file_line);
         EXPECT_EQ(place.column, 7u);
     }
+}
+
+// What the packer records and the store hands back for a compiled-in shader, whose text no longer
+// holds its includes: the same place for every line.
+TEST(ShaderIncludes, LineRunsCarryTheMapToAnExpandedText) {
+    const Files files = {
+        {"assets/shaders/a.wgsl", "// a\nfn a() {}\n"},
+        {"assets/shaders/b.wgsl", "// b\n#include \"a.wgsl\"\nfn b() {}\n"},
+    };
+    const std::string top = "#include \"b.wgsl\"\n// top\n\nfn main() {}\n";
+    const ShaderExpansion expansion =
+        expand_shader_includes("assets/shaders/top.wgsl", top, reader_of(files));
+    ASSERT_TRUE(expansion.shader.has_value()) << expansion.error;
+    const std::vector<ShaderLineRun> runs = expansion.shader->line_runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].file, "assets/shaders/b.wgsl");
+    EXPECT_EQ(runs[1].file, "assets/shaders/a.wgsl");
+    EXPECT_EQ(runs[1].line_count, 2u);
+    EXPECT_EQ(runs[3].file, "assets/shaders/top.wgsl");
+    EXPECT_EQ(runs[3].first_line, 2u);
+
+    // The packed text read back has no includes left: each line is its own.
+    ShaderExpansion packed =
+        expand_shader_includes("assets/shaders/top.wgsl", expansion.shader->text, reader_of({}));
+    ASSERT_TRUE(packed.shader.has_value());
+    ASSERT_TRUE(packed.shader->take_line_runs(runs));
+    for (std::uint32_t line = 1; line <= 8; ++line) {
+        SCOPED_TRACE(line);
+        const ShaderFilePlace want = expansion.shader->place_of(line, 3);
+        const ShaderFilePlace got = packed.shader->place_of(line, 3);
+        EXPECT_EQ(got.file, want.file);
+        EXPECT_EQ(got.line, want.line);
+    }
+    EXPECT_EQ(packed.shader->files.front(), "assets/shaders/top.wgsl") << "the top shader first";
+
+    // Runs that do not cover the text (a stale table) are not taken.
+    const ShaderLineRun short_runs[] = {{"assets/shaders/top.wgsl", 1, 3}};
+    EXPECT_FALSE(packed.shader->take_line_runs(short_runs));
+    EXPECT_EQ(packed.shader->place_of(2, 1).file, "assets/shaders/a.wgsl");
 }
 
 TEST(ShaderIncludes, ThePackerExpandsOrFailsWithTheFileAndLine) {
@@ -181,6 +248,68 @@ TEST(ShaderIncludes, ThePackerExpandsOrFailsWithTheFileAndLine) {
         EXPECT_NE(failed.exit_code, std::optional<int>(0));
         EXPECT_NE(failed.err.find(f.message), std::string::npos) << failed.err;
         EXPECT_FALSE(std::filesystem::exists(tree.path() / "out.bin"));
+    }
+}
+
+// The packer (a compiled-in build) and --assets (the store over a folder) read includes through
+// the one expander with the same rules: each shader here gives both the same text or both the
+// same error, whether its includes sit in comments, are spelled oddly or point outside.
+TEST(ShaderIncludes, ThePackerAndTheAuthoringFolderAgree) {
+    const TempFolder tree;
+    const std::string outside = (tree.path() / "outside.txt").generic_string();
+    write_text_file(tree.path() / "outside.txt", "OUTSIDE\n");
+    write_text_file(tree.path() / "assets/shaders/inc.wgsl", "INC\n");
+    write_text_file(tree.path() / "assets/shaders/include/u.wgsl", "U\n#include \"inc.wgsl\"\n");
+    struct Agreement {
+        const char* what;
+        std::string shader;
+        const char* error;  // a part of the message both give, or nullptr when both expand
+    };
+    const Agreement cases[] = {
+        {"in a block comment", "/*\n#include \"include/not_written_yet.wgsl\"\n*/\n", nullptr},
+        {"in a nested block comment",
+         "/* /* */\n#include \"include/u.wgsl\"\n*/\n#include \"inc.wgsl\"\n", nullptr},
+        {"one file under two spellings",
+         "#include \"include\\u.wgsl\"\n#include \"include/u.wgsl\"\n", nullptr},
+        {"./", "#include \"inc.wgsl\"\n#include \"./inc.wgsl\"\n",
+         "assets/shaders/top.wgsl:2: #include \"./inc.wgsl\": include names are relative"},
+        {"../ out of the folder", "\n#include \"../../outside.txt\"\n",
+         "assets/shaders/top.wgsl:2: #include \"../../outside.txt\": include names"},
+        {"an absolute name", fmt::format("#include \"{}\"\n", outside),
+         "assets/shaders/top.wgsl:1: #include \"/"},
+        {"a name spelled in another case", "#include \"INC.wgsl\"\n",
+         "assets/shaders/top.wgsl:1: #include \"INC.wgsl\": no such file"},
+    };
+    const AssetStore folder = AssetStore::from_directory(tree.path());
+    for (const Agreement& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text_file(tree.path() / "assets/shaders/top.wgsl", c.shader);
+        std::filesystem::remove(tree.path() / "out.bin");
+        const ProcessResult packed = run_process(
+            std::string(LUMOX_BINARY_DIR) + "/asset_packer",
+            {"--key", LUMOX_ASSET_KEY_HEX, "--shader", "assets/shaders/top.wgsl",
+             tree.path().string(), (tree.path() / "out.d").string(),
+             (tree.path() / "assets/shaders/top.wgsl").string(),
+             (tree.path() / "out.bin").string()});
+        const std::optional<ShaderExpansion> authored = expand_pass_shader(folder, "top.wgsl");
+        ASSERT_TRUE(authored.has_value());
+        if (c.error == nullptr) {
+            ASSERT_EQ(packed.exit_code, 0) << packed.err;
+            ASSERT_TRUE(authored->shader.has_value()) << authored->error;
+            const std::optional<std::vector<std::uint8_t>> blob =
+                unpack_blob(fixture_bytes(tree.path() / "out.bin"), asset_key());
+            ASSERT_TRUE(blob.has_value());
+            EXPECT_EQ(std::string(blob->begin(), blob->end()), authored->shader->text);
+            const std::vector<std::uint8_t> depfile = fixture_bytes(tree.path() / "out.d");
+            EXPECT_EQ(std::string(depfile.begin(), depfile.end()).find("outside"),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(packed.exit_code, std::optional<int>(0));
+            EXPECT_FALSE(std::filesystem::exists(tree.path() / "out.bin"));
+            EXPECT_FALSE(authored->shader.has_value());
+            EXPECT_TRUE(authored->error.starts_with(c.error)) << authored->error;
+            EXPECT_NE(packed.err.find(authored->error), std::string::npos) << packed.err;
+        }
     }
 }
 

@@ -83,10 +83,12 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
         static_cast<double>(music.start.seconds) + music.start.nanoseconds / 1e9;
     engine->music_analysis_ = start_analysis_or_throw(assets, scene, start_seconds);
     // 11 to 15: the scene's show, on the kit.
-    engine->show_ = Show::make(*engine->kit_, assets, std::move(scene),
-                               RendererBuildOptions{.timings = &timings.renderer,
-                                                    .prepared_images = &images,
-                                                    .music_analysis = engine->music_analysis_.get()});
+    // Inside the device's error scopes, so a shader that does not compile names its file.
+    engine->show_ =
+        build_show(gpu.instance(), *engine->kit_, assets, std::move(scene),
+                   RendererBuildOptions{.timings = &timings.renderer,
+                                        .prepared_images = &images,
+                                        .music_analysis = engine->music_analysis_.get()});
     engine->gpu_->check();
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();

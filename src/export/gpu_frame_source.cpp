@@ -10,6 +10,7 @@
 #include "engine/render/music_inputs.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/renderer_rebuild.h"
 #include "engine/render/show.h"
 #include "main/base/error.h"
 #include "main/music/music_analysis.h"
@@ -31,7 +32,7 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     std::string analysis_error;
     music_analysis_ = start_music_analysis(assets, scene, 0.0, analysis_error);
     if (!analysis_error.empty()) throw Error(analysis_error);
-    show_ = Show::make(*kit_, assets, scene,
+    show_ = build_show(gpu_->instance(), *kit_, assets, scene,
                        RendererBuildOptions{.music_analysis = music_analysis_.get()});
     gpu_->check();
     const std::uint32_t render_width = render_size.width();

@@ -13,3 +13,7 @@ void PackedAssets::add_text(std::string name, std::string_view text) {
     add(std::move(name),
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
+
+void PackedAssets::add_line_runs(std::string name, std::span<const ShaderLineRun> runs) {
+    store_.insert_line_runs(std::move(name), runs);
+}

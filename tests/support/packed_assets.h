@@ -21,6 +21,8 @@ public:
     // Adds or replaces the file `name`.
     void add(std::string name, std::span<const std::uint8_t> content);
     void add_text(std::string name, std::string_view text);
+    // The line map the packer records for a pass shader whose includes it expanded; borrowed.
+    void add_line_runs(std::string name, std::span<const ShaderLineRun> runs);
 
     const AssetStore& store() const { return store_; }
 

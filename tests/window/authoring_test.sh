@@ -119,6 +119,31 @@ key() {  # key <name>: presses it and waits for its status line
   return 1
 }
 
+# A shader error found at start-up, not at a reload, names the file, line and column that hold
+# it too (here in a file the shader includes), in the window and in an export alike; the run
+# ends with a failure status.
+save "$demo/assets/shaders/include/probe_colour.wgsl" "fn colour() -> vec3<f32> {
+    return vec3<f32>(0.0, nonsense, 0.0);
+}"
+save "$demo/assets/shaders/probe.wgsl" '#include "include/uniforms.wgsl"
+#include "include/probe_colour.wgsl"
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>(colour(), 1.0);
+}'
+for mode in window export; do
+  extra=()
+  [ "$mode" = export ] && extra=(--export "$work/broken.mp4" --to 0.1)
+  timeout 120 "$lumox" --res 54 --assets "$demo" "${extra[@]}" >"$work/startup.out" 2>"$work/startup.err"
+  status=$?
+  check "a shader error at start-up ends the $mode run (status $status)" \
+    test "$status" -ne 0 -a "$status" -ne 124
+  check "... naming the included file, its line and column" \
+    grep -q "assets/shaders/include/probe_colour.wgsl:2:27 error: " "$work/startup.err"
+done
+rm -f "$demo/assets/shaders/include/probe_colour.wgsl"
+solid 0.0 0.8 0.0
+
 "$lumox" --res 120 --assets "$demo" >"$work/out" 2>"$work/err" &
 app_pid=$!
 wid=""
@@ -192,6 +217,22 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   check "... and the picture stays" is_colour "$(centre)" g
   solid 0.0 0.8 0.0
   check "a shader without the include recovers" wait_for marker_gone
+
+  # Shared code in a folder made while the demo runs: a save inside it is seen.
+  save "$demo/assets/shaders/probe.wgsl" '#include "include/uniforms.wgsl"
+#include "include/fresh/colour.wgsl"
+@fragment
+fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
+    return vec4<f32>(colour(), 1.0);
+}'
+  wait_for err_has "include/fresh/colour.wgsl"
+  mkdir -p "$demo/assets/shaders/include/fresh"
+  save "$demo/assets/shaders/include/fresh/colour.wgsl" "fn colour() -> vec3<f32> {
+    return vec3<f32>(0.0, 0.0, 0.9);
+}"
+  check "a save in a folder made while running reloads" wait_centre b 10.0
+  solid 0.0 0.8 0.0
+  check "... and the plain probe is back" wait_centre g 10.0
 
   printf 'music: assets/dark.mp3\nphases: [\n  - {name: x\n' >"$demo/assets/scene.tmp"
   mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
@@ -268,6 +309,37 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   check "... saying so" grep -q 'phase second, playing, loop$' <(last_status)
   check "L again ends the loop" key l
   check "... without loop" grep -q 'playing$' <(last_status)
+
+  # A phase starting before 0 loops from 0; the last one runs past the music's end (228 s),
+  # which the music's position never quite reaches: its loop wraps when the music ends.
+  before_edges="$(reloads)"
+  scene | sed -e 's/name: probe/name: early/' -e 's/start: 0.0/start: -2.0/' \
+    -e 's/duration: 1000.0/duration: 4.0/' >"$demo/assets/scene.tmp"
+  printf '%s\n' "  - name: last" "    start: 225.5" "    duration: 10.0" "    fade_in: 0.0" \
+    "    fade_out: 0.0" "    passes:" "      - {type: image, shader: probe.wgsl, inputs: []}" \
+    >>"$demo/assets/scene.tmp"
+  mv "$demo/assets/scene.tmp" "$demo/assets/scene.yml"
+  wait_for reloads_above "$before_edges"
+  times_move() {  # times_move <from> <to>: two readings half a second apart, both inside, apart
+    local a b
+    key h; a="$(last_time)"; sleep 0.5; key h; b="$(last_time)"
+    echo "  ($a s, then $b s)"
+    # The lines show hundredths: a time a hair before the end reads as the end.
+    awk -v a="$a" -v b="$b" -v lo="$1" -v hi="$2" \
+      'BEGIN { exit !(a >= lo && a <= hi && b >= lo && b <= hi && a != b) }'
+  }
+  check "Home" key Home
+  check "L in a phase starting before 0" key l
+  check "... saying loop" grep -q 'phase early, playing, loop$' <(last_status)
+  sleep 2.5
+  check "its loop runs from 0 to its end at 2 s, not frozen" times_move 0 2
+  check "L ends that loop" key l
+  check "Page Down to the last phase" key Next
+  check "L in the last phase" key l
+  check "... saying loop" grep -q 'phase last, playing, loop$' <(last_status)
+  sleep 3.5
+  check "past the music's end the loop is back in the phase, not frozen" times_move 225.5 228
+  key l
 
   xdotool key --window "$wid" Escape
   for _ in $(seq 200); do alive || break; sleep 0.1; done

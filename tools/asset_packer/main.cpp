@@ -1,15 +1,20 @@
 // asset_packer: the build step that turns one asset file into its stored form.
 //
-//   asset_packer --key <60 hex digits> [--shader <name> <root> <depfile>] <input> <output>
-//   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol> <input> <output.cpp>
+//   asset_packer --key <60 hex digits> [--shader <name> <root> <depfile> [--line-runs <file>]]
+//                <input> <output>
+//   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol>
+//                <input> <output.cpp>
 //
 // The first form writes the raw blob (for the assembler's .incbin); the second writes it as a
 // C++ byte array for toolchains without that route. With --shader the input is the pass shader
 // asset <name> ("assets/shaders/a.wgsl"): its #include lines are expanded from the files under
-// <root> (the source tree) before packing, so the program never needs an include file, and
-// <depfile> lists every file that went in, so editing one repacks. A missing include or a cycle
-// fails with the including file and line. The blob is unpacked again and compared with
-// the input before anything is written, and the output appears whole or not at all.
+// <root> (the source tree), read as --assets reads its folder, before packing, so the program
+// never needs an include file, and <depfile> lists every file that went in, so editing one
+// repacks. A missing include or a cycle fails with the including file and line. --line-runs
+// writes where each line of the expanded text came from, as the rows of a C++ array of
+// ShaderLineRun (the generated asset table hands them to the store), so compiler messages name
+// the file and line that hold a place. The blob is unpacked again and compared with the input
+// before anything is written, and the output appears whole or not at all.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +29,15 @@
 #include "asset_packer/pack_asset.h"
 #include "main/shell/fatal.h"
 #include "main/base/file_bytes.h"
+#include "main/store/asset_directory.h"
+#include "main/store/utf8.h"
 #include "main/store/shader_includes.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: asset_packer --key <60 hex digits> [--shader <name> <root> <depfile>] "
-    "[--cpp <symbol> <size-symbol>] <input> <output>";
+    "[--line-runs <file>] [--cpp <symbol> <size-symbol>] <input> <output>";
 
 struct Options {
     AssetKey key{};
@@ -39,6 +46,7 @@ struct Options {
     std::string shader_name;  // empty unless --shader
     std::filesystem::path root;
     std::filesystem::path depfile;
+    std::filesystem::path line_runs;  // empty unless --line-runs
     std::filesystem::path input;
     std::filesystem::path output;
 };
@@ -59,6 +67,8 @@ Options parse_options(int argc, char** argv) {
             options.shader_name = args[++i];
             options.root = args[++i];
             options.depfile = args[++i];
+        } else if (args[i] == "--line-runs" && i + 1 < args.size()) {
+            options.line_runs = args[++i];
         } else if (args[i] == "--cpp" && i + 2 < args.size()) {
             options.symbol = args[++i];
             options.size_symbol = args[++i];
@@ -66,7 +76,7 @@ Options parse_options(int argc, char** argv) {
             paths.push_back(args[i]);
         }
     }
-    if (!key || paths.size() != 2) {
+    if (!key || paths.size() != 2 || (!options.line_runs.empty() && options.shader_name.empty())) {
         fatal(kUsage);
     }
     options.key = *key;
@@ -95,12 +105,6 @@ void write_file_whole(const std::filesystem::path& path, std::string_view bytes)
     }
 }
 
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-}
-
 // A path as a Makefile rule spells it: spaces, '#' and '$' escaped.
 std::string depfile_path(const std::filesystem::path& path) {
     std::string spelled;
@@ -112,20 +116,49 @@ std::string depfile_path(const std::filesystem::path& path) {
     return spelled;
 }
 
+// A C++ string literal of `text`.
+std::string cpp_string(std::string_view text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    return literal + '"';
+}
+
+// The rows of a ShaderLineRun array, one run a line.
+std::string line_run_rows(const ExpandedShader& shader) {
+    std::string rows;
+    for (const ShaderLineRun& run : shader.line_runs()) {
+        rows += fmt::format("{{{}, {}, {}}},\n", cpp_string(run.file), run.first_line,
+                            run.line_count);
+    }
+    return rows;
+}
+
 // The shader with its includes expanded, and the depfile naming every file it was made of.
 std::vector<std::uint8_t> expand_shader(const Options& options,
                                         const std::vector<std::uint8_t>& file) {
     const std::string text(file.begin(), file.end());
     const ShaderExpansion expansion =
-        expand_shader_includes(options.shader_name, text, [&](std::string_view name) {
-            return read_text_file(options.root / std::string(name));
-        });
+        expand_shader_includes(options.shader_name, text,
+                               [&](std::string_view name) -> std::optional<std::string> {
+                                   // As --assets reads the folder (AssetStore::read_text), so
+                                   // both find the same files.
+                                   std::optional<std::vector<std::uint8_t>> bytes =
+                                       read_file_under(options.root, name);
+                                   if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
+                                   return std::string(bytes->begin(), bytes->end());
+                               });
     if (!expansion.shader) fatal(expansion.error);
     std::string rule = depfile_path(std::filesystem::absolute(options.output)) + ":";
     for (const std::string& name : expansion.shader->files) {
         rule += " " + depfile_path(std::filesystem::absolute(options.root / name));
     }
     write_file_whole(options.depfile, rule + "\n");
+    if (!options.line_runs.empty()) {
+        write_file_whole(options.line_runs, line_run_rows(*expansion.shader));
+    }
     return {expansion.shader->text.begin(), expansion.shader->text.end()};
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/phases.h"
 #include "engine/text/text_overlays.h"
 #include "main/base/content_error.h"
+#include "main/store/asset_store.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     for (const PhaseDef& phase : scene.phases) {
         for (const PassDef& pass : phase.passes) {
             if (!mentions_module(message, pass.shader)) continue;
-            const std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
+            std::optional<ShaderExpansion> expansion = expand_pass_shader(assets, pass.shader);
             if (!expansion || !expansion->shader) return message;
-            const ExpandedShader& shader = *expansion->shader;
+            ExpandedShader& shader = *expansion->shader;
+            // A compiled-in shader's includes were expanded by the packer, which kept the map.
+            shader.take_line_runs(assets.line_runs(shader.files.front()));
             name_places(message, [&](std::uint32_t line, std::uint32_t column) {
                 const ShaderFilePlace place = shader.place_of(line, column);
                 return fmt::format("{}:{}:{}", place.file, place.line, place.column);
@@ -105,27 +108,48 @@ std::string name_pass_shader_files(std::string message, const AssetStore& assets
     return message;
 }
 
+std::string name_shader_files(std::string message, const AssetStore& assets,
+                              const SceneConfig& scene) {
+    return name_pass_shader_files(name_builtin_shader_files(std::move(message)), assets, scene);
+}
+
+namespace {
+
+// Throws the first GPU error of `scope` as ContentError with its shader places named, after the
+// show was built (so its scene says which files the shaders came from). A ContentError of the
+// build itself goes through as it is; the scope is popped on the way, so nothing a partial build
+// did reaches the uncaptured-error record.
+void throw_scope_error(GpuErrorScope& scope, const AssetStore& assets, const Show& show) {
+    if (std::optional<std::string> gpu_error = scope.finish()) {
+        throw ContentError(name_shader_files(std::move(*gpu_error), assets, show.scene()));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Show> build_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                                 SceneConfig scene, const RendererBuildOptions& options) {
+    GpuErrorScope scope(instance, kit.device());
+    std::unique_ptr<Show> show = Show::make(kit, assets, std::move(scene), options);
+    throw_scope_error(scope, assets, *show);
+    return show;
+}
+
 RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
                          SceneConfig scene, MusicAnalysis* music_analysis) {
-    GpuErrorScope scope(instance, kit.device());
     std::unique_ptr<Show> show;
     std::string error;
     try {
+        GpuErrorScope scope(instance, kit.device());
         show = Show::make(kit, assets, std::move(scene),
                           RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
                                                .music_analysis = music_analysis});
         const Renderer& renderer = show->renderer();
         prepare_overlays(renderer.text_renderer(), renderer.overlays(), kit.device(), kit.queue(),
                          kit.size());
+        throw_scope_error(scope, assets, *show);
     } catch (const ContentError& content_error) {
         error = content_error.what();
-    }
-    // Popped either way, so nothing a partial build did reaches the uncaptured-error handler.
-    std::optional<std::string> gpu_error = scope.finish();
-    if (error.empty() && gpu_error) {
-        // Without a thrown error the show was built, and holds the scene the shaders came from.
-        error = name_pass_shader_files(name_builtin_shader_files(std::move(*gpu_error)), assets,
-                                       show->scene());
     }
     if (error.empty()) return {std::move(show), {}};
     show.reset();

@@ -1,11 +1,24 @@
 #include "main/music/demo_clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "main/music/smooth_clock.h"
 
 PlaybackPosition DemoTime::position() const {
-    return from_nanoseconds(seconds > 0.0 ? static_cast<std::uint64_t>(seconds * 1e9 + 0.5) : 0);
+    // Far past any music (about 30 years), and well inside what 64 bits of nanoseconds hold.
+    constexpr double kLatestSeconds = 1e9;
+    if (!(seconds > 0.0)) return {};
+    const double clamped = std::min(seconds, kLatestSeconds);
+    const double whole = std::floor(clamped);
+    auto nanoseconds = static_cast<std::uint32_t>(std::llround((clamped - whole) * 1e9));
+    auto whole_seconds = static_cast<std::uint64_t>(whole);
+    if (nanoseconds >= 1'000'000'000u) {
+        nanoseconds -= 1'000'000'000u;
+        ++whole_seconds;
+    }
+    return {whole_seconds, nanoseconds};
 }
 
 DemoClock DemoClock::open(const AssetStore& assets, std::string_view music_name,
@@ -33,7 +46,8 @@ DemoClock::Derived DemoClock::read() {
     // over several frames and then jump.
     const DemoTime music{demo_time_seconds(music_player.smooth_position())};
     if (!loop_) return {{music, std::nullopt}, false};
-    const LoopFrame frame = loop_frame(music.seconds, *loop_, loop_seek_pending_);
+    const LoopFrame frame =
+        loop_frame(music.seconds, *loop_, loop_seek_pending_, music_player.played_out());
     Derived derived{{DemoTime{frame.shown_seconds}, std::nullopt}, frame.seek_pending};
     if (frame.seek_to_start) derived.reading.seek_to = DemoTime{loop_->start_seconds};
     return derived;

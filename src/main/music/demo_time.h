@@ -12,7 +12,9 @@ struct DemoTime {
 
     // The time the frame's timeline works in.
     float frame_seconds() const { return static_cast<float>(seconds); }
-    // The music's position for this time (rounded to the nanosecond; negative times are 0).
+    // Where a seek to this time sends the music: never before 0 (not a number counts as 0);
+    // rounded to the nanosecond, and bounded only to keep the count of nanoseconds in range (a
+    // target past the music's end lands at the end, as the player seeks).
     PlaybackPosition position() const;
 
     friend bool operator==(const DemoTime&, const DemoTime&) = default;

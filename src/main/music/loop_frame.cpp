@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-LoopFrame loop_frame(double now, const LoopRegion& region, bool seek_pending) {
+LoopFrame loop_frame(double now, const LoopRegion& region, bool seek_pending, bool music_ended) {
     if (now >= region.start_seconds && now < region.end_seconds) {
+        if (music_ended) return {region.start_seconds, !seek_pending, true};
         return {now, false, false};
     }
     if (now < region.start_seconds) {

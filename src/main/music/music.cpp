@@ -27,13 +27,15 @@ std::unique_ptr<Sound> for_output(std::unique_ptr<Sound> sound, AudioFormat outp
 // the player's seek to the start finds it there already and only drops the lead-in. With
 // `will_seek`, it first goes to the end once: a first seek far into an MP3 reads its frame
 // headers all the way there, which must not happen on the audio thread while playing. A stream
-// its decoder cannot seek is held decoded instead.
+// its decoder cannot seek is held decoded instead. `end_frames` receives where the music ends
+// when that trip found it.
 std::unique_ptr<Sound> positioned(std::unique_ptr<Sound> music, std::uint64_t frame,
-                                  bool will_seek) {
-    const bool can_seek =
-        !will_seek || music->seek_to(std::numeric_limits<std::uint64_t>::max()).has_value();
+                                  bool will_seek, std::optional<std::uint64_t>& end_frames) {
+    if (will_seek) end_frames = music->seek_to(std::numeric_limits<std::uint64_t>::max());
+    const bool can_seek = !will_seek || end_frames.has_value();
     if (can_seek && music->seek_to(frame)) return music;
     std::unique_ptr<Sound> whole = BufferedSound::read_whole(*music);
+    end_frames = whole->seek_to(std::numeric_limits<std::uint64_t>::max());
     whole->seek_to(frame);
     return whole;
 }
@@ -60,11 +62,14 @@ Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
     std::unique_ptr<Sound> music = for_output(std::move(opened.decoder), audio_output.format(),
                                               fmt::format("music {}", music_name));
     const bool started_later = options.start != PlaybackPosition{};
+    std::optional<std::uint64_t> end_frames;
     if (options.seekable || started_later) {
         const auto rate = static_cast<std::uint32_t>(audio_output.format().sample_rate);
-        music = positioned(std::move(music), nearest_frame(options.start, rate), options.seekable);
+        music = positioned(std::move(music), nearest_frame(options.start, rate), options.seekable,
+                           end_frames);
     }
     music_player.append(std::move(music));
+    if (end_frames) music_player.set_end_frames(*end_frames);
     music_player.pause();
     if (started_later) music_player.seek(options.start);
     return Soundtrack{std::move(audio_output), std::move(music_player)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "main/music/mixer.h"
 
@@ -78,6 +79,7 @@ void PlayerCore::apply_seek() {
             ended_ = std::move(queue_.front());
             queue_.pop_front();
         }
+        played_out_ = queue_.empty();
     }
     publish_position(head_frames_);
     // The burst now starts at the target, as if it had always played from there.
@@ -113,6 +115,7 @@ void PlayerCore::hand_over(SteadyTime when) {
         .delay_ns = published_frames_ > start_frames ? frames_to_ns(published_first_play_) : 0,
         .handed_over = when,
         .seek_generation = seek_applied_,
+        .played_out = played_out_,
     };
     burst_sound_ = published_sound_;
     burst_start_frames_ = published_frames_;
@@ -164,6 +167,7 @@ std::size_t PlayerCore::fill_step(std::size_t frames) {
             }
         }
         playing = !queue_.empty();
+        played_out_ = !playing && ended_ != nullptr;
     }
     // With the queue empty the last value stays: it was published while the sound still had
     // frames ahead, so it is short of the sound's length.
@@ -188,6 +192,7 @@ MusicPlayer& MusicPlayer::operator=(MusicPlayer&& other) noexcept {
         output_ = other.output_;
         seek_generation_ = other.seek_generation_;
         seek_target_ns_ = other.seek_target_ns_;
+        end_frames_ = other.end_frames_;
     }
     return *this;
 }
@@ -206,7 +211,9 @@ bool MusicPlayer::is_paused() const { return core_->paused(); }
 
 void MusicPlayer::seek(PlaybackPosition target) {
     const auto rate = static_cast<std::uint32_t>(output_.sample_rate);
-    const std::uint64_t frames = nearest_frame(target, rate);
+    const std::uint64_t frames =
+        std::min(nearest_frame(target, rate),
+                 end_frames_.value_or(std::numeric_limits<std::uint64_t>::max()));
     seek_target_ns_ = to_nanoseconds(position_after_frames(frames, rate));
     seek_generation_ = core_->request_seek(frames);
 }
@@ -215,6 +222,11 @@ PlaybackPosition MusicPlayer::position() const { return core_->position(); }
 
 PlaybackPosition MusicPlayer::smooth_position() {
     return smooth_position(std::chrono::steady_clock::now());
+}
+
+bool MusicPlayer::played_out() const {
+    const BurstStamp stamp = core_->burst_stamp();
+    return stamp.seek_generation >= seek_generation_ && stamp.played_out;
 }
 
 PlaybackPosition MusicPlayer::smooth_position(SteadyTime now) {

@@ -105,6 +105,7 @@ private:
     std::optional<std::size_t> burst_first_play_;
     std::size_t published_first_play_ = 0;
     std::uint64_t seek_applied_ = 0;  // generation of the last request applied
+    bool played_out_ = false;         // the queue has run empty after its last sound
 };
 
 class MusicPlayer {
@@ -133,6 +134,9 @@ public:
     // for a sound that cannot seek. The sound's seek runs on the audio thread, so it must be
     // short (a decoded stream is prepared for it: see load_music).
     void seek(PlaybackPosition target);
+    // Where the music (the last sound queued) ends, when the caller knows it: a seek past it then
+    // asks for the end itself, so the clock never shows a time the music cannot reach.
+    void set_end_frames(std::uint64_t frames) { end_frames_ = frames; }
 
     // Elapsed playing time of the sound at the head of the queue; it keeps its last value once
     // the queue has run empty. A copy taken under a lock held only for the copy. Moves in steps
@@ -145,6 +149,11 @@ public:
     PlaybackPosition smooth_position();
     PlaybackPosition smooth_position(SteadyTime now);
 
+    // True once the music has played to its end (or a seek went past it) and stands there, as
+    // the latest burst saw it; false while a seek is on its way. The position never reaches
+    // the music's length, so this, not a time, tells that the end was reached.
+    bool played_out() const;
+
 private:
     std::shared_ptr<PlayerCore> core_;
     SmoothClock clock_;
@@ -152,4 +161,5 @@ private:
     // The latest seek until the audio thread's stamps carry it.
     std::uint64_t seek_generation_ = 0;
     std::uint64_t seek_target_ns_ = 0;
+    std::optional<std::uint64_t> end_frames_;
 };

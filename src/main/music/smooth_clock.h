@@ -30,6 +30,9 @@ struct BurstStamp {
     std::uint64_t delay_ns = 0;
     SteadyTime handed_over{};  // when the burst went to the device
     std::uint64_t seek_generation = 0;  // the last seek request the burst had applied
+    // The queue had played out: the last sound reached its end and the position stands still
+    // there, a little short of the sound's length.
+    bool played_out = false;
 };
 
 std::uint64_t to_nanoseconds(PlaybackPosition position);

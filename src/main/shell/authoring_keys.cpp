@@ -1,6 +1,9 @@
 #include "main/shell/authoring_keys.h"
 
+#include "main/music/demo_time.h"
+
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -54,6 +57,8 @@ std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double
         default: return std::nullopt;
     }
 }
+
+PlaybackPosition seek_position(double seconds) { return DemoTime{seconds}.position(); }
 
 std::optional<std::size_t> phase_at(double now, const SceneConfig& scene) {
     for (std::size_t i = 0; i < scene.phases.size(); ++i) {

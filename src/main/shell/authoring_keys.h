@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "main/music/playback_position.h"
 #include "main/scene/scene.h"
 #include "main/shell/window_event.h"
 
@@ -21,6 +22,11 @@ struct AuthoringAction {
 // nothing here (releases, other keys, Page Down after the last phase start).
 std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double now,
                                                 const SceneConfig& scene);
+
+// Where a seek to `seconds` sends the music: never before 0 (a phase may start before it; not a
+// number counts as 0), and a target past the music's end lands at the end, as the player seeks;
+// the bound here only keeps the count of nanoseconds in range.
+PlaybackPosition seek_position(double seconds);
 
 // The phase drawn at `now` (the first in the list when several overlap), or nullopt between
 // phases.

@@ -1,6 +1,6 @@
 #include "main/shell/file_watcher.h"
 
-#include <set>
+#include <cstdint>
 #include <system_error>
 
 #include <spdlog/spdlog.h>
@@ -16,13 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The asset folder and every folder below it, as asset names ("assets", "assets/shaders").
-std::vector<std::string> asset_folders(const fs::path& root) {
+// `folder` (an asset name, "assets" or below) and every folder below it, as asset names
+// ("assets", "assets/shaders").
+std::vector<std::string> folders_under(const fs::path& root, const std::string& folder) {
     std::vector<std::string> folders;
     std::error_code error;
-    if (!fs::is_directory(root / "assets", error)) return folders;
-    folders.push_back("assets");
-    for (fs::recursive_directory_iterator it(root / "assets", error), end; !error && it != end;
+    if (!fs::is_directory(root / folder, error)) return folders;
+    folders.push_back(folder);
+    for (fs::recursive_directory_iterator it(root / folder, error), end; !error && it != end;
          it.increment(error)) {
         if (it->is_directory(error)) {
             folders.push_back(fs::relative(it->path(), root, error).generic_string());
@@ -30,6 +31,17 @@ std::vector<std::string> asset_folders(const fs::path& root) {
     }
     return folders;
 }
+
+std::vector<std::string> asset_folders(const fs::path& root) {
+    return folders_under(root, "assets");
+}
+
+#ifdef __linux__
+// Creation only matters for folders (a file counts once it is closed); IN_IGNORED, which the
+// kernel sends when a watched folder goes, needs no flag.
+constexpr std::uint32_t kWatchedEvents =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_CREATE;
+#endif
 
 }  // namespace
 
@@ -40,22 +52,46 @@ FileWatcher::FileWatcher(fs::path root) : root_(std::move(root)) {
         spdlog::warn("inotify unavailable ({}); checking asset files by polling",
                      std::error_code(errno, std::generic_category()).message());
     } else {
-        for (const std::string& folder : asset_folders(root_)) {
-            const int wd =
-                inotify_add_watch(inotify_fd_, (root_ / folder).c_str(),
-                                  IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
-            if (wd < 0) {
-                spdlog::warn("Cannot watch {}: {}", (root_ / folder).string(),
-                             std::error_code(errno, std::generic_category()).message());
-            } else {
-                watched_[wd] = folder;
-            }
-        }
+        watch_tree("assets", nullptr);
         return;
     }
 #endif
     stamps_ = scan();
 }
+
+#ifdef __linux__
+void FileWatcher::watch_tree(const std::string& folder, std::set<std::string>* files) {
+    for (const std::string& below : folders_under(root_, folder)) {
+        const int wd = inotify_add_watch(inotify_fd_, (root_ / below).c_str(), kWatchedEvents);
+        if (wd < 0) {
+            spdlog::warn("Cannot watch {}: {}", (root_ / below).string(),
+                         std::error_code(errno, std::generic_category()).message());
+            continue;
+        }
+        watched_[wd] = below;
+        if (files == nullptr) continue;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root_ / below, error)) {
+            if (entry.is_regular_file(error)) {
+                files->insert(below + "/" + entry.path().filename().generic_string());
+            }
+        }
+    }
+}
+
+void FileWatcher::let_go(const std::string& folder) {
+    const std::string prefix = folder + "/";
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        if (it->second == folder || it->second.starts_with(prefix)) {
+            // Fails harmlessly for a folder already gone: the kernel dropped its watch.
+            inotify_rm_watch(inotify_fd_, it->first);
+            it = watched_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+#endif
 
 FileWatcher::~FileWatcher() {
 #ifdef __linux__
@@ -88,10 +124,20 @@ std::vector<std::string> FileWatcher::changes() {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 const auto folder = watched_.find(event->wd);
-                if (folder == watched_.end() || event->len == 0 || (event->mask & IN_ISDIR)) {
+                if (folder == watched_.end()) continue;
+                if (event->mask & IN_IGNORED) {  // the folder itself went
+                    watched_.erase(folder);
                     continue;
                 }
-                changed.insert(folder->second + "/" + event->name);
+                if (event->len == 0) continue;
+                const std::string name = folder->second + "/" + event->name;
+                if (event->mask & IN_ISDIR) {
+                    if (event->mask & (IN_CREATE | IN_MOVED_TO)) watch_tree(name, &changed);
+                    if (event->mask & (IN_DELETE | IN_MOVED_FROM)) let_go(name);
+                    continue;
+                }
+                if (event->mask & IN_CREATE) continue;  // counted once written and closed
+                changed.insert(name);
             }
         }
         return {changed.begin(), changed.end()};

@@ -5,7 +5,9 @@
 // runs between checks: the caller checks every ~150 ms from its event loop.
 //
 // A file counts once it is complete: closed after writing, or renamed into place (how editors
-// save), or deleted. Folders created later are not watched.
+// save), or deleted. A folder created or moved in while the demo runs is watched from then on,
+// and the files already in it count as changed (they may have been written before its watch
+// began); a folder deleted or moved away is let go.
 //
 // Owns the inotify descriptor. Main thread only.
 #pragma once
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,13 @@ private:
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     std::map<std::string, Stamp> scan() const;
+#ifdef __linux__
+    // Watches `folder` (an asset name) and every folder below it, adding the files in them to
+    // `files` when given.
+    void watch_tree(const std::string& folder, std::set<std::string>* files);
+    // Stops watching `folder` and every folder below it.
+    void let_go(const std::string& folder);
+#endif
 
     std::filesystem::path root_;
     int inotify_fd_ = -1;

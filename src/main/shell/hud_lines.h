@@ -29,7 +29,8 @@ struct HudState {
 };
 
 // "bar:beat", both counted from 1, for demo time `t`; before the first beat the bars count
-// below 1 (0:4 is the beat before the first).
-std::string bar_beat(double t, const HudTempo& tempo);
+// below 1 (0:4 is the beat before the first). Nothing when the beat's index is not a finite
+// number an integer holds (a tempo of 1e20 bpm or inf, which the scene accepts).
+std::optional<std::string> bar_beat(double t, const HudTempo& tempo);
 
 std::vector<std::string> hud_lines(const HudState& state);

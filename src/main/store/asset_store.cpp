@@ -70,6 +70,16 @@ std::optional<std::string> AssetStore::read_text(std::string_view name) const {
     return std::string(bytes->begin(), bytes->end());
 }
 
+void AssetStore::insert_line_runs(std::string name, std::span<const ShaderLineRun> runs) {
+    line_runs_.insert_or_assign(std::move(name), runs);
+}
+
+std::span<const ShaderLineRun> AssetStore::line_runs(std::string_view name) const {
+    if (root_) return {};
+    const auto entry = line_runs_.find(with_forward_slashes(name));
+    return entry == line_runs_.end() ? std::span<const ShaderLineRun>() : entry->second;
+}
+
 std::vector<std::string> AssetStore::names() const {
     if (root_) {
         return list_files_under(*root_);

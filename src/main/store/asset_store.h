@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "main/store/asset_blob.h"  // AssetKey, unpack_blob
+#include "main/store/shader_includes.h"  // ShaderLineRun
 
 // The program's asset key, fixed at build time (the same setting feeds the packer).
 const AssetKey& asset_key();
@@ -49,10 +50,18 @@ public:
     // Every name, in no particular order.
     std::vector<std::string> names() const;
 
+    // A compiled-in pass shader's line map, as the packer recorded it when it expanded the
+    // shader's includes into the blob. Borrowed like the blobs.
+    void insert_line_runs(std::string name, std::span<const ShaderLineRun> runs);
+    // Empty when there is none (a shader of an authoring folder is expanded when it is read).
+    std::span<const ShaderLineRun> line_runs(std::string_view name) const;
+
 private:
     std::unordered_map<std::string, std::span<const std::uint8_t>> blobs_;
+    std::unordered_map<std::string, std::span<const ShaderLineRun>> line_runs_;
     std::optional<std::filesystem::path> root_;
 };
 
-// Inserts the compiled-in assets (generated at build time from assets/).
+// Inserts the compiled-in assets (generated at build time from assets/), with the pass shaders'
+// line runs.
 void insert_embedded_assets(AssetStore& store);

@@ -34,6 +34,42 @@ IncludeLine parse_line(std::string_view line) {
     return {true, rest};
 }
 
+// The block-comment depth after `line`, given the depth before it. WGSL block comments nest; at
+// depth 0 a line comment hides the rest of the line, so a "/*" there opens nothing.
+std::uint32_t comment_depth_after(std::string_view line, std::uint32_t depth) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const char c = line[i];
+        const char next = line[i + 1];
+        if (depth == 0 && c == '/' && next == '/') return 0;
+        if (c == '/' && next == '*') {
+            ++depth;
+            ++i;
+        } else if (depth > 0 && c == '*' && next == '/') {
+            --depth;
+            ++i;
+        }
+    }
+    return depth;
+}
+
+// The include name as the store reads it (a backslash read as "/"), or nothing for a name that
+// is not a plain relative one: absolute ("/x", "C:x"), or with an empty, "." or ".." part. The
+// store never resolves such parts, and the packer must not read what the store cannot serve.
+std::optional<std::string> relative_include_name(std::string_view spelled) {
+    std::string name(spelled);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::size_t part_start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', part_start);
+        const std::string_view part = std::string_view(name).substr(
+            part_start, slash == std::string::npos ? std::string::npos : slash - part_start);
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        if (part_start == 0 && part.find(':') != std::string_view::npos) return std::nullopt;
+        if (slash == std::string::npos) return name;
+        part_start = slash + 1;
+    }
+}
+
 class Expander {
 public:
     explicit Expander(const ShaderFileReader& read) : read_(read) {}
@@ -45,16 +81,19 @@ public:
         included_.insert(name);
         stack_.push_back(name);
         std::uint32_t line_number = 0;
+        std::uint32_t comment_depth = 0;  // block comments open at the start of the line
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
             const std::string_view line =
                 end == std::string_view::npos ? text : text.substr(0, end + 1);
             text.remove_prefix(line.size());
             ++line_number;
-            const IncludeLine include = parse_line(line);
+            // Inside a block comment a directive is only commented-out text.
+            const IncludeLine include = comment_depth == 0 ? parse_line(line) : IncludeLine{};
             if (!include.directive) {
                 result_.text += line;
                 result_.lines.push_back({file, line_number});
+                comment_depth = comment_depth_after(line, comment_depth);
                 continue;
             }
             if (!include_file(name, line_number, include.name)) return false;
@@ -78,7 +117,15 @@ private:
             return fail(includer, line,
                         "a #include line must read #include \"name.wgsl\" and nothing else");
         }
-        std::string name = fmt::format("{}{}", kShaderIncludeFolder, short_name);
+        const std::optional<std::string> relative = relative_include_name(short_name);
+        if (!relative) {
+            return fail(includer, line,
+                        fmt::format("#include \"{}\": include names are relative to {}, without "
+                                    "\".\", \"..\" or empty parts, and never absolute",
+                                    short_name, kShaderIncludeFolder));
+        }
+        // One key per file: the name as the store reads it.
+        std::string name = fmt::format("{}{}", kShaderIncludeFolder, *relative);
         if (const auto on_stack = std::find(stack_.begin(), stack_.end(), name);
             on_stack != stack_.end()) {
             std::string chain;
@@ -115,6 +162,40 @@ ShaderFilePlace ExpandedShader::place_of(std::uint32_t line, std::uint32_t colum
     }
     const LineOrigin& origin = lines[line - 1];
     return {files[origin.file], origin.line, column};
+}
+
+std::vector<ShaderLineRun> ExpandedShader::line_runs() const {
+    std::vector<ShaderLineRun> runs;
+    for (const LineOrigin& origin : lines) {
+        if (!runs.empty() && runs.back().file == files[origin.file] &&
+            runs.back().first_line + runs.back().line_count == origin.line) {
+            ++runs.back().line_count;
+        } else {
+            runs.push_back({files[origin.file], origin.line, 1});
+        }
+    }
+    return runs;
+}
+
+bool ExpandedShader::take_line_runs(std::span<const ShaderLineRun> runs) {
+    std::uint64_t covered = 0;
+    for (const ShaderLineRun& run : runs) covered += run.line_count;
+    if (covered != lines.size()) return false;
+    // The top shader stays first, as place_of's fallback needs.
+    std::vector<std::string> run_files(files.begin(), files.begin() + (files.empty() ? 0 : 1));
+    std::vector<LineOrigin> run_lines;
+    run_lines.reserve(lines.size());
+    for (const ShaderLineRun& run : runs) {
+        auto file = std::find(run_files.begin(), run_files.end(), run.file);
+        if (file == run_files.end()) file = run_files.emplace(run_files.end(), run.file);
+        const auto index = static_cast<std::uint32_t>(file - run_files.begin());
+        for (std::uint32_t i = 0; i < run.line_count; ++i) {
+            run_lines.push_back({index, run.first_line + i});
+        }
+    }
+    files = std::move(run_files);
+    lines = std::move(run_lines);
+    return true;
 }
 
 ShaderExpansion expand_shader_includes(std::string_view name, std::string_view text,
