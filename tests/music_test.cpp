@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "main/music/audio_output.h"
+#include "main/music/demo_clock.h"
 #include "main/music/mixer.h"
 #include "main/music/music.h"
 #include "main/music/music_player.h"
@@ -1065,6 +1066,33 @@ TEST_F(DummyDriver, LoadedMusicWaitsPausedThenFollowsTheWallClock) {
     const double expected = (0.1 - seconds(waiting)) + kMusicMark;
     EXPECT_GT(elapsed, expected - 0.05);
     EXPECT_LT(elapsed, expected + 1.0);
+}
+
+// The demo clock is where a frame's time comes from: a seek shows at once, and with a loop a time
+// past the region's end is wrapped into it; tick() (a frame) then asks the music back to the
+// region's start, now() (a status line) only reads.
+TEST_F(DummyDriver, DemoClockSeeksAndKeepsTheTimeInsideALoop) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    DemoClock clock =
+        DemoClock::open(assets, "music/tone_440hz.mp3", {.start = {}, .seekable = true});
+    ASSERT_TRUE(clock.paused());
+    clock.seek(DemoTime{0.45});
+    EXPECT_NEAR(clock.now().seconds, 0.45, 1e-6);
+    EXPECT_FALSE(clock.tick().seek_to);
+
+    clock.set_loop(LoopRegion{0.2, 0.4});
+    EXPECT_NEAR(clock.now().seconds, 0.25, 1e-6);
+    EXPECT_NEAR(clock.now().seconds, 0.25, 1e-6) << "now() asked for a seek";
+    const DemoClock::Reading frame = clock.tick();
+    EXPECT_NEAR(frame.shown.seconds, 0.25, 1e-6);
+    ASSERT_TRUE(frame.seek_to);
+    EXPECT_EQ(*frame.seek_to, DemoTime{0.2});
+    EXPECT_NEAR(clock.now().seconds, 0.2, 1e-6);
+    EXPECT_FALSE(clock.tick().seek_to) << "the seek back was asked for once";
+
+    clock.set_loop(std::nullopt);
+    clock.seek(DemoTime{-3.0});  // never before the music's start
+    EXPECT_NEAR(clock.now().seconds, 0.0, 1e-6);
 }
 
 // A later start, alone or with seeking, streams the music from the start position: the player
