@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
         const auto with_text = [&](TextRenderer& renderer) {
             return [&](WGPUCommandEncoder encoder) {
                 draw_text_overlays(renderer, overlays,
-                                   {gpu.device(), gpu.queue(), encoder, {view.get(), width, height}},
+                                   {gpu.device(), gpu.queue(), encoder,
+                                    {view.get(), width, height}},
                                    t);
             };
         };

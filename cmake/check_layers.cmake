@@ -67,7 +67,8 @@ foreach(_file IN LISTS _sources)
     continue()
   endif()
   file(STRINGS "${SOURCE_DIR}/src/${_file}" _ends
-       REGEX "(^|[^A-Za-z0-9_.>:]|std::)(fatal|exit|_exit|_Exit|abort|quick_exit|TerminateProcess)[ \t]*\\(")
+       REGEX
+       "(^|[^A-Za-z0-9_.>:]|std::)(fatal|exit|_exit|_Exit|abort|quick_exit|TerminateProcess)[ \t]*\\(")
   foreach(_line IN LISTS _ends)
     string(STRIP "${_line}" _line)
     # Comments, and members of our own that go by such a name (FrameQueue's abort()).

@@ -205,7 +205,8 @@ GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter,
     descriptor.uncapturedErrorCallbackInfo.callback = on_uncaptured_error;
     descriptor.uncapturedErrorCallbackInfo.userdata1 = errors.get();
     // Dawn calls the device-lost callback even when the device is never made ("failed creation").
-    descriptor.deviceLostCallbackInfo.userdata1 = new std::shared_ptr<DeviceErrors>(std::move(errors));
+    descriptor.deviceLostCallbackInfo.userdata1 =
+        new std::shared_ptr<DeviceErrors>(std::move(errors));
 
     auto [status, raw_device, message] = wait_for_callback<WGPURequestDeviceCallbackInfo>(
         instance, "the GPU device", [&](const WGPURequestDeviceCallbackInfo& callback) {

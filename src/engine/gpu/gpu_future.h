@@ -23,7 +23,8 @@
 // the message should the wait itself fail.
 void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what);
 
-// Blocks until the queue has finished everything submitted to it so far. Throws Error if the wait fails.
+// Blocks until the queue has finished everything submitted to it so far. Throws Error if the
+// wait fails.
 void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue);
 
 // Throws Error: the future completed but its callback never ran.
