@@ -35,6 +35,9 @@ const kContentTypes = {
   '.wasm': 'application/wasm',
   '.json': 'application/json',
   '.txt': 'text/plain; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.mp3': 'audio/mpeg',
+  '.ico': 'image/vnd.microsoft.icon',
 };
 
 // Serves the files under `root` (nothing above it) on 127.0.0.1 at a free port.
@@ -65,8 +68,9 @@ function chromiumPath() {
   return found;
 }
 
-// Launches headless Chromium with a fresh profile; `webgpu: false` leaves out the GPU flags.
-async function launchChromium({webgpu = true} = {}) {
+// Launches headless Chromium with a fresh profile; `webgpu: false` leaves out the GPU flags,
+// `args` adds flags of a test's own.
+async function launchChromium({webgpu = true, args = []} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
@@ -77,6 +81,7 @@ async function launchChromium({webgpu = true} = {}) {
       '--no-sandbox',
       ...(webgpu ? kWebGpuFlags : []),
       ...kQuietFlags,
+      ...args,
       `--user-data-dir=${profile}`,
       'about:blank',
     ],

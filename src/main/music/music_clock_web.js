@@ -1,0 +1,189 @@
+// The music clock in the browser: plays the soundtrack through Web Audio and says which moment
+// of it the listener hears, the demo time, as the native audio output and SmoothClock do.
+//
+// The MP3 is decoded once (decodeAudioData) behind the start screen; each start plays it from a
+// new AudioBufferSourceNode. The raw position comes from the context's output timestamp: the
+// context time being presented at the speaker and the performance.now() of that moment. The
+// output advances it a render burst at a time (10 ms in Chromium), so a stamp is read as a
+// native BurstStamp is: the position at the end of the burst, how far the burst moved it and
+// when it was handed to the device. `stamp()` gives those raw values (what the wasm's audio
+// output hands to the C++ SmoothClock); `position()` applies the same rule here for the page
+// until the engine runs.
+//
+// Latency: Chromium's output timestamp already lies behind currentTime by outputLatency +
+// baseLatency (measured: 0.040 s behind with 0.032 + 0.010 reported), so it is the heard time
+// and is not compensated twice. A browser whose timestamp does not move yet (Safari fills it
+// late) falls back to currentTime less outputLatency and baseLatency, each where reported.
+//
+// Demo time 0 is sample 0 of the decoded buffer: Chromium's decoder trims the encoder's priming
+// as libsndfile (mpg123) does natively (tests/web/music_clock_test.cjs checks the lag is 0).
+//
+// Not here: the picture's `?offset=` (the page subtracts it), analysis, drawing. One clock per
+// page, used from the page's thread only.
+
+// The same rule as SmoothClock::read (smooth_clock.cpp), in seconds and milliseconds: the
+// position at the burst's start plus the wall time since its hand-over, at most the burst's
+// advance, never less than this reader's last value for the same sound.
+export class SmoothClock {
+  #haveLast = false;
+  #lastSound = 0;
+  #lastSeconds = 0;
+
+  read(stamp, nowMs) {
+    const startSeconds = stamp.endSeconds - Math.min(stamp.advanceSeconds, stamp.endSeconds);
+    const wallSeconds = Math.max(0, (nowMs - stamp.handedOverMs) / 1000);
+    let value = startSeconds + Math.min(wallSeconds, stamp.endSeconds - startSeconds);
+    if (this.#haveLast && this.#lastSound === stamp.sound) {
+      value = Math.max(value, this.#lastSeconds);
+    }
+    this.#haveLast = true;
+    this.#lastSound = stamp.sound;
+    this.#lastSeconds = value;
+    return value;
+  }
+}
+
+export class MusicClock {
+  #context;
+  #output;
+  #buffer = null;
+  #source = null;
+  #sound = 0;           // bumped per start or seek, as natively per queued sound
+  #startContextTime = 0;  // context time at which #startSeconds of the music plays
+  #startSeconds = 0;
+  #lastStamp = null;
+  #smooth = new SmoothClock();
+
+  constructor() {
+    this.#context = new AudioContext({latencyHint: 'interactive'});
+    // Everything the music plays goes through this node, so a test can tap the output.
+    this.#output = new GainNode(this.#context);
+    this.#output.connect(this.#context.destination);
+  }
+
+  get context() { return this.#context; }
+  get output() { return this.#output; }
+  get loaded() { return this.#buffer !== null; }
+  get playing() { return this.#source !== null; }
+  get durationSeconds() { return this.#buffer ? this.#buffer.duration : 0; }
+
+  // Fetches and decodes the soundtrack; `onProgress(fraction)` follows the download, then the
+  // decode reports 1. Rejects with a message naming what failed.
+  async load(url, onProgress = () => {}) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`music: ${url}: HTTP ${response.status}`);
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    const reader = response.body.getReader();
+    const chunks = [];
+    let received = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      received += value.length;
+      if (total) onProgress(0.9 * received / total);
+    }
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+    try {
+      this.#buffer = await this.#context.decodeAudioData(bytes.buffer);
+    } catch (error) {
+      throw new Error(`music: ${url} does not decode: ${error.message}`);
+    }
+    onProgress(1);
+  }
+
+  // Starts the music at `startSeconds` (clamped to the track). Call from the user's gesture:
+  // browsers resume an AudioContext only then.
+  async play(startSeconds) {
+    if (!this.#buffer) throw new Error('music: not loaded');
+    this.#stopSource();
+    const resumed = this.#context.resume();
+    this.#startSound(startSeconds);
+    await resumed;
+  }
+
+  // Moves the music to `seconds`; playing goes on from there.
+  seek(seconds) {
+    if (this.#source) this.#startSound(seconds);
+  }
+
+  // Stops the music; the next play() starts afresh. The context is suspended so the output
+  // device idles while the start screen shows.
+  stop() {
+    this.#stopSource();
+    this.#lastStamp = null;
+    return this.#context.suspend();
+  }
+
+  // The raw burst stamp at this moment, as the native player publishes it:
+  // {sound, endSeconds, advanceSeconds, handedOverMs}. The output timestamp says which music is
+  // heard at performance time handedOverMs; that is the start of the burst, which is expected to
+  // move the position as far as the previous one did (advanceSeconds), to endSeconds.
+  stamp() {
+    const heard = this.#heardContextTime();
+    const last = this.#lastStamp;
+    const sameSound = last && last.sound === this.#sound;
+    if (sameSound && last.handedOverMs === heard.performanceMs) return last;
+    const startSeconds = this.#source ? this.#musicAt(heard.contextTime) : this.#startSeconds;
+    const moved = sameSound ? Math.max(0, startSeconds - last.heardSeconds) : 0;
+    const endSeconds = Math.min(this.durationSeconds, startSeconds + moved);
+    this.#lastStamp = {sound: this.#sound, heardSeconds: startSeconds, endSeconds,
+                       advanceSeconds: endSeconds - startSeconds,
+                       handedOverMs: heard.performanceMs};
+    return this.#lastStamp;
+  }
+
+  // The smoothed demo time at performance time `nowMs`, in seconds.
+  position(nowMs = performance.now()) {
+    return this.#smooth.read(this.stamp(), nowMs);
+  }
+
+  // What the browser reports about its output, for the page's diagnostics and the tests.
+  latency() {
+    return {outputLatency: this.#context.outputLatency || 0,
+            baseLatency: this.#context.baseLatency || 0};
+  }
+
+  #heardContextTime() {
+    const context = this.#context;
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0) {
+      return {contextTime: stamp.contextTime, performanceMs: stamp.performanceTime};
+    }
+    const {outputLatency, baseLatency} = this.latency();
+    return {contextTime: context.currentTime - outputLatency - baseLatency,
+            performanceMs: performance.now()};
+  }
+
+  // The music position that plays at `contextTime`: the start position until the first sample,
+  // the last sample's once the music has ended (the demo goes on; the picture keeps its last time).
+  #musicAt(contextTime) {
+    return Math.min(this.durationSeconds,
+                    this.#startSeconds + Math.max(0, contextTime - this.#startContextTime));
+  }
+
+  #startSound(startSeconds) {
+    this.#stopSource();
+    const seconds = Math.min(Math.max(0, startSeconds), this.durationSeconds);
+    const source = new AudioBufferSourceNode(this.#context, {buffer: this.#buffer});
+    source.connect(this.#output);
+    // A short lead so the first sample is scheduled, not late: the clock reads the start
+    // position until it is heard.
+    const when = this.#context.currentTime + 0.02;
+    source.start(when, seconds);
+    this.#source = source;
+    this.#sound += 1;
+    this.#startContextTime = when;
+    this.#startSeconds = seconds;
+    this.#lastStamp = null;
+  }
+
+  #stopSource() {
+    if (!this.#source) return;
+    try { this.#source.stop(); } catch { /* never started */ }
+    this.#source.disconnect();
+    this.#source = null;
+  }
+}

@@ -1,0 +1,281 @@
+// The page around the demo: the start screen with its progress bar, the gesture that starts the
+// music and asks for full-screen, the keys, the canvas's size, and the frame callback that asks
+// the picture for the music clock's time.
+//
+// What the wasm start-up calls (all on window.lumox):
+//   progress(stage, fraction)  stage one of kStages, fraction 0 to 1
+//   print(line), printErr(line) the program's console lines: on the page and in the console
+//   fail(message)               the demo cannot run: the message replaces the start prompt
+//   setHost({start(), frame(performanceMs), stop()})
+//                               the program is ready: start() at each gesture starts the music
+//                               (lumox.clock.play at its --start) and clears the buffers;
+//                               frame() once per animation frame draws and returns the demo
+//                               time it drew (the clock's, less lumox.offsetMs); stop() at
+//                               Escape stops the music
+//   clock                       the MusicClock (music_clock_web.js), decoded behind the start
+//                               screen; the program's audio output plays and reads it
+//   offsetMs                    ?offset=, how far the picture trails the clock
+// The program is lumox.js (emscripten's output, beside lumox.wasm). Its arguments are
+// window.Module.arguments, set here before it loads, built from the query by page_arguments.js;
+// its stdout and stderr go to print and printErr; an abort shows its reason. A site without
+// lumox.js runs stand_in_frame.js as the host. One page, one thread.
+
+import {MusicClock} from './music_clock_web.js';
+import {defaultRenderHeight, queryToArguments} from './page_arguments.js';
+import {StandInHost, standInStartSeconds} from './stand_in_frame.js';
+
+// What the page prepares behind the start screen, with each step's share of the bar.
+const kStages = new Map([
+  ['wasm', 0.25], ['scene', 0.05], ['images', 0.15], ['pipelines', 0.15], ['fonts', 0.05],
+  ['music', 0.25], ['analysis', 0.10],
+]);
+const kNoWebGpu = 'qvx^lumox needs WebGPU, which this browser does not offer. It runs in ' +
+  'Chrome and Edge 113 or later (Windows, macOS, ChromeOS; Android 121 or later), ' +
+  'Safari 26 or later, and Firefox 141 or later on Windows.';
+
+const kProgram = 'lumox.js';
+
+const element = (id) => document.getElementById(id);
+
+class Page {
+  clock = null;
+  host = null;
+  state = 'loading';  // loading, ready, playing, failed
+  offsetMs = 0;
+  firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
+  lastFrame = null;    // the same of the last drawn frame
+  // performance.now() when each start-up stage finished, the page was ready and the last
+  // gesture came: where the time goes, for the start-up benchmark.
+  timings = {stages: {}, readyMs: 0, gestureMs: 0};
+  followRatio = () => {};  // keeps the canvas at the display's device pixels
+  #done = new Map();
+  #frameRequest = 0;
+  #leavingFullscreen = false;  // the page itself is leaving full-screen (the F key)
+
+  progress(stage, fraction) {
+    if (!kStages.has(stage)) throw new Error(`unknown start-up stage: ${stage}`);
+    this.#done.set(stage, Math.min(1, Math.max(0, fraction)));
+    if (fraction >= 1) this.timings.stages[stage] ??= performance.now();
+    let total = 0;
+    for (const [name, share] of kStages) total += share * (this.#done.get(name) || 0);
+    const percent = Math.round(100 * total);
+    element('progress-fill').style.width = `${percent}%`;
+    element('progress').setAttribute('aria-valuenow', String(percent));
+    element('stage-label').textContent = fraction < 1 ? stage : '';
+  }
+
+  print(line) {
+    console.log(line);
+    this.#show(line);
+  }
+
+  printErr(line) {
+    console.error(line);
+    this.#show(line);
+  }
+
+  fail(message) {
+    this.state = 'failed';
+    console.error(message);
+    cancelAnimationFrame(this.#frameRequest);
+    element('start-screen').hidden = false;
+    element('start-prompt').hidden = true;
+    element('progress').hidden = true;
+    const shown = element('stage-label');
+    shown.className = 'failure';
+    shown.textContent = message;
+  }
+
+  setHost(host) {
+    this.host = host;
+    this.checkReady();
+  }
+
+  // The start prompt shows once the program is ready and the music decoded.
+  checkReady() {
+    if (this.state !== 'loading' || !this.host || !this.clock?.loaded) return;
+    this.state = 'ready';
+    this.timings.readyMs = performance.now();
+    element('stage-label').textContent = '';
+    element('start-prompt').hidden = false;
+  }
+
+  async start() {
+    if (this.state !== 'ready') return;
+    this.state = 'playing';
+    this.timings.gestureMs = performance.now();
+    this.firstFrame = null;
+    this.lastFrame = null;
+    element('start-screen').hidden = true;
+    // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
+    document.documentElement.requestFullscreen?.().catch(() => {});
+    try {
+      await this.host.start();
+    } catch (error) {
+      this.fail(`The music did not start: ${error.message}`);
+      return;
+    }
+    this.#frameRequest = requestAnimationFrame(this.#frame);
+  }
+
+  stop() {
+    if (this.state !== 'playing') return;
+    this.state = 'ready';
+    cancelAnimationFrame(this.#frameRequest);
+    this.host.stop();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    element('start-screen').hidden = false;
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) {
+      this.#leavingFullscreen = true;
+      document.exitFullscreen().catch(() => { this.#leavingFullscreen = false; });
+    } else {
+      document.documentElement.requestFullscreen?.().catch(() => {});
+    }
+  }
+
+  // Leaving full-screen without the page asking (Escape, the browser's controls) stops the demo.
+  onFullscreenChange() {
+    if (document.fullscreenElement) return;
+    if (this.#leavingFullscreen) {
+      this.#leavingFullscreen = false;
+      return;
+    }
+    this.stop();
+  }
+
+  onKey(event) {
+    if (this.state === 'ready') {
+      if (['Escape', 'Tab', 'MetaLeft', 'MetaRight', 'AltLeft', 'AltRight', 'ControlLeft',
+           'ControlRight', 'ShiftLeft', 'ShiftRight'].includes(event.code)) return;
+      event.preventDefault();
+      this.start();
+      return;
+    }
+    if (this.state !== 'playing' || event.repeat) return;
+    if (event.code === 'Escape') this.stop();
+    else if (event.code === 'KeyF') this.toggleFullscreen();
+    else if (event.code === 'KeyS') console.log("'s' key pressed");
+    else return;
+    event.preventDefault();
+  }
+
+  // Each animation frame reads the clock, never counts frames; a tab that was hidden resumes at
+  // the music's current position.
+  #frame = (performanceMs) => {
+    if (this.state !== 'playing') return;
+    this.followRatio();
+    const now = performance.now();
+    const demoSeconds = this.host.frame(now);
+    this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
+    this.firstFrame ??= this.lastFrame;
+    this.#frameRequest = requestAnimationFrame(this.#frame);
+  };
+
+  #show(line) {
+    const box = element('messages');
+    box.hidden = false;
+    box.textContent += (box.textContent ? '\n' : '') + line;
+  }
+}
+
+// The canvas's backing store follows its CSS box in device pixels, through resizes and changes
+// of devicePixelRatio (a window dragged to another display, zoom). Returns a check of the ratio
+// for each frame.
+function followDevicePixels(canvas) {
+  const apply = (width, height) => {
+    if (width > 0 && height > 0 && (canvas.width !== width || canvas.height !== height)) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  };
+  const observer = new ResizeObserver(([entry]) => {
+    const box = entry.devicePixelContentBoxSize?.[0];
+    if (box) apply(box.inlineSize, box.blockSize);
+    else apply(Math.round(entry.contentRect.width * devicePixelRatio),
+               Math.round(entry.contentRect.height * devicePixelRatio));
+  });
+  try {
+    observer.observe(canvas, {box: 'device-pixel-content-box'});
+  } catch {
+    observer.observe(canvas);  // browsers without device-pixel boxes
+  }
+  // Not every browser reports a new ratio alone (the CSS box stays) through the observer, nor
+  // through a resolution media query (an emulated ratio): each frame compares it.
+  let ratio = devicePixelRatio;
+  return () => {
+    if (devicePixelRatio === ratio) return;
+    ratio = devicePixelRatio;
+    const box = canvas.getBoundingClientRect();
+    apply(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  };
+}
+
+async function main() {
+  const page = new Page();
+  window.lumox = page;
+  const query = queryToArguments(location.search,
+                                 defaultRenderHeight(screen.height, devicePixelRatio));
+  page.offsetMs = query.offsetMs;
+  for (const message of query.messages) page.printErr(message);
+  window.Module = Object.assign(window.Module || {}, {
+    arguments: query.arguments,
+    print: (line) => page.print(line),
+    printErr: (line) => page.printErr(line),
+  });
+
+  const canvas = element('picture');
+  page.followRatio = followDevicePixels(canvas);
+  document.addEventListener('keydown', (event) => page.onKey(event));
+  element('start-screen').addEventListener('click', () => page.start());
+  document.addEventListener('fullscreenchange', () => page.onFullscreenChange());
+
+  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter().catch(() => null) : null;
+  if (!adapter) {
+    page.fail(kNoWebGpu);
+    return;
+  }
+  page.clock = new MusicClock();
+  const music = page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  if (!await loadProgram(page)) {
+    for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis']) {
+      page.progress(stage, 1);
+    }
+    page.host = new StandInHost(canvas, page.clock, standInStartSeconds(query.arguments),
+                                page.offsetMs);
+  }
+  await music;
+  page.checkReady();
+}
+
+// Loads the program (lumox.js and its wasm) when the site has one; false when it has none.
+async function loadProgram(page) {
+  const probe = await fetch(kProgram, {method: 'HEAD'}).catch(() => null);
+  if (!probe || probe.status === 404) return false;
+  Object.assign(window.Module, {
+    onRuntimeInitialized: () => page.progress('wasm', 1),
+    onAbort: (what) => page.fail(`The demo stopped: ${what}`),
+  });
+  const script = document.createElement('script');
+  script.src = kProgram;
+  script.onerror = () => page.fail(`The demo's program (${kProgram}) did not load.`);
+  document.head.append(script);
+  return true;
+}
+
+// An error before the demo is ready would otherwise leave the start screen waiting.
+for (const event of ['error', 'unhandledrejection']) {
+  window.addEventListener(event, (report) => {
+    if (window.lumox?.state !== 'loading') return;
+    const error = report.error || report.reason;
+    window.lumox.fail(error?.message || report.message || String(error));
+  });
+}
+
+main().catch((error) => {
+  const message = error && error.message ? error.message : String(error);
+  if (window.lumox) window.lumox.fail(message);
+  else document.body.textContent = message;
+});
