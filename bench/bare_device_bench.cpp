@@ -3,6 +3,7 @@
 // it beside the demo as the baseline the demo's own start-up is compared with.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "engine/gpu/gpu_device.h"
 #include "main/base/logger.h"
@@ -12,7 +13,8 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     GpuInstance instance = create_gpu_instance();
     GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
-    GpuDevice device = request_gpu_device(instance.get(), adapter.get());
+    GpuDevice device =
+        request_gpu_device(instance.get(), adapter.get(), std::make_shared<DeviceErrors>());
     const auto end = std::chrono::steady_clock::now();
     std::printf("%.1f\n", std::chrono::duration<double, std::milli>(end - start).count());
     return device ? 0 : 1;

@@ -169,8 +169,8 @@ ExportRun export_seconds(const fs::path& target, double seconds, FrameSource& so
     const std::atomic<bool> never{false};
     const double cpu_start = process_cpu_seconds();
     const ExportRun run =
-        run_export_pipeline(source, writer, frame_range(from, from + seconds, kFps), kFps, never,
-                            nullptr);
+        run_export_pipeline(source, writer, frame_range(from, from + seconds, kFps), kFps,
+                            {never, nullptr});
     if (pipeline_cpu_seconds != nullptr) *pipeline_cpu_seconds = process_cpu_seconds() - cpu_start;
     writer.finish();
     return run;

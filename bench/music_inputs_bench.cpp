@@ -18,6 +18,7 @@
 #include "engine/render/music_inputs.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/show.h"
 #include "main/base/logger.h"
 #include "main/base/stopwatch.h"
 #include "main/music/music_analysis.h"
@@ -50,7 +51,7 @@ SceneConfig without_music_inputs(SceneConfig scene) {
 struct Built {
     std::unique_ptr<MusicAnalysis> analysis;
     std::unique_ptr<RenderKit> kit;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Show> show;
 };
 
 Built build(const HeadlessGpu& gpu, const AssetStore& assets, const SceneConfig& scene,
@@ -59,8 +60,8 @@ Built build(const HeadlessGpu& gpu, const AssetStore& assets, const SceneConfig&
     std::string error;
     built.analysis = start_music_analysis(assets, scene, start, error);
     built.kit = std::make_unique<RenderKit>(RenderDesc{gpu.device(), gpu.queue(), kFormat, kSize});
-    built.renderer = std::make_unique<Renderer>(
-        *built.kit, assets, scene, RendererBuildOptions{.music_analysis = built.analysis.get()});
+    built.show = Show::make(*built.kit, assets, scene,
+                            RendererBuildOptions{.music_analysis = built.analysis.get()});
     gpu.wait_idle();
     if (built.analysis) built.analysis->wait_around(start);
     return built;
@@ -69,7 +70,7 @@ Built build(const HeadlessGpu& gpu, const AssetStore& assets, const SceneConfig&
 double frame_ms(const HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target, float t) {
     Stopwatch watch;
     GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame");
-    renderer.encode_frame(encoder.get(), t, target, kSize.width(), kSize.height());
+    renderer.encode_frame(encoder.get(), t, {target, kSize.width(), kSize.height()});
     gpu.submit(std::move(encoder));
     gpu.wait_idle();
     return watch.lap_ms();
@@ -112,8 +113,8 @@ int main() {
     for (int i = 0; i < kFrames; ++i) {
         // The cubes, which read both textures, a new time each frame.
         const float t = 66.0f + static_cast<float>(i) / 60.0f;
-        frames_without.push_back(frame_ms(gpu, *b.renderer, view.get(), t));
-        frames_with.push_back(frame_ms(gpu, *a.renderer, view.get(), t));
+        frames_without.push_back(frame_ms(gpu, b.show->renderer(), view.get(), t));
+        frames_with.push_back(frame_ms(gpu, a.show->renderer(), view.get(), t));
     }
     std::printf("a cubes frame at 630 x 270 (median of %d): without %.3f ms, with both textures "
                 "%.3f ms = %.3fx (goal <= 1.02x)\n",

@@ -85,7 +85,7 @@ std::string file_text(const fs::path& path) {
 std::uint8_t centre_red(const HeadlessGpu& gpu, Renderer& renderer, WGPUTexture texture,
                         WGPUTextureView view, float t) {
     GpuCommandEncoder encoder = gpu.create_encoder("Bench Frame");
-    renderer.encode_frame(encoder.get(), t, view, kWidth, kHeight);
+    renderer.encode_frame(encoder.get(), t, {view, kWidth, kHeight});
     gpu.submit(std::move(encoder));
     const std::vector<std::uint8_t> texels = gpu.read_texture(texture);
     return texels[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 2];  // BGRA
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         load_music(assets, scene.music, MusicOptions{.start = {}, .seekable = true});
     HeadlessGpu gpu;
     RenderKit kit(RenderDesc{gpu.device(), gpu.queue(), kFormat, RenderSize(kHeight)});
-    auto renderer = std::make_unique<Renderer>(kit, assets, scene);
+    std::unique_ptr<Show> show = Show::make(kit, assets, scene);
     gpu.wait_idle();
     const double build_ms = ms_between(build_start, Clock::now());
 
@@ -129,16 +129,15 @@ int main(int argc, char** argv) {
             return std::nullopt;
         }
         if (everything) kit.cache().forget_content();
-        scene = std::move(*loaded.scene);
-        RebuiltRenderer rebuilt = rebuild_renderer(gpu.instance(), kit, assets, scene);
-        if (!rebuilt.renderer) {
+        RebuiltShow rebuilt = rebuild_show(gpu.instance(), kit, assets, std::move(*loaded.scene));
+        if (!rebuilt.show) {
             std::fprintf(stderr, "%s\n", rebuilt.error.c_str());
             return std::nullopt;
         }
-        renderer = std::move(rebuilt.renderer);
+        show = std::move(rebuilt.show);
         kit.cache().drop_unused();
         gpu.wait_idle();
-        return centre_red(gpu, *renderer, target.get(), view.get(), t);
+        return centre_red(gpu, show->renderer(), target.get(), view.get(), t);
     };
     // A pause for the device and the watcher to come to rest, and nothing left to report.
     const auto settle = [&] {

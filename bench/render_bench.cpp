@@ -86,7 +86,7 @@ float mid_time(const Phase& phase) { return phase.start + phase.duration * 0.5f;
 double submit_frame(const HeadlessGpu& gpu, Renderer& renderer, float t, const Target& target) {
     const auto start = Clock::now();
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu.device(), nullptr)};
-    renderer.encode_frame(encoder.get(), t, target.view.get(), target.width, target.height);
+    renderer.encode_frame(encoder.get(), t, {target.view.get(), target.width, target.height});
     gpu.submit(std::move(encoder));
     return ms_between(start, Clock::now());
 }
@@ -340,20 +340,21 @@ void hud_frames(const Demo& demo) {
         std::printf("  %s\n", error->c_str());
         return;
     }
-    const float t = mid_time(engine->renderer->phases().front());
+    const PhaseDef& first = engine->scene().phases.front();
+    const float t = first.start + first.duration * 0.5f;
     auto frame_ms = [&](bool with_hud, int i) {
         HudState state;
         state.demo_time_seconds = t + i * 0.016;  // digits change as they do while playing
-        state.phase = engine->scene.phases.front().name;
+        state.phase = first.name;
         state.phase_elapsed_seconds = state.demo_time_seconds;
         state.frames_per_second = 60.0 + i % 3;
         state.frame_cpu_ms = engine->last_frame_cpu_ms();
         const std::vector<std::string> lines =
             with_hud ? hud_lines(state) : std::vector<std::string>();
-        engine->gpu.wait_for_queue_idle();
+        engine->wait_for_gpu();
         const auto start = Clock::now();
-        engine->render_authoring({t, lines});
-        engine->gpu.wait_for_queue_idle();
+        engine->render_authoring({DemoTime{t}, lines});
+        engine->wait_for_gpu();
         return ms_between(start, Clock::now());
     };
     for (int i = 0; i < kWarmUp; ++i) frame_ms(true, i);

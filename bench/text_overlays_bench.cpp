@@ -137,8 +137,10 @@ int main(int argc, char** argv) {
         GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         const auto with_text = [&](TextRenderer& renderer) {
             return [&](WGPUCommandEncoder encoder) {
-                draw_text_overlays(renderer, overlays, gpu.device(), gpu.queue(), encoder,
-                                   view.get(), width, height, t);
+                draw_text_overlays(renderer, overlays,
+                                   {gpu.device(), gpu.queue(), encoder,
+                                    {view.get(), width, height}},
+                                   t);
             };
         };
 

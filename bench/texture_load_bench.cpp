@@ -152,7 +152,8 @@ int main() {
 
     const GpuInstance instance = create_gpu_instance();
     const GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
-    const GpuDevice device = request_gpu_device(instance.get(), adapter.get());
+    const auto errors = std::make_shared<DeviceErrors>();
+    const GpuDevice device = request_gpu_device(instance.get(), adapter.get(), errors);
     const GpuQueue queue{wgpuDeviceGetQueue(device.get())};
 
     Figure load, serial, plain_decode, filter, rgba_decode, upload;

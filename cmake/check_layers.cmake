@@ -1,6 +1,6 @@
 # Reports every #include in src/ that runs back up the layers or across to a folder it may not
 # see, so a header-only back-include (which links fine, since every target sees src/ as its
-# include root) is caught too. Run as a test:
+# include root) is caught too, and every call below the shell that ends the process. Run as a test:
 #   cmake -DSOURCE_DIR=<repository> -P cmake/check_layers.cmake
 # The layers, lowest first: the floor (src/main/base, store, scene, music) <- src/engine <-
 # src/export <- the roof (src/main/shell and src/main/main.cpp). Inside a layer, the folders that
@@ -58,10 +58,31 @@ foreach(_file IN LISTS _sources)
   endforeach()
 endforeach()
 
+# Below the shell nothing ends the process: the floor, the engine and the export throw Error and
+# the shell decides. The one exception is the export's signal guard, whose last resort ends a
+# process whose threads may hold locks (end_process_now in its platform hooks).
+set(_ends_process_allowed export/interrupt_hooks_posix.cpp export/interrupt_hooks_windows.cpp)
+foreach(_file IN LISTS _sources)
+  if(_file MATCHES "^main/(shell/|main\\.cpp)" OR _file IN_LIST _ends_process_allowed)
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/src/${_file}" _ends
+       REGEX
+       "(^|[^A-Za-z0-9_.>:]|std::)(fatal|exit|_exit|_Exit|abort|quick_exit|TerminateProcess)[ \t]*\\(")
+  foreach(_line IN LISTS _ends)
+    string(STRIP "${_line}" _line)
+    # Comments, and members of our own that go by such a name (FrameQueue's abort()).
+    if(_line MATCHES "^//" OR _line MATCHES "^void [a-z_]+\\(")
+      continue()
+    endif()
+    list(APPEND _faults "src/${_file}: ends the process below the shell: ${_line}")
+  endforeach()
+endforeach()
+
 if(_faults)
   list(LENGTH _faults _count)
   list(JOIN _faults "\n" _report)
-  message(FATAL_ERROR "${_count} include(s) against the layers:\n${_report}")
+  message(FATAL_ERROR "${_count} fault(s) against the layers:\n${_report}")
 endif()
 list(LENGTH _sources _count)
 message(STATUS "layers: ${_count} files, every include in its place")

@@ -1,6 +1,7 @@
 // Export and the contact sheet with the demo's real renderer on lavapipe: the shipped scene and
 // assets at a small render height, short ranges, files read back and compared with frames drawn
 // directly by the renderer at the same times.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,8 +70,8 @@ protected:
                                                      renderer.format());
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder = gpu.create_encoder("Direct Frame");
-        renderer.encode_frame(encoder.get(), static_cast<float>(t), view.get(),
-                              renderer.size().width(), renderer.size().height());
+        renderer.encode_frame(encoder.get(), static_cast<float>(t),
+                              {view.get(), renderer.size().width(), renderer.size().height()});
         gpu.submit(std::move(encoder));
         return gpu.read_texture(target.get());
     }
@@ -174,6 +175,42 @@ TEST_F(ExportRenderTest, PngFramesAreTheRendererFramesExactly) {
         stbi_image_free(rgba);
         const double t = static_cast<double>(std::llround(from * kFps) + static_cast<long long>(k)) / kFps;
         EXPECT_LT(mean_difference(decoded, w, direct_frame(t), format, w, h), 0.01);
+    }
+}
+
+// A device lost while frames are drawn (as a driver reset loses it) ends the export with its
+// message and status 1, and the unfinished output is removed: no ".part" stays behind.
+TEST_F(ExportRenderTest, DeviceLostMidExportFailsWithItsMessageAndLeavesNoPart) {
+    struct Case {
+        ExportKind kind;
+        const char* target;
+    };
+    for (const Case& c : {Case{ExportKind::mp4, "lost.mp4"},
+                          Case{ExportKind::png_sequence, "lost_frames/"}}) {
+        SCOPED_TRACE(c.target);
+        TempFolder folder;
+        GpuFrameSource source(RenderSize(kHeight), *assets_, *scene_);
+        source.lose_device_after(3);
+        ExportRequest request;
+        request.target = (folder.path() / c.target).string();
+        request.kind = c.kind;
+        request.fps = 12;
+        request.from_seconds = 0.0;
+        request.to_seconds = 1.0;
+        std::FILE* out = std::tmpfile();
+        std::FILE* errors = std::tmpfile();
+        std::unique_ptr<Sound> sound = music();
+        const int status = run_export(request, source, *sound, demo_end_seconds(*scene_),
+                                      ExportConsole{out, errors, false});
+        const std::string err = read_all(errors);
+        std::fclose(out);
+        std::fclose(errors);
+        EXPECT_EQ(status, kExportFailed);
+        EXPECT_THAT(err,
+                    testing::ContainsRegex("(^|\n)Error: GPU device lost \\(destroyed\\): .+"));
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+        }
     }
 }
 

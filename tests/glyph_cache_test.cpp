@@ -107,7 +107,7 @@ TEST(GlyphCacheTest, AGlyphIsRasterisedOnceAndKeptThroughGrowth) {
         ASSERT_NE(cache.find_or_add(fonts, GlyphKey{0, glyph_of(fonts[0], c), 40 * 64, 0, 0}).glyph,
                   nullptr);
     }
-    const GlyphRasterResult again = rasterize_glyph(fonts[0], first_key.glyph_id, 40 * 64, 1, 2, 4096);
+    const GlyphRasterResult again = rasterize_glyph(fonts[0], first_key.glyph_id, 40 * 64, {1, 2}, 4096);
     ASSERT_TRUE(again.ok);
     const AtlasRect& rect = first.glyph->rect;
     ASSERT_EQ(again.bitmap.width, rect.width);
@@ -146,13 +146,13 @@ std::pair<double, double> ink_centre(const GlyphBitmap& bitmap) {
 TEST(GlyphRasterizerTest, SubpixelStepsShiftTheInkRightAndDown) {
     const Font& font = demo_fonts()[0];
     const std::uint32_t glyph = glyph_of(font, 'H');
-    const GlyphRasterResult base = rasterize_glyph(font, glyph, 30 * 64, 0, 0, 4096);
+    const GlyphRasterResult base = rasterize_glyph(font, glyph, 30 * 64, {0, 0}, 4096);
     ASSERT_TRUE(base.ok) << base.error;
     const auto [x0, y0] = ink_centre(base.bitmap);
     for (std::uint32_t step = 1; step < kSubpixelSteps; ++step) {
         SCOPED_TRACE(step);
-        const GlyphRasterResult right = rasterize_glyph(font, glyph, 30 * 64, step, 0, 4096);
-        const GlyphRasterResult down = rasterize_glyph(font, glyph, 30 * 64, 0, step, 4096);
+        const GlyphRasterResult right = rasterize_glyph(font, glyph, 30 * 64, {step, 0}, 4096);
+        const GlyphRasterResult down = rasterize_glyph(font, glyph, 30 * 64, {0, step}, 4096);
         ASSERT_TRUE(right.ok && down.ok);
         const double expected = static_cast<double>(step) / kSubpixelSteps;
         EXPECT_NEAR(ink_centre(right.bitmap).first - x0, expected, 0.02);
@@ -165,18 +165,18 @@ TEST(GlyphRasterizerTest, SubpixelStepsShiftTheInkRightAndDown) {
 TEST(GlyphRasterizerTest, TheBaselineSitsAtTheOriginAndNotdefHasInk) {
     const Font& font = demo_fonts()[0];
     // 'H' stands on the baseline: its bitmap ends exactly at the origin row.
-    const GlyphRasterResult h = rasterize_glyph(font, glyph_of(font, 'H'), 40 * 64, 0, 0, 4096);
+    const GlyphRasterResult h = rasterize_glyph(font, glyph_of(font, 'H'), 40 * 64, {0, 0}, 4096);
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.bitmap.top + static_cast<std::int32_t>(h.bitmap.height), 0);
     EXPECT_LT(h.bitmap.top, 0);
 
-    const GlyphRasterResult notdef = rasterize_glyph(font, 0, 40 * 64, 0, 0, 4096);
+    const GlyphRasterResult notdef = rasterize_glyph(font, 0, 40 * 64, {0, 0}, 4096);
     ASSERT_TRUE(notdef.ok) << notdef.error;
     EXPECT_GT(notdef.bitmap.width, 0u);
     EXPECT_TRUE(std::any_of(notdef.bitmap.coverage.begin(), notdef.bitmap.coverage.end(),
                             [](std::uint8_t c) { return c == 255; }));
 
-    const GlyphRasterResult space = rasterize_glyph(font, glyph_of(font, ' '), 40 * 64, 0, 0, 4096);
+    const GlyphRasterResult space = rasterize_glyph(font, glyph_of(font, ' '), 40 * 64, {0, 0}, 4096);
     ASSERT_TRUE(space.ok);
     EXPECT_EQ(space.bitmap.width * space.bitmap.height, 0u);
 }

@@ -133,8 +133,8 @@ protected:
         for (int k = kRunUpFrames - 1; k >= 0; --k) {
             const double t = seconds - k * kFrameSeconds;
             GpuCommandEncoder encoder = gpu_.create_encoder("Golden Frame Encoder");
-            (*renderer_)->encode_frame(encoder.get(), static_cast<float>(t), view_.get(),
-                                       size().width(), size().height());
+            (*renderer_)->encode_frame(encoder.get(), static_cast<float>(t),
+                                       {view_.get(), size().width(), size().height()});
             gpu_.submit(std::move(encoder));
         }
         return to_rgba(gpu_.read_texture(target_.get()));

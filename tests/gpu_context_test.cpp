@@ -1,11 +1,12 @@
 // The GPU context and the clear frame on lavapipe: the clear pass on an offscreen target, the
-// fatal paths (an uncaptured validation error, a render size over the device limit), and the
-// whole context on a hidden SDL window of a private Xvfb server.
+// failure paths (an uncaptured validation error, a render size over the device limit, a refused
+// surface), and the whole context on a hidden SDL window of a private Xvfb server.
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/gpu/gpu_context.h"
@@ -15,16 +16,11 @@
 #include "engine/gpu/surface_choice.h"
 #include "engine/gpu/window_surface.h"
 #include "engine/render/frame_clear.h"
+#include "support/error_of.h"
 #include "support/test_targets.h"
 #include "support/xvfb_display.h"
 
 namespace {
-
-// Death tests re-run the test binary: Dawn's worker threads do not survive a plain fork.
-class GpuDeathTest : public testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
 
 struct ClearCase {
     WGPUTextureFormat format;
@@ -64,62 +60,56 @@ TEST(ClearPass, OverwritesEveryTexelWithOpaqueBlack) {
     }
 }
 
-TEST_F(GpuDeathTest, UncapturedValidationErrorAbortsWithDawnsMessage) {
-    EXPECT_DEATH(
-        {
-            HeadlessGpu gpu;
-            // A texture nobody may use is invalid.
-            GpuTexture texture =
-                create_test_target(gpu, 4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
-        },
-        "WebGPU validation error: .*usage");
+TEST(GpuFailure, UncapturedValidationErrorIsThrownByTheNextCheckWithDawnsMessage) {
+    HeadlessGpu gpu;
+    // A texture nobody may use is invalid. The callback only records it: the calls go on.
+    GpuTexture texture =
+        create_test_target(gpu, 4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
+    const std::optional<std::string> first = error_of([&] { gpu.check(); });
+    EXPECT_THAT(first,
+                testing::Optional(testing::ContainsRegex("^WebGPU validation error: .*usage")));
+    // The first error stays the one reported, whatever follows it.
+    GpuTexture another = create_test_target(gpu, 4, 4, WGPUTextureFormat_R8Unorm,
+                                            WGPUTextureUsage_None, "Second Target");
+    EXPECT_EQ(error_of([&] { gpu.wait_idle(); }), first);
 }
 
-TEST_F(GpuDeathTest, RenderSizeOverTheDeviceLimitStopsWithARemedy) {
-    {
-        HeadlessGpu gpu;
-        // 3511 lines give exactly 8192 columns, the default limit: accepted.
-        RenderSize(3511).check_fits(gpu.device());
-    }
-    EXPECT_DEATH(
-        {
-            HeadlessGpu gpu;
-            RenderSize(3512).check_fits(gpu.device());
-        },
-        "^Render size 8194 x 3512 exceeds the GPU's largest 2D texture \\(8192 px\\); use a "
-        "smaller --res\n$");
-    EXPECT_DEATH(
-        {
-            HeadlessGpu gpu;
-            RenderSize(4294967295u).check_fits(gpu.device());
-        },
-        "^Render size 10021590355 x 4294967295 exceeds");
+TEST(GpuFailure, RenderSizeOverTheDeviceLimitThrowsWithARemedy) {
+    HeadlessGpu gpu;
+    // 3511 lines give exactly 8192 columns, the default limit: accepted.
+    EXPECT_EQ(error_of([&] { RenderSize(3511).check_fits(gpu.device()); }), std::nullopt);
+    EXPECT_EQ(error_of([&] { RenderSize(3512).check_fits(gpu.device()); }),
+              "Render size 8194 x 3512 exceeds the GPU's largest 2D texture (8192 px); use a "
+              "smaller --res");
+    EXPECT_THAT(error_of([&] { RenderSize(4294967295u).check_fits(gpu.device()); }),
+                testing::Optional(testing::StartsWith("Render size 10021590355 x 4294967295 exceeds")));
 }
 
-// Dawn reports these two only to the instance's log; the fatal message must carry its text. A
-// window handle of the wrong kind (this Dawn presents through Xlib on Linux; a null HWND is
-// refused on Windows) makes Dawn refuse the surface and hand back an error surface.
-TEST_F(GpuDeathTest, RefusedSurfaceAndFailedCapabilitiesCarryDawnsText) {
+// Dawn reports these two only to the instance's log; the message must carry its text. A window
+// handle of the wrong kind (this Dawn presents through Xlib on Linux; a null HWND is refused on
+// Windows) makes Dawn refuse the surface and hand back an error surface.
+TEST(GpuFailure, RefusedSurfaceAndFailedCapabilitiesCarryDawnsText) {
     WGPUSurfaceSourceWindowsHWND source{};
     WGPUSurfaceDescriptor descriptor{};
     descriptor.nextInChain = &source.chain;
-    EXPECT_DEATH(
-        {
-            InstanceLog log;
-            GpuInstance instance = create_gpu_instance(&log);
-            create_surface(instance.get(), descriptor, log);
-        },
-        "Cannot create the GPU surface on the window: .*(sType|HWND)");
-    EXPECT_DEATH(
-        {
-            InstanceLog log;
-            GpuInstance instance = create_gpu_instance(&log);
-            GpuSurface surface{wgpuInstanceCreateSurface(instance.get(), &descriptor)};
-            log.take_errors();
-            GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
-            SurfaceCapabilities capabilities(surface.get(), adapter.get(), log);
-        },
-        "Cannot read the window surface's capabilities for the GPU adapter: .*invalid");
+    {
+        InstanceLog log;
+        GpuInstance instance = create_gpu_instance(&log);
+        EXPECT_THAT(error_of([&] { create_surface(instance.get(), descriptor, log); }),
+                    testing::Optional(testing::ContainsRegex(
+                        "Cannot create the GPU surface on the window: .*(sType|HWND)")));
+    }
+    {
+        InstanceLog log;
+        GpuInstance instance = create_gpu_instance(&log);
+        GpuSurface surface{wgpuInstanceCreateSurface(instance.get(), &descriptor)};
+        log.take_errors();
+        GpuAdapter adapter = request_gpu_adapter(instance.get(), nullptr);
+        EXPECT_THAT(error_of([&] { SurfaceCapabilities(surface.get(), adapter.get(), log); }),
+                    testing::Optional(testing::ContainsRegex(
+                        "Cannot read the window surface's capabilities for the GPU adapter: "
+                        ".*invalid")));
+    }
 }
 
 // A hidden SDL window on its own X server, with SDL's x11 driver (the GPU library presents
@@ -162,7 +152,7 @@ TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
     EXPECT_EQ(config.width, static_cast<uint32_t>(kWidth));
     EXPECT_EQ(config.height, static_cast<uint32_t>(kHeight));
 
-    // Any validation error on the way would abort the test.
+    // Any validation error on the way is thrown by the context's own checks.
     for (int frame = 0; frame < 3; ++frame) render_clear_frame(context);
 
     context.resize(0, 0);

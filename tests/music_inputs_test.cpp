@@ -92,8 +92,8 @@ std::vector<std::uint8_t> frame_at(const HeadlessGpu& gpu, Renderer& renderer, d
     const GpuTexture target = gpu.create_texture(size.width(), size.height(), kFormat);
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
     GpuCommandEncoder encoder = gpu.create_encoder("Music Probe Frame");
-    renderer.encode_frame(encoder.get(), static_cast<float>(t), view.get(), size.width(),
-                          size.height());
+    renderer.encode_frame(encoder.get(), static_cast<float>(t),
+                          {view.get(), size.width(), size.height()});
     gpu.submit(std::move(encoder));
     return gpu.read_texture(target.get());
 }

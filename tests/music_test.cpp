@@ -1,6 +1,8 @@
 // The soundtrack: the clock's arithmetic, the player and mixer driven directly with synthetic
 // sounds, the decoder and converter on tiny real files, and the real SDL output on SDL's dummy
 // driver (no sound card needed).
+#include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "main/music/audio_output.h"
+#include "main/music/demo_clock.h"
 #include "main/music/mixer.h"
 #include "main/music/music.h"
 #include "main/music/music_player.h"
@@ -26,6 +29,7 @@
 #include "main/music/sound_converter.h"
 #include "main/music/sound_decoder.h"
 #include "main/store/asset_store.h"
+#include "support/error_of.h"
 #include "support/sine_sound.h"
 #include "support/test_files.h"
 
@@ -1064,6 +1068,33 @@ TEST_F(DummyDriver, LoadedMusicWaitsPausedThenFollowsTheWallClock) {
     EXPECT_LT(elapsed, expected + 1.0);
 }
 
+// The demo clock is where a frame's time comes from: a seek shows at once, and with a loop a time
+// past the region's end is wrapped into it; tick() (a frame) then asks the music back to the
+// region's start, now() (a status line) only reads.
+TEST_F(DummyDriver, DemoClockSeeksAndKeepsTheTimeInsideALoop) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    DemoClock clock =
+        DemoClock::open(assets, "music/tone_440hz.mp3", {.start = {}, .seekable = true});
+    ASSERT_TRUE(clock.paused());
+    clock.seek(DemoTime{0.45});
+    EXPECT_NEAR(clock.now().seconds, 0.45, 1e-6);
+    EXPECT_FALSE(clock.tick().seek_to);
+
+    clock.set_loop(LoopRegion{0.2, 0.4});
+    EXPECT_NEAR(clock.now().seconds, 0.25, 1e-6);
+    EXPECT_NEAR(clock.now().seconds, 0.25, 1e-6) << "now() asked for a seek";
+    const DemoClock::Reading frame = clock.tick();
+    EXPECT_NEAR(frame.shown.seconds, 0.25, 1e-6);
+    ASSERT_TRUE(frame.seek_to);
+    EXPECT_EQ(*frame.seek_to, DemoTime{0.2});
+    EXPECT_NEAR(clock.now().seconds, 0.2, 1e-6);
+    EXPECT_FALSE(clock.tick().seek_to) << "the seek back was asked for once";
+
+    clock.set_loop(std::nullopt);
+    clock.seek(DemoTime{-3.0});  // never before the music's start
+    EXPECT_NEAR(clock.now().seconds, 0.0, 1e-6);
+}
+
 // A later start, alone or with seeking, streams the music from the start position: the player
 // waits paused there, and with seeking it moves on request while paused and after play.
 TEST_F(DummyDriver, LoadedMusicStartsLaterAndSeeksWhileStreaming) {
@@ -1145,14 +1176,28 @@ TEST_F(DummyDriver, ReleasingWhilePlayingEndsTheAudioThreadInEitherOrder) {
     }
 }
 
-using LoadMusicDeathTest = DummyDriver;
+using LoadMusicFailure = DummyDriver;
 
-TEST_F(LoadMusicDeathTest, StopsWithTheMessageForMissingOrUndecodableMusic) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(LoadMusicFailure, ThrowsTheMessageForMissingOrUndecodableMusic) {
     const AssetStore assets = AssetStore::from_directory(kDataDir);
-    EXPECT_DEATH(load_music(assets, "music/absent.mp3"), "Music file not found");
-    EXPECT_DEATH(load_music(assets, "music/not_audio.jpg"),
-                 "Failed to decode music music/not_audio.jpg: .+");
+    EXPECT_EQ(error_of([&] { load_music(assets, "music/absent.mp3"); }), "Music file not found");
+    EXPECT_THAT(error_of([&] { load_music(assets, "music/not_audio.jpg"); }),
+                testing::Optional(testing::MatchesRegex(
+                    "Failed to decode music music/not_audio\\.jpg: .+")));
+}
+
+// An output that cannot open throws before anything is queued, and what was made on the way
+// (SDL's audio subsystem) is released as the error goes up, so a second try starts clean.
+TEST_F(LoadMusicFailure, NoAudioDeviceThrowsAndReleasesOnTheWayUp) {
+    const AssetStore assets = AssetStore::from_directory(kDataDir);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no_such_driver", 1), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_THAT(error_of([&] { load_music(assets, "music/absent.mp3"); }),
+                    testing::Optional(testing::StartsWith("Failed to open audio output: ")));
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
 }
 
 }  // namespace

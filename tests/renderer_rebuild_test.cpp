@@ -70,9 +70,9 @@ RenderKit make_kit(const HeadlessGpu& gpu) {
     return RenderKit(RenderDesc{gpu.device(), gpu.queue(), kFormat, RenderSize(27)});
 }
 
-RebuiltRenderer rebuild(const HeadlessGpu& gpu, RenderKit& kit, const Assets& assets,
+RebuiltShow rebuild(const HeadlessGpu& gpu, RenderKit& kit, const Assets& assets,
                         const SceneConfig& scene) {
-    return rebuild_renderer(gpu.instance(), kit, assets.store(), scene);
+    return rebuild_show(gpu.instance(), kit, assets.store(), scene);
 }
 
 // The centre texel of a frame at t = 1 s, as (blue, green, red, alpha).
@@ -80,7 +80,7 @@ std::array<std::uint8_t, 4> centre_of_frame(const HeadlessGpu& gpu, Renderer& re
     const GpuTexture target = gpu.create_texture(63, 27, kFormat);
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
     GpuCommandEncoder encoder = gpu.create_encoder("Test Frame");
-    renderer.encode_frame(encoder.get(), 1.0f, view.get(), 63, 27);
+    renderer.encode_frame(encoder.get(), 1.0f, {view.get(), 63, 27});
     gpu.submit(std::move(encoder));
     const std::vector<std::uint8_t> texels = gpu.read_texture(target.get());
     const std::size_t at = (13 * 63 + 31) * 4;
@@ -102,8 +102,8 @@ TEST(RendererRebuild, ReportsABrokenShaderWithItsFileAndLine) {
     RenderKit kit = make_kit(gpu);
     const Assets assets;
     const SceneConfig scene = scene_of("broken.wgsl", "buf");
-    const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
-    EXPECT_EQ(rebuilt.renderer, nullptr);
+    const RebuiltShow rebuilt = rebuild(gpu, kit, assets, scene);
+    EXPECT_EQ(rebuilt.show, nullptr);
     EXPECT_NE(rebuilt.error.find("assets/shaders/broken.wgsl:3:37 error: "), std::string::npos)
         << rebuilt.error;
     // The device is still usable, and nothing leaked out of the scopes.
@@ -151,7 +151,7 @@ TEST(RendererRebuild, AStartUpBuildNamesTheFileAndLineOfAShaderError) {
         const SceneConfig scene = scene_of("top.wgsl", "buf");
         RenderKit kit = make_kit(gpu);
         try {
-            build_renderer(gpu.instance(), kit, assets.store(), scene, {});
+            build_show(gpu.instance(), kit, assets.store(), scene, {});
             ADD_FAILURE() << "built";
         } catch (const ContentError& error) {
             const std::string message = error.what();
@@ -167,19 +167,19 @@ TEST(RendererRebuild, KeepsBufferTargetsWhoseIdsStay) {
     RenderKit kit = make_kit(gpu);
     const Assets assets;
     const SceneConfig first_scene = scene_of("red.wgsl", "buf");
-    const RebuiltRenderer first = rebuild(gpu, kit, assets, first_scene);
-    ASSERT_NE(first.renderer, nullptr) << first.error;
+    const RebuiltShow first = rebuild(gpu, kit, assets, first_scene);
+    ASSERT_NE(first.show, nullptr) << first.error;
 
     const SceneConfig same_ids = scene_of("red.wgsl", "buf");
-    const RebuiltRenderer second = rebuild(gpu, kit, assets, same_ids);
-    ASSERT_NE(second.renderer, nullptr) << second.error;
-    EXPECT_EQ(second.renderer->target_view("buf"), first.renderer->target_view("buf"));
+    const RebuiltShow second = rebuild(gpu, kit, assets, same_ids);
+    ASSERT_NE(second.show, nullptr) << second.error;
+    EXPECT_EQ(second.show->renderer().target_view("buf"), first.show->renderer().target_view("buf"));
 
     const SceneConfig renamed = scene_of("red.wgsl", "other");
-    const RebuiltRenderer third = rebuild(gpu, kit, assets, renamed);
-    ASSERT_NE(third.renderer, nullptr) << third.error;
-    EXPECT_NE(third.renderer->target_view("other"), first.renderer->target_view("buf"));
-    EXPECT_NE(third.renderer->target_view("other"), third.renderer->target_view("main"));
+    const RebuiltShow third = rebuild(gpu, kit, assets, renamed);
+    ASSERT_NE(third.show, nullptr) << third.error;
+    EXPECT_NE(third.show->renderer().target_view("other"), first.show->renderer().target_view("buf"));
+    EXPECT_NE(third.show->renderer().target_view("other"), third.show->renderer().target_view("main"));
 }
 
 TEST(RendererRebuild, ReportsContentProblemsAsMessages) {
@@ -246,8 +246,8 @@ TEST(RendererRebuild, ReportsContentProblemsAsMessages) {
         SceneConfig scene = scene_of("red.wgsl", "buf");
         c.change(assets, scene);
         RenderKit kit = make_kit(gpu);
-        const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
-        EXPECT_EQ(rebuilt.renderer, nullptr);
+        const RebuiltShow rebuilt = rebuild(gpu, kit, assets, scene);
+        EXPECT_EQ(rebuilt.show, nullptr);
         for (const std::string& part : c.expected) {
             EXPECT_NE(rebuilt.error.find(part), std::string::npos) << rebuilt.error;
         }
@@ -287,9 +287,9 @@ TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
     const SceneConfig scene = two_pass_scene();
     Assets first_assets;
     add_two_pass_assets(first_assets);
-    const RebuiltRenderer first = rebuild(gpu, kit, first_assets, scene);
-    ASSERT_NE(first.renderer, nullptr) << first.error;
-    const Renderer& before = *first.renderer;
+    const RebuiltShow first = rebuild(gpu, kit, first_assets, scene);
+    ASSERT_NE(first.show, nullptr) << first.error;
+    const Renderer& before = first.show->renderer();
 
     struct Case {
         const char* what;
@@ -320,9 +320,9 @@ TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
         Assets assets;
         add_two_pass_assets(assets);
         c.change(assets);
-        const RebuiltRenderer rebuilt = rebuild(gpu, kit, assets, scene);
-        ASSERT_NE(rebuilt.renderer, nullptr) << rebuilt.error;
-        const Renderer& after = *rebuilt.renderer;
+        const RebuiltShow rebuilt = rebuild(gpu, kit, assets, scene);
+        ASSERT_NE(rebuilt.show, nullptr) << rebuilt.error;
+        const Renderer& after = rebuilt.show->renderer();
         EXPECT_EQ(pipeline_of(after, 0) == pipeline_of(before, 0), c.red_kept);
         EXPECT_EQ(pipeline_of(after, 1) == pipeline_of(before, 1), c.green_kept);
         EXPECT_EQ(after.target_view("a.png") == before.target_view("a.png"), c.a_kept);
@@ -339,20 +339,20 @@ TEST(RendererRebuild, TakesFromTheCacheWhatIsMadeOfUnchangedContent) {
     retimed.bpm = 96.0f;
     retimed.beat_offset = 0.5f;
     retimed.tracks = {TrackDef{"swell", {{0.0f, 0.0f}, {4.0f, 1.0f}}}};
-    const RebuiltRenderer retimed_renderer = rebuild(gpu, kit, first_assets, retimed);
-    ASSERT_NE(retimed_renderer.renderer, nullptr) << retimed_renderer.error;
-    EXPECT_EQ(pipeline_of(*retimed_renderer.renderer, 0), pipeline_of(before, 0));
-    EXPECT_EQ(pipeline_of(*retimed_renderer.renderer, 1), pipeline_of(before, 1));
+    const RebuiltShow retimed_renderer = rebuild(gpu, kit, first_assets, retimed);
+    ASSERT_NE(retimed_renderer.show, nullptr) << retimed_renderer.error;
+    EXPECT_EQ(pipeline_of(retimed_renderer.show->renderer(), 0), pipeline_of(before, 0));
+    EXPECT_EQ(pipeline_of(retimed_renderer.show->renderer(), 1), pipeline_of(before, 1));
 
     // Forgetting the content (R) makes every pipeline, image and the text renderer anew from the
     // files; the buffer keeps its picture.
     kit.cache().forget_content();
-    const RebuiltRenderer anew = rebuild(gpu, kit, first_assets, scene);
-    ASSERT_NE(anew.renderer, nullptr) << anew.error;
-    EXPECT_NE(pipeline_of(*anew.renderer, 0), pipeline_of(before, 0));
-    EXPECT_NE(anew.renderer->target_view("a.png"), before.target_view("a.png"));
-    EXPECT_NE(&anew.renderer->text_renderer(), &before.text_renderer());
-    EXPECT_EQ(anew.renderer->target_view("buf"), before.target_view("buf"));
+    const RebuiltShow anew = rebuild(gpu, kit, first_assets, scene);
+    ASSERT_NE(anew.show, nullptr) << anew.error;
+    EXPECT_NE(pipeline_of(anew.show->renderer(), 0), pipeline_of(before, 0));
+    EXPECT_NE(anew.show->renderer().target_view("a.png"), before.target_view("a.png"));
+    EXPECT_NE(&anew.show->renderer().text_renderer(), &before.text_renderer());
+    EXPECT_EQ(anew.show->renderer().target_view("buf"), before.target_view("buf"));
 }
 
 TEST(RendererRebuild, RefusesAChangedImageThatDoesNotDecodeUntilItIsMended) {
@@ -361,23 +361,23 @@ TEST(RendererRebuild, RefusesAChangedImageThatDoesNotDecodeUntilItIsMended) {
     const SceneConfig scene = two_pass_scene();
     Assets assets;
     add_two_pass_assets(assets);
-    const RebuiltRenderer first = rebuild(gpu, kit, assets, scene);
-    ASSERT_NE(first.renderer, nullptr) << first.error;
+    const RebuiltShow first = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(first.show, nullptr) << first.error;
 
     // A saved image that does not decode is refused rather than turned into the black dummy, at
     // every reload while the file stays so.
     assets.add("assets/textures/a.png", std::vector<std::uint8_t>(64, 0x5a));
     for (int reload = 0; reload < 2; ++reload) {
-        const RebuiltRenderer refused = rebuild(gpu, kit, assets, scene);
-        EXPECT_EQ(refused.renderer, nullptr);
+        const RebuiltShow refused = rebuild(gpu, kit, assets, scene);
+        EXPECT_EQ(refused.show, nullptr);
         EXPECT_EQ(refused.error,
                   "Texture asset \"assets/textures/a.png\" is not an image that can be decoded");
     }
     // Mended to what it was, it is the picture the cache holds, not decoded again.
     assets.add_image("assets/textures/a.png", "rgb.png");
-    const RebuiltRenderer mended = rebuild(gpu, kit, assets, scene);
-    ASSERT_NE(mended.renderer, nullptr) << mended.error;
-    EXPECT_EQ(mended.renderer->target_view("a.png"), first.renderer->target_view("a.png"));
+    const RebuiltShow mended = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(mended.show, nullptr) << mended.error;
+    EXPECT_EQ(mended.show->renderer().target_view("a.png"), first.show->renderer().target_view("a.png"));
 }
 
 TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {
@@ -386,28 +386,28 @@ TEST(RendererRebuild, AShaderOnlyReloadShowsTheNewShaderAndNothingElseChanges) {
     Assets assets;
     assets.add_text("assets/shaders/green.wgsl", kGreen);
     const SceneConfig scene = scene_of("green.wgsl", "buf");
-    const RebuiltRenderer first = rebuild(gpu, kit, assets, scene);
-    ASSERT_NE(first.renderer, nullptr) << first.error;
-    EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
+    const RebuiltShow first = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(first.show, nullptr) << first.error;
+    EXPECT_EQ(centre_of_frame(gpu, first.show->renderer())[1], 255);
 
     assets.add_text("assets/shaders/green.wgsl", kRed);
-    const RebuiltRenderer second = rebuild(gpu, kit, assets, scene);
-    ASSERT_NE(second.renderer, nullptr) << second.error;
-    const std::array<std::uint8_t, 4> seen = centre_of_frame(gpu, *second.renderer);
+    const RebuiltShow second = rebuild(gpu, kit, assets, scene);
+    ASSERT_NE(second.show, nullptr) << second.error;
+    const std::array<std::uint8_t, 4> seen = centre_of_frame(gpu, second.show->renderer());
     EXPECT_EQ(seen[2], 255);
     EXPECT_EQ(seen[1], 0);
     // The earlier renderer is untouched and still draws its own picture.
-    EXPECT_EQ(centre_of_frame(gpu, *first.renderer)[1], 255);
+    EXPECT_EQ(centre_of_frame(gpu, first.show->renderer())[1], 255);
 
     // A broken edit leaves the last good renderer as the one to draw with, and the broken
     // pipeline is not kept: the same broken text is reported again at the next reload.
     assets.add_text("assets/shaders/green.wgsl", kBroken);
     for (int reload = 0; reload < 2; ++reload) {
-        const RebuiltRenderer broken = rebuild(gpu, kit, assets, scene);
-        EXPECT_EQ(broken.renderer, nullptr);
+        const RebuiltShow broken = rebuild(gpu, kit, assets, scene);
+        EXPECT_EQ(broken.show, nullptr);
         EXPECT_NE(broken.error.find("green.wgsl"), std::string::npos) << broken.error;
     }
-    EXPECT_EQ(centre_of_frame(gpu, *second.renderer)[2], 255);
+    EXPECT_EQ(centre_of_frame(gpu, second.show->renderer())[2], 255);
 }
 
 TEST(RendererRebuild, NamesTheBuiltInShaderFilesInPlaces) {

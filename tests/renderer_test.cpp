@@ -174,7 +174,7 @@ protected:
         gpu_->write_texture(target.get(), std::vector<uint8_t>(std::size_t{width} * height * 4, 77));
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_->device(), nullptr)};
-        renderer.encode_frame(encoder.get(), t, view.get(), width, height);
+        renderer.encode_frame(encoder.get(), t, {view.get(), width, height});
         gpu_->submit(std::move(encoder));
         return Picture(gpu_->read_texture(target.get()), width);
     }

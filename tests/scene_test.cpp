@@ -14,6 +14,7 @@
 #include "main/store/asset_store.h"
 #include "main/scene/scene.h"
 #include "main/scene/yaml_scalar.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 namespace {
@@ -677,21 +678,19 @@ TEST_F(LoadScene, ReturnsTheParsedScene) {
     EXPECT_EQ(load_scene(store()), example_records());
 }
 
-// The fatal paths end the process, so they run in a child; WebAssembly has no child processes,
-// and there these three only log that they were skipped.
-TEST_F(LoadScene, AbsentSceneIsFatal) {
-    EXPECT_DEATH_IF_SUPPORTED(load_scene(store()), "^Failed to read scene\\.yml\n$");
+TEST_F(LoadScene, AbsentSceneThrowsItsMessage) {
+    EXPECT_EQ(error_of([&] { load_scene(store()); }), "Failed to read scene.yml");
 }
 
-TEST_F(LoadScene, SceneThatIsNotUtf8IsFatal) {
+TEST_F(LoadScene, SceneThatIsNotUtf8ThrowsItsMessage) {
     write_scene("music: \xff\n");
-    EXPECT_DEATH_IF_SUPPORTED(load_scene(store()), "^Failed to read scene\\.yml\n$");
+    EXPECT_EQ(error_of([&] { load_scene(store()); }), "Failed to read scene.yml");
 }
 
-TEST_F(LoadScene, ParseErrorIsFatalWithItsDescription) {
+TEST_F(LoadScene, ParseErrorThrowsItsDescription) {
     write_scene(with_head("phases:\n  - name: a\n    Start: 0\n"));
-    EXPECT_DEATH_IF_SUPPORTED(load_scene(store()),
-                              "^Failed to parse scene\\.yml: missing field `start` at phases\\[0\\], line 5 column 5\n$");
+    EXPECT_EQ(error_of([&] { load_scene(store()); }),
+              "Failed to parse scene.yml: missing field `start` at phases[0], line 5 column 5");
 }
 
 }  // namespace

@@ -90,8 +90,10 @@ protected:
                                                    float t) {
         GpuTextureView view{wgpuTextureCreateView(texture, nullptr)};
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu().device(), nullptr)};
-        draw_text_overlays(renderer, overlays, gpu().device(), gpu().queue(), encoder.get(),
-                           view.get(), wgpuTextureGetWidth(texture), wgpuTextureGetHeight(texture),
+        draw_text_overlays(renderer, overlays,
+                           {gpu().device(), gpu().queue(), encoder.get(),
+                            {view.get(), wgpuTextureGetWidth(texture),
+                             wgpuTextureGetHeight(texture)}},
                            t);
         gpu().submit(std::move(encoder));
         return gpu().read_texture(texture);

@@ -1,27 +1,33 @@
 // src/engine, the engine layer: gpu (Dawn declarations, owners, device, surface, render size,
 // render passes, named targets), timeline (pure functions of demo time), textures, text, render
-// (the render kit with its content cache, the scene's renderer, the frame) and the Engine below.
+// (the render kit with its content cache, the show: one scene's renderer, the frame) and the
+// Engine below.
 // Layer: may include the floor (src/main/base, store, scene, music) and itself, never src/export
 // or the shell. Inside: gpu and timeline stand on the floor alone, textures and text on gpu,
 // render on all four, and the Engine on everything.
 //
 // Engine: everything the demo needs while it runs, built once by Engine::create in a fixed order
-// (scene, music, GPU context, the render kit, then the scene's renderer) and released with the
-// App at exit.
+// (scene, music, GPU context, the render kit, the music analysis, then the show) and released
+// with the App at exit. A facade: its parts are private, and the shell works through the
+// operations below.
+// - The DemoClock owns the audio output and the music player and derives the demo time; every
+//   frame takes its time from it, and play, pause, seek and the loop act on it.
+// - The Show is one scene's worth of drawing (its SceneConfig, renderer, music inputs, overlays);
+//   an authoring reload builds a new one on the same kit and swaps the pointer.
 // The images' reading and decoding needs none of the others, so worker threads start it right
-// after the scene and it runs while the music and the device are made; the renderer then waits
-// for each image at its own step and uploads it. The music analysis, for a scene that lists the
-// "music" input, starts once the device is made (the busiest stretch of the start-up's CPU is
+// after the scene and it runs while the music and the device are made; the show's renderer then
+// waits for each image at its own step and uploads it. The music analysis, for a scene that lists
+// the "music" input, starts once the device is made (the busiest stretch of the start-up's CPU is
 // over then), and create() returns once it covers a second either side of the start time.
-// Every failure while building it is fatal; there is no partial Engine. Authoring mode's reloads
-// report theirs instead and keep what they had; its frames then draw the message into the window
-// (AuthoringOverlay, with the HUD), never into the offscreen targets.
+// Every failure while building it throws Error, releasing what was built so far; there is no
+// partial Engine. Authoring mode's reloads report theirs instead and keep what they had; its
+// frames then draw the message into the window (AuthoringOverlay, with the HUD), never into the
+// offscreen targets.
 //
-// Members are declared in creation order so destruction runs in reverse: the renderer's GPU
-// objects first, then the music analysis it reads, the kit, the GPU context (surface before
-// device), the scene, the player, and last the audio output (the player must not outlive its
-// output). Not movable: the renderer keeps references to the scene and the kit. Main thread only;
-// the audio output runs its own thread until it is released.
+// Members are declared in creation order so destruction runs in reverse: the show's GPU objects
+// first, then the music analysis it reads, the kit, the GPU context (surface before device), and
+// last the clock (the player before the output). Not movable: the show borrows the kit. Main
+// thread only; the audio output runs its own thread until it is released.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +43,8 @@
 #include "engine/render/phase_frame_timer.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/show.h"
+#include "main/music/demo_clock.h"
 #include "main/music/music.h"
 #include "main/music/music_analysis.h"
 #include "main/scene/scene.h"
@@ -45,10 +53,10 @@ class AssetStore;
 class PreparedTextures;
 struct SDL_Window;
 
-// What authoring mode's frame shows besides the demo: the demo time it draws (the loop keeps it
-// inside its region while the music's seek is on its way) and the HUD's lines (empty: hidden).
+// What authoring mode's frame shows besides the demo: the demo time it draws (from tick()) and
+// the HUD's lines (empty: hidden).
 struct AuthoringFrame {
-    double demo_time_seconds = 0.0;
+    DemoTime time;
     std::span<const std::string> hud;
 };
 
@@ -72,21 +80,36 @@ public:
                                           const AssetStore& assets, RenderSize render_size,
                                           const MusicOptions& music = {});
 
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Starts the soundtrack, and with it the demo clock.
-    void start_music() { music_player.play(); }
-    // Moves the music, and with it the demo clock, to `target`; the music analysis (when the
+    // The clock. start_music starts the soundtrack, and with it the demo time.
+    void start_music() { clock_.play(); }
+    void set_paused(bool paused);
+    bool paused() const { return clock_.paused(); }
+    // Moves the music, and with it the demo time, to `target`; the music analysis (when the
     // scene has one) works from there next.
-    void seek(PlaybackPosition target);
-    // Renders and presents one frame at the music's current position. A problem with the
-    // content found while preparing it (an overlay the text renderer cannot draw) is fatal.
+    void seek(DemoTime target);
+    // Keeps the demo time inside `region` (authoring's loop), or lets it run on.
+    void set_loop(std::optional<LoopRegion> region) { clock_.set_loop(region); }
+    bool looping() const { return clock_.loop().has_value(); }
+    // The demo time a frame would draw now (no loop seek is asked for).
+    DemoTime now() { return clock_.now(); }
+    // The demo time the next frame draws; at the loop's end the music is sent back to its start.
+    DemoTime tick();
+
+    // The scene the show draws (phases, tempo, tracks for the authoring read-outs).
+    const SceneConfig& scene() const { return show_->scene(); }
+
+    // Renders and presents one frame at the clock's time. A problem with the content found
+    // while preparing it (an overlay the text renderer cannot draw) throws, as a device error
+    // does.
     void render();
-    // Authoring mode's frame, at the given demo time: a problem with the content instead drops
-    // the overlays (the rest of the picture goes on), sets the error marker and is returned for
-    // the author. With the authoring overlay enabled, the pending error's message and the HUD
-    // are drawn into the window.
+    // Authoring mode's frame, at `frame.time`: a problem with the content instead drops the
+    // overlays (the rest of the picture goes on), sets the error marker and is returned for the
+    // author. With the authoring overlay enabled, the pending error's message and the HUD are
+    // drawn into the window.
     std::optional<std::string> render_authoring(const AuthoringFrame& frame);
     // Authoring mode: makes the overlay that draws errors and the HUD, with the demo's font from
     // the store; a font that does not load is returned and the session goes on without it.
@@ -95,9 +118,11 @@ public:
     double last_frame_cpu_ms() const { return last_frame_cpu_ms_; }
     // Follows the window's new inner size in physical pixels (each clamped to at least 1).
     void resize(std::uint32_t width_px, std::uint32_t height_px);
+    // Blocks until the GPU has finished everything submitted so far (benchmarks).
+    void wait_for_gpu();
 
-    // Authoring mode: reads the scene and builds a new renderer from the store's current files;
-    // the music, the device, the surface and the kit stay, and the kit's cache serves everything
+    // Authoring mode: reads the scene and builds a new show from the store's current files; the
+    // music, the device, the surface and the kit stay, and the kit's cache serves everything
     // whose content did not change (images, fonts, pipelines, buffers with their pictures).
     // `everything` forgets the cached content first, so all of it is made again from the files
     // (the buffers keep their pictures). On failure everything stays as it was and the message is
@@ -107,23 +132,19 @@ public:
     // The message of the failure that the error marker stands for.
     const std::optional<std::string>& pending_error() const { return error_; }
 
-    AudioOutput audio_output;
-    MusicPlayer music_player;
-    SceneConfig scene;
-    GpuContext gpu;
-    RenderKit kit;
+private:
+    explicit Engine(DemoClock clock);
+
+    void render_frame(DemoTime time, const AuthoringFrame* authoring);
+
+    DemoClock clock_;
+    std::unique_ptr<GpuContext> gpu_;
+    std::unique_ptr<RenderKit> kit_;
     // The soundtrack analysed ahead, for a scene whose passes list the "music" input; made at
     // start-up, or at the first reload whose scene lists it. Null otherwise.
-    std::unique_ptr<MusicAnalysis> music_analysis;
-    // Replaced by an authoring reload (built on the same kit); never null.
-    std::unique_ptr<Renderer> renderer;
-
-private:
-    Engine(Soundtrack soundtrack, SceneConfig scene, double start_seconds,
-           std::shared_ptr<SDL_Window> window, RenderSize render_size, const AssetStore& assets,
-           PreparedTextures& images, StartupTimings& timings);
-
-    void render_frame(float demo_time, const AuthoringFrame* authoring);
+    std::unique_ptr<MusicAnalysis> music_analysis_;
+    // Replaced whole by an authoring reload (built on the same kit); never null once built.
+    std::unique_ptr<Show> show_;
 
     PhaseFrameTimer phase_frame_timer_;
     bool first_frame_presented_ = false;

@@ -16,7 +16,6 @@
 #include "export/interrupt_guard.h"
 #include "export/whole_file.h"
 #include "main/base/console.h"
-#include "main/base/content_error.h"
 #include "main/base/utf8_path.h"
 #include "main/scene/scene.h"
 
@@ -48,7 +47,7 @@ void draw_label(HeadlessGpu& gpu, Renderer& renderer, WGPUTextureView target,
     text.x_px -= shadow_offset;
     text.y_px -= shadow_offset;
     const TextSection sections[] = {shadow, text};
-    or_fatal([&] { renderer.text_renderer().queue(gpu.device(), gpu.queue(), sections); });
+    renderer.text_renderer().queue(gpu.device(), gpu.queue(), sections);
 
     GpuCommandEncoder encoder = gpu.create_encoder("Contact Sheet Label Encoder");
     GpuRenderPassEncoder pass =
@@ -111,10 +110,8 @@ ContactSheetImage render_contact_sheet(HeadlessGpu& gpu, Renderer& renderer,
     const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         GpuCommandEncoder encoder = gpu.create_encoder("Contact Sheet Frame Encoder");
-        or_fatal([&] {
-            renderer.encode_frame(encoder.get(), static_cast<float>(tiles[t].seconds), view.get(),
-                                  w, h);
-        });
+        renderer.encode_frame(encoder.get(), static_cast<float>(tiles[t].seconds),
+                              {view.get(), w, h});
         // Submitted before the label is queued: the label's glyph quads replace the overlays'
         // in the text renderer's buffer, and queue writes land before later submissions only.
         gpu.submit(std::move(encoder));

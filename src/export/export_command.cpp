@@ -112,7 +112,7 @@ int run_export(const ExportRequest& request, FrameSource& source, Sound& music,
 
         ExportProgress progress(console.err, console.terminal, range.count());
         const ExportRun run = run_export_pipeline(source, *sink, range, request.fps,
-                                                  interrupt.requested(), &progress);
+                                                  {interrupt.requested(), &progress});
         if (run.frames_written == 0) {
             print_line("Export stopped before the first frame: nothing was written.", console.err);
             return interrupt.exit_status();

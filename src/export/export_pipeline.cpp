@@ -17,8 +17,9 @@ double seconds_between(Clock::time_point a, Clock::time_point b) {
 }  // namespace
 
 ExportRun run_export_pipeline(FrameSource& source, FrameSink& sink, FrameRange range,
-                              std::uint32_t fps, const std::atomic<bool>& stop,
-                              ExportProgress* progress) {
+                              std::uint32_t fps, const ExportWatch& watch) {
+    const std::atomic<bool>& stop = watch.stop;
+    ExportProgress* const progress = watch.progress;
     ExportRun run;
     const Clock::time_point start = Clock::now();
     const FrameFormat format = source.format();

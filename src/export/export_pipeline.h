@@ -27,8 +27,13 @@ struct ExportRun {
     double wall_seconds = 0.0;
 };
 
+// How the caller follows a run: the flag that stops it early and the progress line (or none).
+struct ExportWatch {
+    const std::atomic<bool>& stop;
+    ExportProgress* progress = nullptr;
+};
+
 // Writes frames [range.first, range.end) of `source` at n / fps to `sink`, without finishing
 // the sink. Throws what the sink throws (ExportError), after the encoding thread has ended.
 ExportRun run_export_pipeline(FrameSource& source, FrameSink& sink, FrameRange range,
-                              std::uint32_t fps, const std::atomic<bool>& stop,
-                              ExportProgress* progress);
+                              std::uint32_t fps, const ExportWatch& watch);

@@ -11,8 +11,8 @@
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
 #include "engine/render/renderer_rebuild.h"
-#include "main/base/content_error.h"
-#include "main/base/fatal.h"
+#include "engine/render/show.h"
+#include "main/base/error.h"
 #include "main/music/music_analysis.h"
 
 namespace {
@@ -31,12 +31,10 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
         RenderDesc{gpu_->device(), gpu_->queue(), kFormat, render_size});
     std::string analysis_error;
     music_analysis_ = start_music_analysis(assets, scene, 0.0, analysis_error);
-    if (!analysis_error.empty()) fatal(analysis_error);
-    renderer_ = or_fatal([&] {
-        return build_renderer(
-            gpu_->instance(), *kit_, assets, scene,
-            RendererBuildOptions{.music_analysis = music_analysis_.get()});
-    });
+    if (!analysis_error.empty()) throw Error(analysis_error);
+    show_ = build_show(gpu_->instance(), *kit_, assets, scene,
+                       RendererBuildOptions{.music_analysis = music_analysis_.get()});
+    gpu_->check();
     const std::uint32_t render_width = render_size.width();
     const std::uint32_t render_height = render_size.height();
     format_ = FrameFormat{render_width, render_height, PixelOrder::bgra};
@@ -59,19 +57,19 @@ GpuFrameSource::GpuFrameSource(RenderSize render_size, const AssetStore& assets,
     }
 }
 
+Renderer& GpuFrameSource::renderer() { return show_->renderer(); }
+
 GpuFrameSource::~GpuFrameSource() {
-    // The renderer's and the kit's objects go before the device that made them.
-    renderer_.reset();
+    // The show's and the kit's objects go before the device that made them.
+    show_.reset();
     kit_.reset();
 }
 
 void GpuFrameSource::render(int slot_index, double demo_seconds) {
     Slot& slot = slots_[static_cast<std::size_t>(slot_index)];
     GpuCommandEncoder encoder = gpu_->create_encoder("Export Frame Encoder");
-    or_fatal([&] {
-        renderer_->encode_frame(encoder.get(), static_cast<float>(demo_seconds), slot.view.get(),
-                                format_.width, format_.height);
-    });
+    show_->renderer().encode_frame(encoder.get(), static_cast<float>(demo_seconds),
+                                   {slot.view.get(), format_.width, format_.height});
     WGPUTexelCopyTextureInfo source{};
     source.texture = slot.target.get();
     WGPUTexelCopyBufferInfo destination{};
@@ -81,6 +79,7 @@ void GpuFrameSource::render(int slot_index, double demo_seconds) {
     const WGPUExtent3D size{format_.width, format_.height, 1};
     wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &source, &destination, &size);
     gpu_->submit(std::move(encoder));
+    if (++frames_submitted_ == lose_device_after_) wgpuDeviceDestroy(gpu_->device());
 }
 
 void GpuFrameSource::read_back(int slot_index, std::span<std::uint8_t> out) {
@@ -93,11 +92,15 @@ void GpuFrameSource::read_back(int slot_index, std::span<std::uint8_t> out) {
                                       callback);
         });
     if (status != WGPUMapAsyncStatus_Success) {
-        fatal(fmt::format("Mapping an export readback buffer failed: {}", message));
+        // A lost device says more than the mapping it failed; its callback comes with the
+        // instance's events.
+        wgpuInstanceProcessEvents(gpu_->instance());
+        gpu_->check();
+        throw Error(fmt::format("Mapping an export readback buffer failed: {}", message));
     }
     const auto* bytes = static_cast<const std::uint8_t*>(
         wgpuBufferGetConstMappedRange(slot.readback.get(), 0, buffer_bytes));
-    if (bytes == nullptr) fatal("An export readback buffer has no mapped range");
+    if (bytes == nullptr) throw Error("An export readback buffer has no mapped range");
     const std::size_t row_bytes = format_.row_bytes();
     for (std::uint32_t y = 0; y < format_.height; ++y) {
         std::memcpy(out.data() + std::size_t{y} * row_bytes,

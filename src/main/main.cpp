@@ -23,13 +23,14 @@
 
 #include "engine/gpu/render_size.h"
 #include "main/base/console.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/base/logger.h"
 #include "main/base/utf8_path.h"
 #include "main/shell/app.h"
 #include "main/shell/assets_folder.h"
 #include "main/shell/command_line.h"
 #include "main/shell/event_loop.h"
+#include "main/shell/fatal.h"
 #include "main/store/asset_directory.h"
 #include "main/store/asset_store.h"
 #ifdef LUMOX_VIDEO_EXPORT
@@ -94,7 +95,6 @@ std::optional<std::filesystem::path> live_assets_root(const CommandLine& command
 // never by an abort. Exporting the compiled-in demo when the user meant a folder helps nobody,
 // so a bad --assets stops them too.
 int run_offline(const CommandLine& command_line, RenderSize render_size) {
-    end_fatal_errors_with_status(kExportFailed);
     std::optional<std::filesystem::path> assets_root;
     if (command_line.assets_dir) {
         const AssetsFolderCheck folder = check_assets_folder(*command_line.assets_dir);
@@ -114,6 +114,10 @@ int run_offline(const CommandLine& command_line, RenderSize render_size) {
     } catch (const RenderSizeError& error) {
         write_line({ConsoleLine::Stream::err, error.what()});
         return kExportBadRequest;
+    } catch (const Error& error) {
+        // Released on the way here: the device, the kit, the show, the output's ".part".
+        write_line({ConsoleLine::Stream::err, error.what()});
+        return kExportFailed;
     }
 }
 #else
@@ -126,27 +130,16 @@ int refuse_without_ffmpeg(std::string_view option) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
-    // to standard error like everything else.
-    _set_error_mode(_OUT_TO_STDERR);
-    const Utf8Console utf8_console;
-#else
-    // Output nobody reads any more (`lumox --export x.mp4 | head -2`, a closed terminal) must
-    // not end the program: the write fails and the line is dropped.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    install_logger();
-
+// The program in every mode. A failure below the shell arrives here as an Error, after every
+// owner between the failing call and here has been released.
+int run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine command_line = parse_command_line(args);
     for (const ConsoleLine& line : command_line.messages) write_line(line);
     if (command_line.help) return 0;
     if (command_line.failed) return 2;
-    // Made once here; the window, the renderer and the export all take the size from it.
+    // Made once here; the renderer and the export take the size from it (the window covers the
+    // display and the picture is letterboxed into it).
     const RenderSize render_size(command_line.render_height);
     if (command_line.contact_sheet || command_line.export_request) {
 #ifdef LUMOX_VIDEO_EXPORT
@@ -171,4 +164,28 @@ int main(int argc, char** argv) {
         // The App (Engine, window, assets) goes before the loop shuts SDL down.
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // A GUI-subsystem program's abort() would otherwise wait on a message box; the report goes
+    // to standard error like everything else.
+    _set_error_mode(_OUT_TO_STDERR);
+    const Utf8Console utf8_console;
+#else
+    // Output nobody reads any more (`lumox --export x.mp4 | head -2`, a closed terminal) must
+    // not end the program: the write fails and the line is dropped.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    install_logger();
+    try {
+        return run(argc, argv);
+    } catch (const Error& error) {
+        // Start-up failures (the scene, the music, the GPU, the fonts) and a device error while
+        // the demo plays end as they always have: the message, then an abnormal end. The export
+        // reports its own failures after it has started writing (run_export).
+        fatal(error.what());
+    }
 }

@@ -1,6 +1,6 @@
-// A render kit and one scene's renderer on it, for tests and benchmarks that draw a scene on a
-// headless device: the kit is made first and outlives the renderer. Used like a pointer to the
-// renderer. The device, store and scene are borrowed and must outlive it.
+// A render kit and one scene's show on it, for tests and benchmarks that draw a scene on a
+// headless device: the kit is made first and outlives the show. Used like a pointer to the
+// show's renderer. The device and store are borrowed and must outlive it; the scene is copied.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer.h"
+#include "engine/render/show.h"
 
 class KitRenderer {
 public:
@@ -15,14 +16,14 @@ public:
                 const AssetStore& assets, const SceneConfig& scene,
                 MusicAnalysis* music_analysis = nullptr)
         : kit_(std::make_unique<RenderKit>(RenderDesc{gpu.device(), gpu.queue(), format, size})),
-          renderer_(std::make_unique<Renderer>(
-              *kit_, assets, scene, RendererBuildOptions{.music_analysis = music_analysis})) {}
+          show_(Show::make(*kit_, assets, scene,
+                           RendererBuildOptions{.music_analysis = music_analysis})) {}
 
-    Renderer& operator*() const { return *renderer_; }
-    Renderer* operator->() const { return renderer_.get(); }
+    Renderer& operator*() const { return show_->renderer(); }
+    Renderer* operator->() const { return &show_->renderer(); }
     RenderKit& kit() const { return *kit_; }
 
 private:
     std::unique_ptr<RenderKit> kit_;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Show> show_;
 };

@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 GpuTexture create_test_target(const HeadlessGpu& gpu, uint32_t width, uint32_t height,
                               WGPUTextureFormat format, WGPUTextureUsage usage,
                               std::string_view label) {
     if (height > kMaxTestTargetLines) {
-        fatal(fmt::format("Test targets are limited to {} lines, asked for {}",
-                          kMaxTestTargetLines, height));
+        throw Error(fmt::format("Test targets are limited to {} lines, asked for {}",
+                                kMaxTestTargetLines, height));
     }
     return gpu.create_texture(width, height, format, usage, label);
 }

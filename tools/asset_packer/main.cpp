@@ -34,7 +34,7 @@
 #include <fmt/format.h>
 
 #include "asset_packer/pack_asset.h"
-#include "main/base/fatal.h"
+#include "main/shell/fatal.h"
 #include "main/base/file_bytes.h"
 #include "main/scene/scene_files.h"
 #include "main/store/asset_directory.h"

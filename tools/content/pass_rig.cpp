@@ -8,7 +8,7 @@
 #include "engine/textures/mip_chain.h"
 #include "engine/textures/texture_upload.h"
 #include "main/base/byte_view.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 GpuTextureView default_view(WGPUTexture texture) {
     return GpuTextureView{wgpuTextureCreateView(texture, nullptr)};
@@ -28,7 +28,7 @@ std::vector<uint8_t> bgra_to_rgb(std::span<const uint8_t> bgra) {
 PassRig::PassRig(const HeadlessGpu& gpu, std::string_view vertex_wgsl)
     : gpu_(gpu), kit_(RenderDesc{gpu.device(), gpu.queue(), kRigTargetFormat, RenderSize(1)}) {
     WgslCompileResult vertex = gpu.compile_wgsl(vertex_wgsl, "VS");
-    if (!vertex.error.empty()) fatal(fmt::format("VS does not compile: {}", vertex.error));
+    if (!vertex.error.empty()) throw Error(fmt::format("VS does not compile: {}", vertex.error));
     vertex_module_ = std::move(vertex.module);
 }
 
@@ -40,9 +40,9 @@ RigPipeline PassRig::build_pass(std::string_view fragment_wgsl, std::string_view
         return result;
     }
     result.error = gpu_.validation_error_of([&] {
-        result.pipeline = create_pass_pipeline(gpu_.device(), kit_.uniform_layout(),
-                                               kit_.texture_layout(), vertex_module_.get(),
-                                               compiled.module.get(), kRigTargetFormat, label);
+        result.pipeline = create_pass_pipeline(
+            gpu_.device(), {label, kit_.uniform_layout(), kit_.texture_layout(),
+                            vertex_module_.get(), compiled.module.get(), kRigTargetFormat});
     });
     return result;
 }
@@ -76,8 +76,8 @@ std::string PassRig::draw_pass(WGPURenderPipeline pipeline, WGPUTextureView targ
         const GpuBindGroup input_group = create_pass_bind_group(
             gpu_.device(), kit_.texture_layout(), inputs, inputs_, kit_.fallbacks());
         GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_.device(), nullptr)};
-        encode_phase_pass(encoder.get(), target, "Rig Pass", pipeline, uniform_group.get(),
-                          input_group.get(), fade);
+        encode_phase_pass(encoder.get(), target,
+                          {"Rig Pass", pipeline, uniform_group.get(), input_group.get(), fade});
         gpu_.submit(std::move(encoder));
     });
 }

@@ -12,7 +12,7 @@
 #include "engine/gpu/surface_choice.h"
 #include "engine/gpu/texture_format_name.h"
 #include "engine/gpu/window_surface.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -31,24 +31,25 @@ SurfaceSize window_size_in_pixels(SDL_Window* window) {
 
 }  // namespace
 
-GpuContext::GpuContext(std::shared_ptr<SDL_Window> window) : window_(std::move(window)) {
-    if (!window_) fatal("Cannot create the GPU context without a window");
+GpuContext::GpuContext(std::shared_ptr<SDL_Window> window)
+    : window_(std::move(window)), errors_(std::make_shared<DeviceErrors>()) {
+    if (!window_) throw Error("Cannot create the GPU context without a window");
 
     instance_log_ = std::make_unique<InstanceLog>();
     instance_ = create_gpu_instance(instance_log_.get());
     surface_ = create_window_surface(instance_.get(), window_.get(), *instance_log_);
     // Kept only while building: the device holds on to whatever it needs of it.
     GpuAdapter adapter = request_gpu_adapter(instance_.get(), surface_.get());
-    device_ = request_gpu_device(instance_.get(), adapter.get());
+    device_ = request_gpu_device(instance_.get(), adapter.get(), errors_);
     queue_ = GpuQueue{wgpuDeviceGetQueue(device_.get())};
 
     const SurfaceSize size = window_size_in_pixels(window_.get());
 
     const SurfaceCapabilities capabilities(surface_.get(), adapter.get(), *instance_log_);
     const auto format = choose_surface_format(capabilities.formats());
-    if (!format) fatal("The window surface offers no texture formats for the GPU adapter");
+    if (!format) throw Error("The window surface offers no texture formats for the GPU adapter");
     const auto alpha_mode = choose_alpha_mode(capabilities.alpha_modes());
-    if (!alpha_mode) fatal("The window surface offers no alpha modes for the GPU adapter");
+    if (!alpha_mode) throw Error("The window surface offers no alpha modes for the GPU adapter");
 
     // This Dawn's configuration has no frame-latency field; it keeps its own swapchain depth.
     surface_config_.device = device_.get();
@@ -61,6 +62,7 @@ GpuContext::GpuContext(std::shared_ptr<SDL_Window> window) : window_(std::move(w
     surface_config_.alphaMode = *alpha_mode;
     surface_config_.presentMode = WGPUPresentMode_Fifo;
     reconfigure();
+    check();
 }
 
 GpuContext::~GpuContext() {
@@ -76,10 +78,13 @@ void GpuContext::resize(uint32_t width, uint32_t height) {
 }
 
 void GpuContext::reconfigure() {
-    // A refused configuration arrives at the device's uncaptured-error handler, which is fatal.
+    // A refused configuration arrives at the device's uncaptured-error handler.
     wgpuSurfaceConfigure(surface_.get(), &surface_config_);
+    check();
 }
 
 void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), queue_.get()); }
+
+void GpuContext::check() const { errors_->check(); }
 
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }

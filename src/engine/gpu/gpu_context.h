@@ -11,7 +11,8 @@
 // callbacks and retires finished per-frame work; process_events() pumps it once per presented
 // frame.
 //
-// Does not create render targets or pipelines. Every failure is fatal. Main thread only.
+// Does not create render targets or pipelines. Every failure throws Error; an error the device
+// reports through its callbacks is kept until check() throws it (gpu_device.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +21,12 @@
 #include "engine/gpu/gpu_handle.h"
 
 struct SDL_Window;
+class DeviceErrors;
 class InstanceLog;
 
 class GpuContext {
 public:
-    // Fatal if any GPU step fails.
+    // Throws Error if any GPU step fails.
     explicit GpuContext(std::shared_ptr<SDL_Window> window);
 
     ~GpuContext();
@@ -52,8 +54,13 @@ public:
     // Lets Dawn run due callbacks (device lost) and clean up finished work.
     void process_events();
 
+    // Throws the first error the device reported since it was made (a validation error, a lost
+    // device), if any.
+    void check() const;
+
 private:
     std::shared_ptr<SDL_Window> window_;
+    std::shared_ptr<DeviceErrors> errors_;
     // Outlives the instance, which logs into it.
     std::unique_ptr<InstanceLog> instance_log_;
     GpuInstance instance_;

@@ -7,16 +7,18 @@
 
 #include "engine/gpu/gpu_future.h"
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
 // Set-up waits on one future at a time.
 constexpr size_t kMaxTimedWaits = 1;
 
+// userdata1: the DeviceErrors, alive while the device can report errors (see on_device_lost).
 void on_uncaptured_error(const WGPUDevice* /*device*/, WGPUErrorType type, WGPUStringView message,
-                         void* /*userdata1*/, void* /*userdata2*/) {
-    fatal(fmt::format("WebGPU {} error: {}", error_type_name(type), to_string_view(message)));
+                         void* userdata1, void* /*userdata2*/) {
+    static_cast<DeviceErrors*>(userdata1)->record(
+        fmt::format("WebGPU {} error: {}", error_type_name(type), to_string_view(message)));
 }
 
 std::string_view device_lost_reason_name(WGPUDeviceLostReason reason) {
@@ -29,13 +31,21 @@ std::string_view device_lost_reason_name(WGPUDeviceLostReason reason) {
     }
 }
 
+// userdata1: a heap copy of the device's shared DeviceErrors, made for this callback alone. Dawn
+// calls it exactly once (lost, destroyed, or cancelled with the instance), and a lost device
+// reports no more errors, so the record outlives every callback that can use it.
 void on_device_lost(const WGPUDevice* /*device*/, WGPUDeviceLostReason reason,
-                    WGPUStringView message, void* /*userdata1*/, void* /*userdata2*/) {
+                    WGPUStringView message, void* userdata1, void* /*userdata2*/) {
+    const std::unique_ptr<std::shared_ptr<DeviceErrors>> errors(
+        static_cast<std::shared_ptr<DeviceErrors>*>(userdata1));
     // Releasing the device at shutdown reports "destroyed"; that is the normal end, not news.
     const bool expected = reason == WGPUDeviceLostReason_Destroyed ||
                           reason == WGPUDeviceLostReason_CallbackCancelled;
-    spdlog::log(expected ? spdlog::level::debug : spdlog::level::err, "GPU device lost ({}): {}",
-                device_lost_reason_name(reason), to_string_view(message));
+    const std::string text = fmt::format("GPU device lost ({}): {}",
+                                         device_lost_reason_name(reason), to_string_view(message));
+    spdlog::log(expected ? spdlog::level::debug : spdlog::level::err, "{}", text);
+    // Whoever still checks (an export between frames) learns the device is gone.
+    if (reason != WGPUDeviceLostReason_CallbackCancelled) (*errors)->record(text);
 }
 
 void log_dawn_line(WGPULoggingType type, std::string_view message) {
@@ -77,6 +87,20 @@ std::string_view error_type_name(WGPUErrorType type) {
     }
 }
 
+void DeviceErrors::record(std::string message) {
+    std::lock_guard lock(mutex_);
+    if (!first_) first_ = std::move(message);
+}
+
+std::optional<std::string> DeviceErrors::first() const {
+    std::lock_guard lock(mutex_);
+    return first_;
+}
+
+void DeviceErrors::check() const {
+    if (std::optional<std::string> message = first()) throw Error(std::move(*message));
+}
+
 std::string InstanceLog::take_errors() {
     std::lock_guard lock(mutex_);
     std::string errors = std::move(errors_);
@@ -107,7 +131,7 @@ GpuInstance create_gpu_instance([[maybe_unused]] InstanceLog* log) {
     }
 #endif
     GpuInstance instance{wgpuCreateInstance(&descriptor)};
-    if (!instance) fatal("Cannot create the WebGPU instance");
+    if (!instance) throw Error("Cannot create the WebGPU instance");
     return instance;
 }
 
@@ -153,10 +177,10 @@ GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_sur
         });
     GpuAdapter adapter{raw_adapter};
     if (status != WGPURequestAdapterStatus_Success || !adapter) {
-        fatal(with_reason(compatible_surface != nullptr
-                              ? "No GPU adapter can present to the window"
-                              : "No GPU adapter found",
-                          message));
+        throw Error(with_reason(compatible_surface != nullptr
+                                    ? "No GPU adapter can present to the window"
+                                    : "No GPU adapter found",
+                                message));
     }
     WGPUAdapterInfo info{};
     if (wgpuAdapterGetInfo(adapter.get(), &info) == WGPUStatus_Success) {
@@ -166,18 +190,23 @@ GpuAdapter request_gpu_adapter(WGPUInstance instance, WGPUSurface compatible_sur
         wgpuAdapterInfoFreeMembers(info);
         // Dawn offers its Null backend when no real driver answers: it accepts every call and
         // draws nothing, so a run on it would "succeed" with empty frames.
-        if (draws_nothing) fatal(kNoGpuDriver);
+        if (draws_nothing) throw Error(std::string(kNoGpuDriver));
     }
     return adapter;
 }
 
-GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter) {
+GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter,
+                             std::shared_ptr<DeviceErrors> errors) {
     WGPUDeviceDescriptor descriptor{};
     descriptor.requiredFeatureCount = 0;
     descriptor.requiredLimits = nullptr;  // the WebGPU defaults, not the adapter's maxima
     descriptor.deviceLostCallbackInfo.mode = WGPUCallbackMode_AllowProcessEvents;
     descriptor.deviceLostCallbackInfo.callback = on_device_lost;
     descriptor.uncapturedErrorCallbackInfo.callback = on_uncaptured_error;
+    descriptor.uncapturedErrorCallbackInfo.userdata1 = errors.get();
+    // Dawn calls the device-lost callback even when the device is never made ("failed creation").
+    descriptor.deviceLostCallbackInfo.userdata1 =
+        new std::shared_ptr<DeviceErrors>(std::move(errors));
 
     auto [status, raw_device, message] = wait_for_callback<WGPURequestDeviceCallbackInfo>(
         instance, "the GPU device", [&](const WGPURequestDeviceCallbackInfo& callback) {
@@ -185,7 +214,7 @@ GpuDevice request_gpu_device(WGPUInstance instance, WGPUAdapter adapter) {
         });
     GpuDevice device{raw_device};
     if (status != WGPURequestDeviceStatus_Success || !device) {
-        fatal(with_reason("Cannot create the GPU device", message));
+        throw Error(with_reason("Cannot create the GPU device", message));
     }
 
     WGPULoggingCallbackInfo logging{};

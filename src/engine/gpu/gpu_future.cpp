@@ -4,20 +4,20 @@
 
 #include <fmt/format.h>
 
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what) {
     WGPUFutureWaitInfo wait{future, WGPU_FALSE};
     const WGPUWaitStatus status =
         wgpuInstanceWaitAny(instance, 1, &wait, std::numeric_limits<uint64_t>::max());
     if (status != WGPUWaitStatus_Success || wait.completed != WGPU_TRUE) {
-        fatal(fmt::format("Waiting for {} failed (wait status {})", what,
+        throw Error(fmt::format("Waiting for {} failed (wait status {})", what,
                           static_cast<uint32_t>(status)));
     }
 }
 
-void fatal_callback_missing(std::string_view what) {
-    fatal(fmt::format("Waiting for {} ended without its callback", what));
+void throw_callback_missing(std::string_view what) {
+    throw Error(fmt::format("Waiting for {} ended without its callback", what));
 }
 
 void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue) {
@@ -26,6 +26,6 @@ void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue) {
             return wgpuQueueOnSubmittedWorkDone(queue, callback);
         });
     if (status != WGPUQueueWorkDoneStatus_Success) {
-        fatal(fmt::format("Waiting for the queue failed: {}", message));
+        throw Error(fmt::format("Waiting for the queue failed: {}", message));
     }
 }

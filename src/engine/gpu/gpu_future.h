@@ -20,14 +20,15 @@
 #include "engine/gpu/webgpu_string.h"
 
 // Blocks until `future` has completed and its callback has run. `what` names the operation for
-// the fatal message should the wait itself fail.
+// the message should the wait itself fail.
 void wait_for_future(WGPUInstance instance, WGPUFuture future, std::string_view what);
 
-// Blocks until the queue has finished everything submitted to it so far. Fatal if the wait fails.
+// Blocks until the queue has finished everything submitted to it so far. Throws Error if the
+// wait fails.
 void wait_for_queue_idle(WGPUInstance instance, WGPUQueue queue);
 
-// Fatal: the future completed but its callback never ran.
-[[noreturn]] void fatal_callback_missing(std::string_view what);
+// Throws Error: the future completed but its callback never ran.
+[[noreturn]] void throw_callback_missing(std::string_view what);
 
 namespace gpu_future_detail {
 
@@ -68,7 +69,7 @@ struct CallbackRecorder<void (*)(Args...)> {
 // Starts an operation with `start(callback_info)` (which returns its future), waits for it and
 // returns the callback's arguments before its user pointers, e.g. for wgpuBufferMapAsync a
 // std::tuple<WGPUMapAsyncStatus, std::string>. `CallbackInfo` is the operation's
-// WGPU...CallbackInfo struct. Fatal when the wait fails.
+// WGPU...CallbackInfo struct. Throws Error when the wait fails.
 template <class CallbackInfo, class Start>
 auto wait_for_callback(WGPUInstance instance, std::string_view what, Start&& start) {
     using Recorder = gpu_future_detail::CallbackRecorder<decltype(CallbackInfo::callback)>;
@@ -78,6 +79,6 @@ auto wait_for_callback(WGPUInstance instance, std::string_view what, Start&& sta
     callback.callback = &Recorder::record;
     callback.userdata1 = &values;
     wait_for_future(instance, std::forward<Start>(start)(callback), what);
-    if (!values) fatal_callback_missing(what);
+    if (!values) throw_callback_missing(what);
     return std::move(*values);
 }

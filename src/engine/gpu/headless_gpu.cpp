@@ -8,7 +8,7 @@
 #include "engine/gpu/gpu_future.h"
 #include "engine/gpu/texture_format_name.h"
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ struct TightRows {
     std::string format_name;
 };
 
-// Fatal for formats bytes_per_texel does not know; `operation` names the caller for the message.
+// Throws for formats bytes_per_texel does not know; `operation` names the caller for the message.
 TightRows tight_rows_of(WGPUTexture texture, std::string_view operation) {
     const WGPUTextureFormat format = wgpuTextureGetFormat(texture);
     const uint32_t texel_bytes = bytes_per_texel(format);
     if (texel_bytes == 0) {
-        fatal(fmt::format("{} cannot handle {}", operation, describe_texture_format(format)));
+        throw Error(fmt::format("{} cannot handle {}", operation, describe_texture_format(format)));
     }
     const uint32_t width = wgpuTextureGetWidth(texture);
     return {width, wgpuTextureGetHeight(texture), width * texel_bytes,
@@ -60,10 +60,13 @@ uint32_t bytes_per_texel(WGPUTextureFormat format) {
 }
 
 HeadlessGpu::HeadlessGpu()
-    : instance_(create_gpu_instance()),
+    : errors_(std::make_shared<DeviceErrors>()),
+      instance_(create_gpu_instance()),
       adapter_(request_gpu_adapter(instance_.get(), nullptr)),
-      device_(request_gpu_device(instance_.get(), adapter_.get())),
+      device_(request_gpu_device(instance_.get(), adapter_.get(), errors_)),
       queue_(wgpuDeviceGetQueue(device_.get())) {}
+
+void HeadlessGpu::check() const { errors_->check(); }
 
 GpuTexture HeadlessGpu::create_texture(uint32_t width, uint32_t height, WGPUTextureFormat format,
                                        WGPUTextureUsage usage, std::string_view label) const {
@@ -104,12 +107,13 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
                                       static_cast<size_t>(buffer_bytes), callback);
         });
     if (status != WGPUMapAsyncStatus_Success) {
-        fatal(fmt::format("Mapping the readback buffer failed: {}", message));
+        check();  // a lost device says more than the mapping it failed
+        throw Error(fmt::format("Mapping the readback buffer failed: {}", message));
     }
 
     const auto* bytes = static_cast<const uint8_t*>(
         wgpuBufferGetConstMappedRange(buffer.get(), 0, static_cast<size_t>(buffer_bytes)));
-    if (bytes == nullptr) fatal("The readback buffer has no mapped range");
+    if (bytes == nullptr) throw Error("The readback buffer has no mapped range");
     std::vector<uint8_t> texels(size_t{row_bytes} * height);
     for (uint32_t y = 0; y < height; ++y) {
         std::memcpy(texels.data() + size_t{y} * row_bytes, bytes + size_t{y} * padded_row_bytes,
@@ -122,8 +126,8 @@ std::vector<uint8_t> HeadlessGpu::read_texture(WGPUTexture texture) const {
 void HeadlessGpu::write_texture(WGPUTexture texture, std::span<const uint8_t> texels) const {
     const auto [width, height, row_bytes, format_name] = tight_rows_of(texture, "write_texture");
     if (texels.size() != size_t{row_bytes} * height) {
-        fatal(fmt::format("write_texture got {} bytes for a {} x {} texture of {}", texels.size(),
-                          width, height, format_name));
+        throw Error(fmt::format("write_texture got {} bytes for a {} x {} texture of {}",
+                                texels.size(), width, height, format_name));
     }
     WGPUTexelCopyTextureInfo destination{};
     destination.texture = texture;
@@ -155,7 +159,7 @@ std::string HeadlessGpu::validation_error_of(const std::function<void()>& work) 
             return wgpuDevicePopErrorScope(device_.get(), callback);
         });
     if (status != WGPUPopErrorScopeStatus_Success) {
-        fatal(fmt::format("Popping an error scope failed: {}", message));
+        throw Error(fmt::format("Popping an error scope failed: {}", message));
     }
     if (type == WGPUErrorType_NoError) return {};
     // Dawn can report an error without text; the caller must still see that one happened.
@@ -174,6 +178,10 @@ void HeadlessGpu::submit(GpuCommandEncoder encoder) const {
     GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), &descriptor)};
     const WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(queue_.get(), 1, &raw);
+    check();
 }
 
-void HeadlessGpu::wait_idle() const { wait_for_queue_idle(instance_.get(), queue_.get()); }
+void HeadlessGpu::wait_idle() const {
+    wait_for_queue_idle(instance_.get(), queue_.get());
+    check();
+}

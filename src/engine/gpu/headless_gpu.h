@@ -1,6 +1,7 @@
 // A WebGPU device without a window, for whatever renders offscreen: the GPU tests on lavapipe,
 // the shader preview tool, and rendering to files. The same instance, adapter and device set-up
-// as the demo (default limits, an uncaptured error is fatal), plus small helpers to make
+// as the demo (default limits, an uncaptured error recorded and thrown as Error by the next
+// submit, read-back, wait or check()), plus small helpers to make
 // offscreen targets, upload and read back their texels, compile WGSL and catch validation errors.
 //
 // Owns its instance, adapter, device and queue; helpers return owners for what they create.
@@ -9,12 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/gpu/gpu_handle.h"
+
+class DeviceErrors;
 
 struct WgslCompileResult {
     GpuShaderModule module;  // present even on failure (an error module), as Dawn returns one
@@ -65,7 +69,12 @@ public:
     // Blocks until the queue has finished everything submitted so far.
     void wait_idle() const;
 
+    // Throws the first error the device reported (outside an error scope), if any.
+    void check() const;
+
 private:
+    // First: the device's callbacks may report into it until the device is gone.
+    std::shared_ptr<DeviceErrors> errors_;
     GpuInstance instance_;
     GpuAdapter adapter_;
     GpuDevice device_;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 std::optional<std::string> RenderSize::fits_error(std::uint32_t max_texture_dimension_2d) const {
     if (exact_width_ <= max_texture_dimension_2d && height_ <= max_texture_dimension_2d) {
@@ -16,11 +16,11 @@ std::optional<std::string> RenderSize::fits_error(std::uint32_t max_texture_dime
 std::optional<std::string> RenderSize::fits_error(WGPUDevice device) const {
     WGPULimits limits{};
     if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
-        fatal("Cannot read the GPU device's limits");
+        throw Error("Cannot read the GPU device's limits");
     }
     return fits_error(limits.maxTextureDimension2D);
 }
 
 void RenderSize::check_fits(WGPUDevice device) const {
-    if (const auto error = fits_error(device)) fatal(*error);
+    if (const auto error = fits_error(device)) throw Error(*error);
 }

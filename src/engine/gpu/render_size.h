@@ -2,8 +2,9 @@
 // width follows the 21:9 rule, height * 21 / 9 truncated toward zero, computed in 64 bits so
 // neither the product nor the width can wrap (4294967295 lines give 10021590355 columns).
 // Whether a device can hold it is decided in one place, fits_error/check_fits, whose message
-// carries that true width; the window, the renderer and the export all ask it before the first
-// render-sized target exists.
+// carries that true width; the render kit (for the live demo and the export alike) asks it
+// before the first render-sized target exists. The window does not take this size: it covers
+// the display, and the picture is letterboxed into it.
 //
 // A plain value: copy it freely. width() narrows to the 32 bits a texture takes; any size a GPU
 // can hold fits there, so it is only used once the size was checked.
@@ -28,7 +29,8 @@ public:
     std::optional<std::string> fits_error(std::uint32_t max_texture_dimension_2d) const;
     // The same for the device's largest 2D texture.
     std::optional<std::string> fits_error(WGPUDevice device) const;
-    // Fatal with that message when the device's largest 2D texture cannot hold the picture.
+    // Throws Error with that message when the device's largest 2D texture cannot hold the
+    // picture.
     void check_fits(WGPUDevice device) const;
 
     friend constexpr bool operator==(const RenderSize&, const RenderSize&) = default;

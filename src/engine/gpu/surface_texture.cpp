@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/surface_choice.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ std::optional<SurfaceTexture> acquire_surface_texture(GpuContext& context) {
         case SurfaceTextureAction::ReconfigureAndSkip: context.reconfigure(); return std::nullopt;
         case SurfaceTextureAction::Skip: return std::nullopt;
         case SurfaceTextureAction::Fail:
-            fatal(fmt::format("Cannot get the window's surface texture ({}, status {})",
+            throw Error(fmt::format("Cannot get the window's surface texture ({}, status {})",
                               status_name(surface_texture.status),
                               static_cast<uint32_t>(surface_texture.status)));
     }
-    if (!texture) fatal("The window surface returned no texture");
+    if (!texture) throw Error("The window surface returned no texture");
 
     SurfaceTexture frame;
     frame.view = GpuTextureView{wgpuTextureCreateView(texture.get(), nullptr)};

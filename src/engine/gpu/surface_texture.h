@@ -19,7 +19,7 @@ struct SurfaceTexture {
 };
 
 // The texture to draw this frame into, or nothing when the frame is to be skipped.
-// Fatal on a status that cannot be recovered from.
+// Throws Error on a status that cannot be recovered from.
 std::optional<SurfaceTexture> acquire_surface_texture(GpuContext& context);
 
 // Presents the frame, releases its view and texture, configures the surface again if it was

@@ -6,7 +6,7 @@
 
 #include "engine/gpu/gpu_device.h"
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ GpuSurface create_surface(WGPUInstance instance, const WGPUSurfaceDescriptor& de
     GpuSurface surface{wgpuInstanceCreateSurface(instance, &descriptor)};
     const std::string errors = log.take_errors();
     if (!surface || !errors.empty()) {
-        fatal(with_reason("Cannot create the GPU surface on the window", errors));
+        throw Error(with_reason("Cannot create the GPU surface on the window", errors));
     }
     return surface;
 }
@@ -32,7 +32,7 @@ SurfaceCapabilities::SurfaceCapabilities(WGPUSurface surface, WGPUAdapter adapte
                                          InstanceLog& log) {
     log.take_errors();
     if (wgpuSurfaceGetCapabilities(surface, adapter, &capabilities_) != WGPUStatus_Success) {
-        fatal(with_reason("Cannot read the window surface's capabilities for the GPU adapter",
+        throw Error(with_reason("Cannot read the window surface's capabilities for the GPU adapter",
                           log.take_errors()));
     }
 }
@@ -43,7 +43,7 @@ GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, Inst
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
-        fatal(fmt::format("Cannot create the GPU surface: the window has no native handle: {}",
+        throw Error(fmt::format("Cannot create the GPU surface: the window has no native handle: {}",
                           SDL_GetError()));
     }
 
@@ -51,7 +51,7 @@ GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, Inst
 #if defined(_WIN32)
     WGPUSurfaceSourceWindowsHWND source{};
     if (info.subsystem != SDL_SYSWM_WINDOWS) {
-        fatal(fmt::format("Cannot create the GPU surface: the window is not a Win32 window "
+        throw Error(fmt::format("Cannot create the GPU surface: the window is not a Win32 window "
                           "(video driver {})",
                           video_driver_name()));
     }
@@ -60,7 +60,7 @@ GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, Inst
 #else
     WGPUSurfaceSourceXlibWindow source{};
     if (info.subsystem != SDL_SYSWM_X11) {
-        fatal(fmt::format("Cannot create the GPU surface: the window is not an X11 window "
+        throw Error(fmt::format("Cannot create the GPU surface: the window is not an X11 window "
                           "(video driver {}); the GPU library presents through Xlib only",
                           video_driver_name()));
     }

@@ -16,15 +16,15 @@
 struct SDL_Window;
 class InstanceLog;
 
-// Fatal, with the reason, when the window has no usable native handle or Dawn refuses it.
+// Throws Error, with the reason, when the window has no usable native handle or Dawn refuses it.
 GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, InstanceLog& log);
 
-// The surface for a filled-in descriptor; fatal with Dawn's text when Dawn refuses it (it returns
+// The surface for a filled-in descriptor; throws Error with Dawn's text when Dawn refuses it (it returns
 // an unusable error surface then, not null).
 GpuSurface create_surface(WGPUInstance instance, const WGPUSurfaceDescriptor& descriptor,
                           InstanceLog& log);
 
-// What the surface supports with an adapter, owning the arrays. Fatal with Dawn's text when the
+// What the surface supports with an adapter, owning the arrays. Throws Error with Dawn's text when the
 // query fails.
 class SurfaceCapabilities {
 public:

@@ -50,10 +50,10 @@ std::size_t AuthoringOverlay::columns_for(float width_px, float text_px) {
     return static_cast<std::size_t>(std::max(8.0f, width_px / char_advance_px_ * 0.92f));
 }
 
-void AuthoringOverlay::encode(WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
-                              WGPUTextureView target, std::uint32_t width_px,
-                              std::uint32_t height_px, const OverlayContent& content) {
+void AuthoringOverlay::encode(const FrameRecording& frame, const OverlayContent& content) {
     if (content.error.empty() && content.hud.empty()) return;
+    const std::uint32_t width_px = frame.target.width;
+    const std::uint32_t height_px = frame.target.height;
     const OverlayLayout layout = overlay_layout(height_px);
     const auto width = static_cast<float>(width_px);
     const auto height = static_cast<float>(height_px);
@@ -99,17 +99,17 @@ void AuthoringOverlay::encode(WGPUDevice device, WGPUQueue queue, WGPUCommandEnc
         add_lines(content.hud, left + layout.padding_px, layout.padding_px, kHudColour);
     }
 
-    text_.set_target_size(queue, width_px, height_px);
+    text_.set_target_size(frame.queue, width_px, height_px);
     try {
-        text_.queue(device, queue, sections_);
+        text_.queue(frame.device, frame.queue, sections_);
     } catch (const ContentError& error) {
         // The font misses something the message needs: the panel still shows, empty.
         spdlog::warn("Authoring overlay: {}", error.what());
-        text_.queue(device, queue, {});
+        text_.queue(frame.device, frame.queue, {});
     }
 
     const GpuRenderPassEncoder pass =
-        begin_loaded_pass(encoder, target, "Authoring Overlay Pass");
+        begin_loaded_pass(frame.encoder, frame.target.view, "Authoring Overlay Pass");
     wgpuRenderPassEncoderSetPipeline(pass.get(), panel_pipeline_.get());
     for (const Panel& panel : panels_) {
         // The full-screen triangle, cut down to the panel by the scissor.

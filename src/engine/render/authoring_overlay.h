@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gpu/frame_target.h"
 #include "engine/gpu/gpu_handle.h"
 #include "engine/text/font.h"
 #include "engine/text/text_renderer.h"
@@ -31,12 +32,10 @@ public:
 
     AuthoringOverlay(WGPUDevice device, WGPUTextureFormat format, std::vector<Font> fonts);
 
-    // Records the "Authoring Overlay Pass" over what `target` (the window's texture, width x
-    // height, the overlay's format) holds. Records nothing when `content` is empty. A text the
-    // font cannot draw is left out rather than stopping the frame.
-    void encode(WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
-                WGPUTextureView target, std::uint32_t width_px, std::uint32_t height_px,
-                const OverlayContent& content);
+    // Records the "Authoring Overlay Pass" over what the recording's target (the window's
+    // texture, in the overlay's format) holds. Records nothing when `content` is empty. A text
+    // the font cannot draw is left out rather than stopping the frame.
+    void encode(const FrameRecording& frame, const OverlayContent& content);
 
 private:
     struct Panel {

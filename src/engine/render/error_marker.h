@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
+#include "engine/gpu/frame_target.h"
 #include "engine/gpu/gpu_handle.h"
 
 class ErrorMarker {
 public:
     ErrorMarker(WGPUDevice device, WGPUTextureFormat format);
 
-    // Records the square over what `target` (width x height, the marker's format) already holds.
-    void encode(WGPUCommandEncoder encoder, WGPUTextureView target, std::uint32_t width,
-                std::uint32_t height) const;
+    // Records the square over what `target` (in the marker's format) already holds.
+    void encode(WGPUCommandEncoder encoder, const FrameTarget& target) const;
 
     // The side of the square in pixels (smaller on a smaller target).
     static constexpr std::uint32_t kSide = 16;

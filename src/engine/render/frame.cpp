@@ -33,20 +33,22 @@ FramePlan Renderer::encode_offscreen(WGPUCommandEncoder encoder, float demo_time
     const GpuBindGroup uniform_bind_group =
         create_uniform_bind_group(kit_.device(), kit_.uniform_layout(), uniform_buffer_.get());
     for (const Pass& pass : phases_[plan.active->index].passes) {
-        encode_phase_pass(encoder, target_view(pass.target), pass.target, pass.pipeline->pipeline.get(),
-                          uniform_bind_group.get(), pass.bind_group.get(), plan.active->fade);
+        encode_phase_pass(encoder, target_view(pass.target),
+                          {pass.target, pass.pipeline->pipeline.get(), uniform_bind_group.get(),
+                           pass.bind_group.get(), plan.active->fade});
     }
     // After the passes, so the text lies over the picture and is letterboxed with it.
-    draw_text_overlays(text_renderer(), overlays_, kit_.device(), kit_.queue(), encoder,
-                       main_target_view_.get(), size().width(), size().height(), demo_time);
+    draw_text_overlays(text_renderer(), overlays_,
+                       {kit_.device(), kit_.queue(), encoder,
+                        {main_target_view_.get(), size().width(), size().height()}},
+                       demo_time);
     return plan;
 }
 
-void Renderer::write_copy_uniforms(const FramePlan& plan, std::uint32_t target_width,
-                                   std::uint32_t target_height) {
+void Renderer::write_copy_uniforms(const FramePlan& plan, const FrameTarget& target) {
     if (!plan.active) return;
     const CopyScale scale =
-        letterbox_scale(target_width, target_height, size().width(), size().height());
+        letterbox_scale(target.width, target.height, size().width(), size().height());
     CopyUniforms uniforms;
     uniforms.scale[0] = scale.x;
     uniforms.scale[1] = scale.y;
@@ -66,9 +68,9 @@ void Renderer::encode_final_pass(WGPUCommandEncoder encoder, const FramePlan& pl
     encode_copy_pass(encoder, target, copy_pipeline_->pipeline.get(), copy_bind_group_.get());
 }
 
-void Renderer::encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,
-                            std::uint32_t target_width, std::uint32_t target_height) {
+void Renderer::encode_frame(WGPUCommandEncoder encoder, float demo_time,
+                            const FrameTarget& target) {
     const FramePlan plan = encode_offscreen(encoder, demo_time);
-    write_copy_uniforms(plan, target_width, target_height);
-    encode_final_pass(encoder, plan, target);
+    write_copy_uniforms(plan, target);
+    encode_final_pass(encoder, plan, target.view);
 }

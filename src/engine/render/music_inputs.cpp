@@ -18,14 +18,13 @@ constexpr std::uint32_t kHalfTexelBytes = 4 * sizeof(std::uint16_t);
 // Filterable in core WebGPU, so it fits the pass's texture layout like any image.
 RenderTarget create_input_texture(WGPUDevice device, std::uint32_t width, std::uint32_t height,
                                   std::string_view label) {
-    return create_texture_and_view(device, width, height, WGPUTextureFormat_RGBA16Float,
+    return create_texture_and_view(device, {width, height, WGPUTextureFormat_RGBA16Float},
                                    WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
                                    label);
 }
 
-void write_texels(WGPUQueue queue, WGPUTexture texture, std::span<const std::uint16_t> texels,
-                  std::uint32_t width, std::uint32_t height) {
-    write_whole_texture(queue, texture, std::as_bytes(texels), width, height, kHalfTexelBytes);
+void write_texels(WGPUQueue queue, WGPUTexture texture, std::span<const std::uint16_t> texels) {
+    write_whole_texture(queue, texture, std::as_bytes(texels), kHalfTexelBytes);
 }
 
 }  // namespace
@@ -72,12 +71,10 @@ void MusicInputs::write(WGPUQueue queue, float demo_time) {
     if (music_.texture) {
         fill_music_texels(*analysis_, Tempo{scene_.bpm, scene_.beat_offset}, demo_time,
                           std::span<std::uint16_t, kMusicTexelHalves>(music_texels_));
-        write_texels(queue, music_.texture.get(), music_texels_, kMusicTextureWidth,
-                     kMusicTextureHeight);
+        write_texels(queue, music_.texture.get(), music_texels_);
     }
     if (tracks_.texture) {
         fill_tracks_texels(scene_.tracks, demo_time, tracks_texels_);
-        const auto width = static_cast<std::uint32_t>(tracks_texels_.size() / kTracksTexelChannels);
-        write_texels(queue, tracks_.texture.get(), tracks_texels_, width, 1);
+        write_texels(queue, tracks_.texture.get(), tracks_texels_);
     }
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -113,24 +113,23 @@ GpuSampler create_repeat_sampler(WGPUDevice device) {
 
 DummyTexture create_dummy_texture(WGPUDevice device, WGPUQueue queue) {
     RenderTarget made =
-        create_texture_and_view(device, 1, 1, WGPUTextureFormat_RGBA8Unorm,
+        create_texture_and_view(device, {1, 1, WGPUTextureFormat_RGBA8Unorm},
                                 WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
                                 "Dummy Texture");
     const std::uint8_t opaque_black[4] = {0, 0, 0, 255};
-    write_whole_texture(queue, made.texture.get(), std::as_bytes(std::span(opaque_black)), 1, 1,
+    write_whole_texture(queue, made.texture.get(), std::as_bytes(std::span(opaque_black)),
                         sizeof opaque_black);
     return DummyTexture{std::move(made.texture), std::move(made.view)};
 }
 
-RenderTarget create_texture_and_view(WGPUDevice device, std::uint32_t width,
-                                     std::uint32_t height, WGPUTextureFormat format,
+RenderTarget create_texture_and_view(WGPUDevice device, const TextureShape& shape,
                                      WGPUTextureUsage usage, std::string_view label) {
     WGPUTextureDescriptor descriptor{};
     descriptor.label = wgpu_string(label);
     descriptor.usage = usage;
     descriptor.dimension = WGPUTextureDimension_2D;
-    descriptor.size = WGPUExtent3D{width, height, 1};
-    descriptor.format = format;
+    descriptor.size = WGPUExtent3D{shape.width, shape.height, 1};
+    descriptor.format = shape.format;
     descriptor.mipLevelCount = 1;
     descriptor.sampleCount = 1;
     RenderTarget made;
@@ -140,7 +139,9 @@ RenderTarget create_texture_and_view(WGPUDevice device, std::uint32_t width,
 }
 
 void write_whole_texture(WGPUQueue queue, WGPUTexture texture, std::span<const std::byte> texels,
-                         std::uint32_t width, std::uint32_t height, std::uint32_t texel_bytes) {
+                         std::uint32_t texel_bytes) {
+    const std::uint32_t width = wgpuTextureGetWidth(texture);
+    const std::uint32_t height = wgpuTextureGetHeight(texture);
     WGPUTexelCopyTextureInfo destination{};
     destination.texture = texture;
     WGPUTexelCopyBufferLayout layout{};
@@ -150,11 +151,10 @@ void write_whole_texture(WGPUQueue queue, WGPUTexture texture, std::span<const s
     wgpuQueueWriteTexture(queue, &destination, texels.data(), texels.size(), &layout, &size);
 }
 
-RenderTarget create_render_target(WGPUDevice device, std::uint32_t width, std::uint32_t height,
-                                  WGPUTextureFormat format, std::string_view label,
-                                  WGPUTextureUsage extra_usage) {
+RenderTarget create_render_target(WGPUDevice device, const TextureShape& shape,
+                                  std::string_view label, WGPUTextureUsage extra_usage) {
     return create_texture_and_view(
-        device, width, height, format,
+        device, shape,
         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | extra_usage, label);
 }
 
@@ -201,7 +201,7 @@ GpuBuffer create_uniform_buffer(WGPUDevice device, std::span<const std::byte> co
     descriptor.mappedAtCreation = WGPU_TRUE;
     GpuBuffer buffer{wgpuDeviceCreateBuffer(device, &descriptor)};
     void* mapped = wgpuBufferGetMappedRange(buffer.get(), 0, contents.size());
-    if (mapped == nullptr) fatal(std::string("Cannot map the new buffer ") + std::string(label));
+    if (mapped == nullptr) throw Error(std::string("Cannot map the new buffer ") + std::string(label));
     std::memcpy(mapped, contents.data(), contents.size());
     wgpuBufferUnmap(buffer.get());
     return buffer;
@@ -251,12 +251,8 @@ GpuRenderPipeline create_fullscreen_pipeline(WGPUDevice device,
     return GpuRenderPipeline{wgpuDeviceCreateRenderPipeline(device, &descriptor)};
 }
 
-GpuRenderPipeline create_pass_pipeline(WGPUDevice device, WGPUBindGroupLayout uniform_layout,
-                                       WGPUBindGroupLayout texture_layout,
-                                       WGPUShaderModule vertex_module,
-                                       WGPUShaderModule fragment_module, WGPUTextureFormat format,
-                                       std::string_view label) {
-    const WGPUBindGroupLayout groups[] = {uniform_layout, texture_layout};
+GpuRenderPipeline create_pass_pipeline(WGPUDevice device, const PassPipelineDesc& pass) {
+    const WGPUBindGroupLayout groups[] = {pass.uniform_layout, pass.texture_layout};
     WGPUPipelineLayoutDescriptor layout_descriptor{};
     layout_descriptor.label = wgpu_string("Phase Layout");
     layout_descriptor.bindGroupLayoutCount = 2;
@@ -265,11 +261,11 @@ GpuRenderPipeline create_pass_pipeline(WGPUDevice device, WGPUBindGroupLayout un
     const GpuPipelineLayout layout{wgpuDeviceCreatePipelineLayout(device, &layout_descriptor)};
 
     FullscreenPipelineDesc desc;
-    desc.label = label;
+    desc.label = pass.label;
     desc.layout = layout.get();
-    desc.vertex_module = vertex_module;
-    desc.fragment_module = fragment_module;
-    desc.format = format;
+    desc.vertex_module = pass.vertex_module;
+    desc.fragment_module = pass.fragment_module;
+    desc.format = pass.format;
     desc.blend = TargetBlend::FadeFromBlack;
     return create_fullscreen_pipeline(device, desc);
 }

@@ -5,9 +5,9 @@
 // pipeline (pass and copy alike).
 //
 // Each function creates one labelled object and returns its owner; the caller decides what to keep
-// (the Engine keeps only the layouts, buffers, bind groups and pipelines; a bind group or pipeline
-// holds what it refers to). Shader and pipeline errors go to the device's error handling: fatal in
-// the demo, caught by an error scope in tests. Main thread only.
+// (the render kit keeps the layouts and, in its content cache, the pipelines; a show keeps its
+// buffers and bind groups; a bind group or pipeline holds what it refers to). Shader and pipeline
+// errors go to the device's error record (thrown by the next check) or to an error scope. Main thread only.
 #pragma once
 
 #include <array>
@@ -42,20 +42,25 @@ struct RenderTarget {
     GpuTexture texture;
     GpuTextureView view;
 };
-RenderTarget create_render_target(WGPUDevice device, std::uint32_t width, std::uint32_t height,
-                                  WGPUTextureFormat format, std::string_view label,
+// The size and format of a 2D single-level texture.
+struct TextureShape {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    WGPUTextureFormat format = WGPUTextureFormat_Undefined;
+};
+RenderTarget create_render_target(WGPUDevice device, const TextureShape& shape,
+                                  std::string_view label,
                                   WGPUTextureUsage extra_usage = WGPUTextureUsage_None);
 
 // A 2D single-level texture for `usage` and its default view, labelled `label`: what the render
 // targets, the dummy texture and the music inputs are made as.
-RenderTarget create_texture_and_view(WGPUDevice device, std::uint32_t width,
-                                     std::uint32_t height, WGPUTextureFormat format,
+RenderTarget create_texture_and_view(WGPUDevice device, const TextureShape& shape,
                                      WGPUTextureUsage usage, std::string_view label);
 
-// Writes `texels` (rows of `width` texels of `texel_bytes` each, unpadded) over the whole of
-// `texture`'s level 0 through `queue`; the write lands before the next submission.
+// Writes `texels` (rows of the texture's width in texels of `texel_bytes` each, unpadded) over
+// the whole of `texture`'s level 0 through `queue`; the write lands before the next submission.
 void write_whole_texture(WGPUQueue queue, WGPUTexture texture, std::span<const std::byte> texels,
-                         std::uint32_t width, std::uint32_t height, std::uint32_t texel_bytes);
+                         std::uint32_t texel_bytes);
 
 GpuBindGroupLayout create_uniform_layout(WGPUDevice device);  // "Common Layout"
 GpuBindGroupLayout create_texture_layout(WGPUDevice device);  // "Texture Layout"
@@ -96,13 +101,19 @@ struct FullscreenPipelineDesc {
 };
 GpuRenderPipeline create_fullscreen_pipeline(WGPUDevice device, const FullscreenPipelineDesc& desc);
 
+// What a pass's pipeline is made of besides the fixed rest.
+struct PassPipelineDesc {
+    std::string_view label;
+    WGPUBindGroupLayout uniform_layout = nullptr;  // group 0, "Common Layout"
+    WGPUBindGroupLayout texture_layout = nullptr;  // group 1, "Texture Layout"
+    WGPUShaderModule vertex_module = nullptr;      // the shared "VS"
+    WGPUShaderModule fragment_module = nullptr;    // the pass's shader
+    WGPUTextureFormat format = WGPUTextureFormat_Undefined;
+};
+
 // A pass's pipeline: its own "Phase Layout" over [uniform_layout, texture_layout], the shared
-// vertex module, the pass's fragment module and the fade blend; labelled `label`.
-GpuRenderPipeline create_pass_pipeline(WGPUDevice device, WGPUBindGroupLayout uniform_layout,
-                                       WGPUBindGroupLayout texture_layout,
-                                       WGPUShaderModule vertex_module,
-                                       WGPUShaderModule fragment_module, WGPUTextureFormat format,
-                                       std::string_view label);
+// vertex module, the pass's fragment module and the fade blend; labelled `desc.label`.
+GpuRenderPipeline create_pass_pipeline(WGPUDevice device, const PassPipelineDesc& desc);
 
 // "Copy Pipeline": both stages from `copy_module`, an unlabelled layout over [copy_layout],
 // replace blend.

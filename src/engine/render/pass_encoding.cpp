@@ -2,13 +2,13 @@
 
 #include "engine/gpu/render_pass.h"
 
-void encode_phase_pass(WGPUCommandEncoder encoder, WGPUTextureView target, std::string_view label,
-                       WGPURenderPipeline pipeline, WGPUBindGroup uniform_bind_group,
-                       WGPUBindGroup input_bind_group, float fade) {
-    GpuRenderPassEncoder pass = begin_cleared_pass(encoder, target, label);
-    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_bind_group, 0, nullptr);
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, input_bind_group, 0, nullptr);
+void encode_phase_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                       const PhasePassDraw& draw) {
+    GpuRenderPassEncoder pass = begin_cleared_pass(encoder, target, draw.label);
+    wgpuRenderPassEncoderSetPipeline(pass.get(), draw.pipeline);
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, draw.uniform_bind_group, 0, nullptr);
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, draw.input_bind_group, 0, nullptr);
+    const float fade = draw.fade;
     // The fade reaches the picture only here: the pipeline blends with this constant against the
     // black the pass was cleared to.
     const WGPUColor constant{fade, fade, fade, fade};

@@ -12,9 +12,17 @@
 
 inline constexpr std::string_view kCopyPassLabel = "Copy Pass";
 
-void encode_phase_pass(WGPUCommandEncoder encoder, WGPUTextureView target, std::string_view label,
-                       WGPURenderPipeline pipeline, WGPUBindGroup uniform_bind_group,
-                       WGPUBindGroup input_bind_group, float fade);
+// One phase pass's draw: its label, pipeline, bind groups and fade.
+struct PhasePassDraw {
+    std::string_view label;
+    WGPURenderPipeline pipeline = nullptr;
+    WGPUBindGroup uniform_bind_group = nullptr;  // group 0, "Uniform BG"
+    WGPUBindGroup input_bind_group = nullptr;    // group 1, the pass's inputs
+    float fade = 1.0f;
+};
+
+void encode_phase_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
+                       const PhasePassDraw& draw);
 
 void encode_copy_pass(WGPUCommandEncoder encoder, WGPUTextureView target,
                       WGPURenderPipeline copy_pipeline, WGPUBindGroup copy_bind_group);

@@ -21,8 +21,9 @@ void create_buffer_targets(std::span<const PhaseDef> phases, RenderKit& kit,
             if (!is_buffer_pass(pass)) continue;
             std::shared_ptr<RenderTarget> target =
                 kit.cache().buffer_targets.find_or_make(pass.id, [&] {
-                    return create_render_target(kit.device(), kit.size().width(),
-                                                kit.size().height(), kit.format(), pass.id);
+                    return create_render_target(
+                        kit.device(), {kit.size().width(), kit.size().height(), kit.format()},
+                        pass.id);
                 });
             named_targets.insert_or_assign(pass.id, target->view.share());
             holds.push_back(std::move(target));
@@ -78,8 +79,9 @@ std::shared_ptr<CachedPipeline> pass_pipeline(const PhaseBuildContext& context,
             // and captures point at the pass. Released at the end: the pipeline keeps it.
             const GpuShaderModule module = create_wgsl_module(kit.device(), source, shader);
             return CachedPipeline{
-                create_pass_pipeline(kit.device(), kit.uniform_layout(), kit.texture_layout(),
-                                     context.vertex_module, module.get(), kit.format(), shader)};
+                create_pass_pipeline(kit.device(), {shader, kit.uniform_layout(),
+                                                    kit.texture_layout(), context.vertex_module,
+                                                    module.get(), kit.format()})};
         });
 }
 

@@ -16,14 +16,15 @@ constexpr std::uint32_t kScratchSize = 64;
 void warm_up_pipelines(const WarmUpDraws& draws) {
     if (draws.passes.empty() && draws.copy_pipeline == nullptr && draws.text == nullptr) return;
 
-    const RenderTarget scratch = create_render_target(draws.device, kScratchSize, kScratchSize,
-                                                      draws.format, "Warm-up Target");
+    const RenderTarget scratch = create_render_target(
+        draws.device, {kScratchSize, kScratchSize, draws.format}, "Warm-up Target");
     const GpuBindGroup uniform_bind_group =
         create_uniform_bind_group(draws.device, draws.uniform_layout, draws.uniform_buffer);
     GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(draws.device, nullptr)};
     for (const WarmUpPass& pass : draws.passes) {
-        encode_phase_pass(encoder.get(), scratch.view.get(), "Warm-up Pass", pass.pipeline,
-                          uniform_bind_group.get(), pass.bind_group, 1.0f);
+        encode_phase_pass(encoder.get(), scratch.view.get(),
+                          {"Warm-up Pass", pass.pipeline, uniform_bind_group.get(),
+                           pass.bind_group, 1.0f});
     }
     if (draws.copy_pipeline != nullptr) {
         encode_copy_pass(encoder.get(), scratch.view.get(), draws.copy_pipeline,

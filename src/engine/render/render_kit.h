@@ -7,7 +7,7 @@
 // a reload, drop_unused() lets go of what the new scene no longer uses.
 //
 // The device and queue are borrowed (RenderDesc) and must outlive the kit. Construction checks
-// the render size against the device first, so an impossible size is one clear fatal message
+// the render size against the device first, so an impossible size is one clear Error
 // before any render-sized target exists. Main thread only.
 #pragma once
 

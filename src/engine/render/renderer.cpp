@@ -81,7 +81,8 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
     phases_ = build_phases(scene.phases, context);
 
     main_target_view_ =
-        create_render_target(device, size.width(), size.height(), kit.format(), "Offscreen Target")
+        create_render_target(device, {size.width(), size.height(), kit.format()},
+                             "Offscreen Target")
             .view;
 
     const std::string copy_text =

@@ -1,5 +1,6 @@
 // Renderer: one scene made drawable on a RenderKit, and the code that encodes one frame for a
-// demo time into a target the caller chooses. It knows nothing of windows or clocks: the Engine
+// demo time into a target the caller chooses. A Show (show.h) makes it and owns it with its
+// scene. It knows nothing of windows or clocks: the Engine
 // reads the music and hands over its surface texture; tests, benchmarks and video export pass an
 // offscreen texture and any time they like.
 //
@@ -18,9 +19,9 @@
 // going before the device existed); the renderer then only waits for their chains and uploads
 // them, and without one it does all of it in place.
 //
-// The kit is borrowed and must outlive the renderer; so must the scene, whose post-processing
-// curve every frame reads. Every GPU failure goes to the device's error handling (fatal in the
-// demo). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
+// The kit is borrowed and must outlive the renderer; the scene, whose post-processing curve every
+// frame reads, is the show's. Every GPU failure goes to the device's error record (thrown by the
+// caller's next check). A problem with the content (fonts, texture names) is thrown as ContentError. Main thread
 // only.
 #pragma once
 
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gpu/frame_target.h"
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/named_targets.h"
 #include "engine/render/phases.h"
@@ -75,9 +77,6 @@ struct FramePlan {
 
 class Renderer {
 public:
-    Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
-             const RendererBuildOptions& options = {});
-
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -85,16 +84,14 @@ public:
     // The whole frame for `demo_time` into `target` (a view in the kit's colour format,
     // `target_width` x `target_height`): the black "Clear Pass" when no phase is active,
     // otherwise the passes, the visible overlays, the copy uniforms and the "Copy Pass".
-    void encode_frame(WGPUCommandEncoder encoder, float demo_time, WGPUTextureView target,
-                      std::uint32_t target_width, std::uint32_t target_height);
+    void encode_frame(WGPUCommandEncoder encoder, float demo_time, const FrameTarget& target);
 
     // The same frame in three steps, so a window can acquire its texture only after the offscreen
     // work is recorded. Step 1: select the phase; if one is active, write the phase uniforms and
     // record its passes (and the text). Nothing is written or recorded on the black path.
     FramePlan encode_offscreen(WGPUCommandEncoder encoder, float demo_time);
     // Step 2 (active phase only): the copy uniforms for a target of this size.
-    void write_copy_uniforms(const FramePlan& plan, std::uint32_t target_width,
-                             std::uint32_t target_height);
+    void write_copy_uniforms(const FramePlan& plan, const FrameTarget& target);
     // Step 3: the "Copy Pass" into `target`, or the "Clear Pass" when no phase is active.
     void encode_final_pass(WGPUCommandEncoder encoder, const FramePlan& plan,
                            WGPUTextureView target) const;
@@ -118,6 +115,11 @@ public:
     WGPUBuffer copy_uniform_buffer() const { return copy_uniform_buffer_.get(); }
 
 private:
+    // Made by Show::make alone, on the show's own scene.
+    friend class Show;
+    Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& scene,
+             const RendererBuildOptions& options);
+
     void enter_music_inputs(const SceneConfig& scene, MusicAnalysis* analysis);
     void warm_up();
 

@@ -115,48 +115,44 @@ std::string name_shader_files(std::string message, const AssetStore& assets,
 
 namespace {
 
-// Runs `work` inside the device's error scopes; a GPU error it caused is thrown as ContentError
-// with its shader places named. A ContentError of its own goes through as it is (the scopes are
-// popped on the way, so nothing a partial build did reaches the uncaptured-error handler).
-template <class Work>
-void within_error_scope(WGPUInstance instance, const RenderKit& kit, const AssetStore& assets,
-                        const SceneConfig& scene, Work&& work) {
-    GpuErrorScope scope(instance, kit.device());
-    work();
+// Throws the first GPU error of `scope` as ContentError with its shader places named, after the
+// show was built (so its scene says which files the shaders came from). A ContentError of the
+// build itself goes through as it is; the scope is popped on the way, so nothing a partial build
+// did reaches the uncaptured-error record.
+void throw_scope_error(GpuErrorScope& scope, const AssetStore& assets, const Show& show) {
     if (std::optional<std::string> gpu_error = scope.finish()) {
-        throw ContentError(name_shader_files(std::move(*gpu_error), assets, scene));
+        throw ContentError(name_shader_files(std::move(*gpu_error), assets, show.scene()));
     }
 }
 
 }  // namespace
 
-std::unique_ptr<Renderer> build_renderer(WGPUInstance instance, RenderKit& kit,
-                                         const AssetStore& assets, const SceneConfig& scene,
-                                         const RendererBuildOptions& options) {
-    std::unique_ptr<Renderer> renderer;
-    within_error_scope(instance, kit, assets, scene,
-                       [&] { renderer = std::make_unique<Renderer>(kit, assets, scene, options); });
-    return renderer;
+std::unique_ptr<Show> build_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                                 SceneConfig scene, const RendererBuildOptions& options) {
+    GpuErrorScope scope(instance, kit.device());
+    std::unique_ptr<Show> show = Show::make(kit, assets, std::move(scene), options);
+    throw_scope_error(scope, assets, *show);
+    return show;
 }
 
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene, MusicAnalysis* music_analysis) {
-    std::unique_ptr<Renderer> renderer;
+RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                         SceneConfig scene, MusicAnalysis* music_analysis) {
+    std::unique_ptr<Show> show;
     std::string error;
     try {
-        within_error_scope(instance, kit, assets, scene, [&] {
-            renderer = std::make_unique<Renderer>(
-                kit, assets, scene,
-                RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
-                                     .music_analysis = music_analysis});
-            prepare_overlays(renderer->text_renderer(), renderer->overlays(), kit.device(),
-                             kit.queue(), kit.size().width(), kit.size().height());
-        });
+        GpuErrorScope scope(instance, kit.device());
+        show = Show::make(kit, assets, std::move(scene),
+                          RendererBuildOptions{.undecodable_images = UndecodableImage::Refuse,
+                                               .music_analysis = music_analysis});
+        const Renderer& renderer = show->renderer();
+        prepare_overlays(renderer.text_renderer(), renderer.overlays(), kit.device(), kit.queue(),
+                         kit.size());
+        throw_scope_error(scope, assets, *show);
     } catch (const ContentError& content_error) {
         error = content_error.what();
     }
-    if (error.empty()) return {std::move(renderer), {}};
-    renderer.reset();
+    if (error.empty()) return {std::move(show), {}};
+    show.reset();
     kit.cache().drop_unused();
     return {nullptr, std::move(error)};
 }

@@ -1,39 +1,38 @@
-// Renderers built inside the device's error scopes, so a shader that does not compile or a
-// pipeline that does not validate becomes a message, with every WGSL place in it named by the
-// file and line that hold it, instead of reaching the uncaptured-error handler (which names no
-// file). The start-up and the export build theirs so (build_renderer) and end the program with
-// that message; authoring mode's reloads (rebuild_renderer) keep going. A problem
+// Shows built inside the device's error scopes (Show::make within them), so a shader that does
+// not compile or a pipeline that does not validate becomes a message, with every WGSL place in it
+// named by the file and line that hold it, instead of reaching the uncaptured-error record (which
+// names no file). The start-up and the export build theirs so (build_show) and end the program
+// with that message; authoring mode's reloads (rebuild_show) keep going. A problem
 // with the content (ContentError: a damaged font, a texture name without a file name) becomes a
 // message too, and so does an overlay the text renderer cannot draw: every overlay is prepared
-// once before the renderer is handed over, so such a scene is refused here rather than at a frame.
+// once before a reload's show is handed over, so such a scene is refused here rather than at a
+// frame.
 //
-// It builds on the kit like any renderer, so only what the cache does not hold is made; an image
-// file that changed and no longer decodes is refused. The previous renderer stays untouched and
+// It builds on the kit like any show, so only what the cache does not hold is made; a reload
+// refuses an image file that changed and no longer decodes. The previous show stays untouched and
 // usable whatever happens; after a failure, what the failed build made and nothing else uses is
 // dropped from the cache again, so a broken shader is never taken from it later.
-// Main thread only; the same borrowing rules as Renderer.
+// Main thread only; the same borrowing rules as Show.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "engine/render/renderer.h"
+#include "engine/render/show.h"
 
-struct RebuiltRenderer {
-    std::unique_ptr<Renderer> renderer;  // null when the build reported an error
-    std::string error;                   // the first error's text otherwise
+struct RebuiltShow {
+    std::unique_ptr<Show> show;  // null when the build reported an error
+    std::string error;           // the first error's text otherwise
 };
 
-// The Renderer made from `scene`, or ContentError with the first GPU error's message, its WGSL
-// places named (name_shader_files), or with the renderer's own content error.
-std::unique_ptr<Renderer> build_renderer(WGPUInstance instance, RenderKit& kit,
-                                         const AssetStore& assets, const SceneConfig& scene,
-                                         const RendererBuildOptions& options);
+// The show of `scene`, or ContentError with the first GPU error's message, its WGSL places named
+// (name_shader_files), or with the show's own content error.
+std::unique_ptr<Show> build_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                                 SceneConfig scene, const RendererBuildOptions& options);
 
 // `music_analysis` as in RendererBuildOptions.
-RebuiltRenderer rebuild_renderer(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
-                                 const SceneConfig& scene,
-                                 MusicAnalysis* music_analysis = nullptr);
+RebuiltShow rebuild_show(WGPUInstance instance, RenderKit& kit, const AssetStore& assets,
+                         SceneConfig scene, MusicAnalysis* music_analysis = nullptr);
 
 // A phase shader's message names its file through its module's label ("[ShaderModuleDescriptor
 // "broken.wgsl"]") beside the place the compiler gives without a file name (":3:38 error: ...").
@@ -50,6 +49,6 @@ std::string name_builtin_shader_files(std::string message);
 std::string name_pass_shader_files(std::string message, const AssetStore& assets,
                                    const SceneConfig& scene);
 
-// Both of the above: what every report of a GPU error from building a renderer goes through.
+// Both of the above: what every report of a GPU error from building a show goes through.
 std::string name_shader_files(std::string message, const AssetStore& assets,
                               const SceneConfig& scene);

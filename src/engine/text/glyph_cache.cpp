@@ -33,8 +33,8 @@ GlyphLookup GlyphCache::find_or_add(std::span<const Font> fonts, const GlyphKey&
     }
 
     GlyphRasterResult raster =
-        rasterize_glyph(fonts[key.font_index], key.glyph_id, key.em_size_64ths, key.subpixel_x,
-                        key.subpixel_y, packer_.max_side_px());
+        rasterize_glyph(fonts[key.font_index], key.glyph_id, key.em_size_64ths,
+                        {key.subpixel_x, key.subpixel_y}, packer_.max_side_px());
     if (!raster.ok) {
         lookup.error = std::move(raster.error);
         return lookup;

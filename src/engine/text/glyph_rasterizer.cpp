@@ -10,8 +10,10 @@
 #include "engine/text/freetype_error.h"
 
 GlyphRasterResult rasterize_glyph(const Font& font, std::uint32_t glyph_id,
-                                  std::int32_t em_size_64ths, std::uint32_t subpixel_x,
-                                  std::uint32_t subpixel_y, std::uint32_t max_side_px) {
+                                  std::int32_t em_size_64ths, SubpixelShift subpixel,
+                                  std::uint32_t max_side_px) {
+    const std::uint32_t subpixel_x = subpixel.x;
+    const std::uint32_t subpixel_y = subpixel.y;
     GlyphRasterResult result;
     FT_Face face = font.ft_face();
     const auto fail = [&](std::string what, FT_Error error) {

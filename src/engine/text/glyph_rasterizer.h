@@ -31,9 +31,13 @@ struct GlyphRasterResult {
     std::string error;  // when !ok
 };
 
-// `subpixel_x`, `subpixel_y` in 0..kSubpixelSteps-1: the shift right and down in steps of
+// `subpixel.x`, `subpixel.y` in 0..kSubpixelSteps-1: the shift right and down in steps of
 // 1 / kSubpixelSteps pixel. A bitmap wider or taller than `max_side_px` is refused instead of
 // being rendered.
+struct SubpixelShift {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
 GlyphRasterResult rasterize_glyph(const Font& font, std::uint32_t glyph_id,
-                                  std::int32_t em_size_64ths, std::uint32_t subpixel_x,
-                                  std::uint32_t subpixel_y, std::uint32_t max_side_px);
+                                  std::int32_t em_size_64ths, SubpixelShift subpixel,
+                                  std::uint32_t max_side_px);

@@ -58,25 +58,23 @@ std::vector<TextSection> build_overlay_sections(std::span<const TextOverlayDef> 
 }
 
 void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
-                        WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
-                        WGPUTextureView main_target_view, std::uint32_t render_width,
-                        std::uint32_t render_height, float t) {
+                        const FrameRecording& frame, float t) {
     const std::vector<TextSection> sections =
-        build_overlay_sections(overlays, render_width, render_height, t);
+        build_overlay_sections(overlays, frame.target.width, frame.target.height, t);
     if (sections.empty()) return;
-    text_renderer.queue(device, queue, sections);
+    text_renderer.queue(frame.device, frame.queue, sections);
 
-    GpuRenderPassEncoder pass = begin_loaded_pass(encoder, main_target_view, "Text Pass");
+    GpuRenderPassEncoder pass = begin_loaded_pass(frame.encoder, frame.target.view, "Text Pass");
     text_renderer.draw(pass.get());
     wgpuRenderPassEncoderEnd(pass.get());
 }
 
 void prepare_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
-                      WGPUDevice device, WGPUQueue queue, std::uint32_t render_width,
-                      std::uint32_t render_height) {
+                      WGPUDevice device, WGPUQueue queue, RenderSize render_size) {
     for (std::size_t i = 0; i < overlays.size(); ++i) {
-        const std::vector<TextSection> sections = build_overlay_sections(
-            overlays.subspan(i, 1), render_width, render_height, overlays[i].start);
+        const std::vector<TextSection> sections =
+            build_overlay_sections(overlays.subspan(i, 1), render_size.width(),
+                                   render_size.height(), overlays[i].start);
         if (!sections.empty()) text_renderer.queue(device, queue, sections);
     }
 }

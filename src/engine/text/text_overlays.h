@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/gpu/frame_target.h"
+#include "engine/gpu/render_size.h"
 #include "engine/text/text_renderer.h"
 #include "engine/text/text_section.h"
 #include "main/scene/scene.h"
@@ -21,17 +23,15 @@ std::vector<TextSection> build_overlay_sections(std::span<const TextOverlayDef> 
                                                 std::uint32_t render_width,
                                                 std::uint32_t render_height, float t);
 
-// Queues the visible overlays and records the "Text Pass" (load, store) into the main target.
-// When no overlay is visible it does nothing at all: no queue work and no pass.
+// Queues the visible overlays and records the "Text Pass" (load, store) into the recording's
+// target, the main target at the render size. When no overlay is visible it does nothing at
+// all: no queue work and no pass.
 void draw_text_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
-                        WGPUDevice device, WGPUQueue queue, WGPUCommandEncoder encoder,
-                        WGPUTextureView main_target_view, std::uint32_t render_width,
-                        std::uint32_t render_height, float t);
+                        const FrameRecording& frame, float t);
 
 // Prepares each overlay's text once, one overlay at a time, as a frame inside its window would
 // (its size, font and position do not change over the window; only its opacity does), so a font
 // or a size the text renderer cannot draw is reported now, as the ContentError the frame would
 // throw, and the glyphs are cached before the first frame. Records no pass.
 void prepare_overlays(TextRenderer& text_renderer, std::span<const TextOverlayDef> overlays,
-                      WGPUDevice device, WGPUQueue queue, std::uint32_t render_width,
-                      std::uint32_t render_height);
+                      WGPUDevice device, WGPUQueue queue, RenderSize render_size);

@@ -11,7 +11,7 @@
 #include "engine/text/glyph_rasterizer.h"
 #include "engine/gpu/webgpu_string.h"
 #include "main/base/content_error.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/base/float_bits.h"
 
 namespace {
@@ -40,7 +40,7 @@ SplitPosition split_position(float position_px) {
 std::uint32_t max_texture_side(WGPUDevice device) {
     WGPULimits limits{};
     if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) {
-        fatal("Text renderer: cannot read the GPU device's limits");
+        throw Error("Text renderer: cannot read the GPU device's limits");
     }
     return limits.maxTextureDimension2D;
 }

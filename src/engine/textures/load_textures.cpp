@@ -55,12 +55,19 @@ unsigned core_count() { return std::max(1u, std::thread::hardware_concurrency())
 // Fills the table in the order of `assets`: the entries in `cached` as they are (`cached` is
 // empty or one slot per asset, null where the asset is to be loaded), the others from `prepared`,
 // which holds exactly those, in order.
+// Where the textures go: the device and queue that make and upload them, and the table.
+struct TextureDestination {
+    WGPUDevice device = nullptr;
+    WGPUQueue queue = nullptr;
+    NamedTargets& named_targets;
+};
+
 void enter_textures(const std::vector<TextureAsset>& assets,
                     std::vector<std::shared_ptr<CachedImage>> cached, PreparedTextures& prepared,
-                    WGPUDevice device, WGPUQueue queue, NamedTargets& named_targets,
-                    const ImageLoad& load) {
+                    const TextureDestination& destination, const ImageLoad& load) {
+    NamedTargets& named_targets = destination.named_targets;
     // One uploader for all of them, so its staging memory serves every texture.
-    TextureUploader uploader(device, queue);
+    TextureUploader uploader(destination.device, destination.queue);
     size_t next_prepared = 0;
     for (size_t i = 0; i < assets.size(); ++i) {
         const TextureAsset& asset = assets[i];
@@ -168,10 +175,10 @@ void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,
     const auto worker_count =
         static_cast<unsigned>(std::min<size_t>(core_count() - 1, to_decode.size()));
     PreparedTextures prepared(store, std::move(to_decode), worker_count);
-    enter_textures(assets, std::move(cached), prepared, device, queue, named_targets, load);
+    enter_textures(assets, std::move(cached), prepared, {device, queue, named_targets}, load);
 }
 
 void load_textures(PreparedTextures& prepared, WGPUDevice device, WGPUQueue queue,
                    NamedTargets& named_targets, const ImageLoad& load) {
-    enter_textures(prepared.assets(), {}, prepared, device, queue, named_targets, load);
+    enter_textures(prepared.assets(), {}, prepared, {device, queue, named_targets}, load);
 }

@@ -4,8 +4,8 @@
 //
 // An asset that cannot be read or decoded is skipped without a word; a name with no file name in
 // it (ending in "..") throws ContentError. An entry already in the table under the same file name
-// is replaced. GPU failures (an image over the device's size limit) are fatal through the
-// device's error handling (an authoring reload catches them in its error scopes).
+// is replaced. GPU failures (an image over the device's size limit) go to the device's
+// error record (an authoring reload catches them in its error scopes).
 //
 // With an ImageCache, an image whose file still has the bytes of its cache entry is entered from
 // there without being read again into a texture; the others are decoded and uploaded and enter

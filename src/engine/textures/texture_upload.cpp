@@ -9,7 +9,7 @@
 
 #include "engine/gpu/gpu_future.h"
 #include "engine/gpu/webgpu_string.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 namespace {
 
@@ -58,13 +58,13 @@ void TextureUploader::prepare_staging(std::uint64_t level_bytes) {
                                           static_cast<size_t>(staging_.size), callback);
             });
         if (status != WGPUMapAsyncStatus_Success) {
-            fatal(fmt::format("Mapping the texture staging buffer failed: {}", message));
+            throw Error(fmt::format("Mapping the texture staging buffer failed: {}", message));
         }
     }
     if (staging_.mapped == nullptr) {
         staging_.mapped = static_cast<std::uint8_t*>(
             wgpuBufferGetMappedRange(staging_.buffer.get(), 0, static_cast<size_t>(staging_.size)));
-        if (staging_.mapped == nullptr) fatal("The texture staging buffer has no mapped range");
+        if (staging_.mapped == nullptr) throw Error("The texture staging buffer has no mapped range");
         used_ = 0;
     }
     if (!encoder_) {

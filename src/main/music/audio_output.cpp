@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 
 // The callback's view of the output. The mixer can only be made once the device has told its
 // rate, but SDL fixes the callback's pointer at opening: so SDL gets this holder, filled in
@@ -55,7 +55,7 @@ SDL_AudioDeviceID open_device(const char* name, AudioOutput::Link* link, SDL_Aud
 
 AudioOutput AudioOutput::open_default() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fatal(fmt::format("Failed to open audio output: {}", SDL_GetError()));
+        throw Error(fmt::format("Failed to open audio output: {}", SDL_GetError()));
     }
     auto link = std::make_unique<Link>();
     SDL_AudioSpec granted{};
@@ -70,7 +70,7 @@ AudioOutput AudioOutput::open_default() {
         }
         if (device == 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            fatal(fmt::format("Failed to open audio output: {}", default_error));
+            throw Error(fmt::format("Failed to open audio output: {}", default_error));
         }
     }
     link->mixer = std::make_unique<Mixer>(AudioFormat{granted.freq, granted.channels});

@@ -16,7 +16,7 @@
 
 class AudioOutput {
 public:
-    // Fatal, naming SDL's error, when no device can be opened.
+    // Throws Error, naming SDL's error, when no device can be opened.
     static AudioOutput open_default();
 
     AudioOutput(AudioOutput&& other) noexcept;

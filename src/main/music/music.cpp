@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "main/store/asset_store.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/music/sound_converter.h"
 #include "main/music/sound_decoder.h"
 
@@ -19,7 +19,7 @@ constexpr std::uint64_t kLeadInFrames = 4410;  // 100 ms
 std::unique_ptr<Sound> for_output(std::unique_ptr<Sound> sound, AudioFormat output,
                                   std::string_view what) {
     ConvertedSound::Made made = ConvertedSound::create(std::move(sound), output);
-    if (!made.sound) fatal(fmt::format("Failed to convert {}: {}", what, made.error));
+    if (!made.sound) throw Error(fmt::format("Failed to convert {}: {}", what, made.error));
     return std::move(made.sound);
 }
 
@@ -54,10 +54,10 @@ Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
     music_player.append(for_output(make_lead_in_silence(), audio_output.format(), "the lead-in"));
 
     std::optional<std::vector<std::uint8_t>> bytes = assets.read_bytes(music_name);
-    if (!bytes) fatal("Music file not found");
+    if (!bytes) throw Error("Music file not found");
     SoundDecoder::Opened opened = SoundDecoder::open(std::move(*bytes));
     if (!opened.decoder) {
-        fatal(fmt::format("Failed to decode music {}: {}", music_name, opened.error));
+        throw Error(fmt::format("Failed to decode music {}: {}", music_name, opened.error));
     }
     std::unique_ptr<Sound> music = for_output(std::move(opened.decoder), audio_output.format(),
                                               fmt::format("music {}", music_name));

@@ -40,7 +40,7 @@ struct MusicOptions {
 
 // Opens the output, queues the lead-in silence and the music asset `music_name` (its format
 // found from its bytes, converted to the output's) and returns with the player paused. Every
-// failure is fatal: no output device, "Music file not found", or bytes that do not decode.
+// failure throws Error: no output device, "Music file not found", or bytes that do not decode.
 // With a start, the player starts at `start` (the lead-in dropped).
 Soundtrack load_music(const AssetStore& assets, std::string_view music_name,
                       const MusicOptions& options = {});

@@ -2,7 +2,7 @@
 // try_load_scene: the same, reporting the failure instead (authoring mode reloads the scene).
 // Kept apart from parse_scene so the parser and its tests stand without the asset store.
 #include "main/store/asset_store.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/scene/scene.h"
 
 SceneParseResult try_load_scene(const AssetStore& assets) {
@@ -15,6 +15,6 @@ SceneParseResult try_load_scene(const AssetStore& assets) {
 
 SceneConfig load_scene(const AssetStore& assets) {
     SceneParseResult loaded = try_load_scene(assets);
-    if (!loaded.scene) fatal(loaded.error);
+    if (!loaded.scene) throw Error(loaded.error);
     return std::move(*loaded.scene);
 }

@@ -1,5 +1,7 @@
 #include "main/shell/authoring_keys.h"
 
+#include "main/music/demo_time.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,20 +58,7 @@ std::optional<AuthoringAction> authoring_action(const KeyboardInput& key, double
     }
 }
 
-PlaybackPosition seek_position(double seconds) {
-    // Far past any music (about 30 years), and well inside what 64 bits of nanoseconds hold.
-    constexpr double kLatestSeconds = 1e9;
-    if (!(seconds > 0.0)) return {};
-    const double clamped = std::min(seconds, kLatestSeconds);
-    const double whole = std::floor(clamped);
-    auto nanoseconds = static_cast<std::uint32_t>(std::llround((clamped - whole) * 1e9));
-    auto whole_seconds = static_cast<std::uint64_t>(whole);
-    if (nanoseconds >= 1'000'000'000u) {
-        nanoseconds -= 1'000'000'000u;
-        ++whole_seconds;
-    }
-    return {whole_seconds, nanoseconds};
-}
+PlaybackPosition seek_position(double seconds) { return DemoTime{seconds}.position(); }
 
 std::optional<std::size_t> phase_at(double now, const SceneConfig& scene) {
     for (std::size_t i = 0; i < scene.phases.size(); ++i) {

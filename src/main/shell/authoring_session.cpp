@@ -10,15 +10,8 @@
 #include "engine/timeline/tracks.h"
 #include "main/base/console.h"
 #include "main/music/beat_phase.h"
-#include "main/music/smooth_clock.h"
 #include "main/shell/authoring_keys.h"
 #include "main/shell/hud_lines.h"
-
-namespace {
-
-void seek(Engine& engine, double seconds) { engine.seek(seek_position(seconds)); }
-
-}  // namespace
 
 AuthoringSession::AuthoringSession(std::filesystem::path root, Engine& engine,
                                    const AssetStore& assets)
@@ -31,23 +24,16 @@ AuthoringSession::AuthoringSession(std::filesystem::path root, Engine& engine,
 void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
                               const AssetStore& assets) {
     const std::optional<AuthoringAction> action =
-        authoring_action(key, shown_time(engine), engine.scene);
+        authoring_action(key, engine.now().seconds, engine.scene());
     if (!action) return;
     switch (action->kind) {
         case AuthoringAction::Kind::toggle_pause:
-            if (engine.music_player.is_paused()) {
-                engine.music_player.play();
-            } else {
-                engine.music_player.pause();
-            }
+            engine.set_paused(!engine.paused());
             break;
         case AuthoringAction::Kind::seek:
-            seek(engine, action->seek_seconds);
+            engine.seek(DemoTime{action->seek_seconds});
             // The loop moves with the seek to the phase it lands in.
-            if (loop_) {
-                loop_ = loop_region(action->seek_seconds, engine.scene);
-                loop_seek_pending_ = false;
-            }
+            if (engine.looping()) engine.set_loop(loop_region(action->seek_seconds, engine.scene()));
             break;
         case AuthoringAction::Kind::reload:
             reload(engine, assets, "R pressed", true);
@@ -56,12 +42,11 @@ void AuthoringSession::on_key(const KeyboardInput& key, Engine& engine,
             hud_visible_ = !hud_visible_;
             break;
         case AuthoringAction::Kind::toggle_loop:
-            if (loop_) {
-                loop_.reset();
+            if (engine.looping()) {
+                engine.set_loop(std::nullopt);
             } else {
-                loop_ = loop_region(shown_time(engine), engine.scene);
+                engine.set_loop(loop_region(engine.now().seconds, engine.scene()));
             }
-            loop_seek_pending_ = false;
             break;
     }
     print_status(engine);
@@ -87,44 +72,29 @@ void AuthoringSession::render(Engine& engine) {
     }
     last_frame_ = now;
 
-    double shown = demo_time_seconds(engine.music_player.smooth_position());
-    if (loop_) {
-        const LoopFrame frame =
-            loop_frame(shown, *loop_, loop_seek_pending_, engine.music_player.played_out());
-        if (frame.seek_to_start) seek(engine, loop_->start_seconds);
-        loop_seek_pending_ = frame.seek_pending;
-        shown = frame.shown_seconds;
-    }
+    const DemoTime shown = engine.tick();
     const std::vector<std::string> lines =
-        hud_visible_ ? hud(engine, shown) : std::vector<std::string>();
+        hud_visible_ ? hud(engine, shown.seconds) : std::vector<std::string>();
     if (const std::optional<std::string> error = engine.render_authoring({shown, lines})) {
         print_line(*error, stderr);
     }
 }
 
-double AuthoringSession::shown_time(Engine& engine) const {
-    const double now = demo_time_seconds(engine.music_player.smooth_position());
-    return loop_ ? loop_frame(now, *loop_, loop_seek_pending_, engine.music_player.played_out())
-                       .shown_seconds
-                 : now;
-}
-
 std::vector<std::string> AuthoringSession::hud(Engine& engine, double shown_seconds) const {
     HudState state;
     state.demo_time_seconds = shown_seconds;
-    state.phase = phase_label(shown_seconds, engine.scene);
-    if (const std::optional<std::size_t> index = phase_at(shown_seconds, engine.scene)) {
-        state.phase_elapsed_seconds = shown_seconds - engine.scene.phases[*index].start;
+    const SceneConfig& scene = engine.scene();
+    state.phase = phase_label(shown_seconds, scene);
+    if (const std::optional<std::size_t> index = phase_at(shown_seconds, scene)) {
+        state.phase_elapsed_seconds = shown_seconds - scene.phases[*index].start;
     }
     state.frames_per_second = mean_frame_interval_ms_ > 0.0 ? 1000.0 / mean_frame_interval_ms_
                                                             : 0.0;
     state.frame_cpu_ms = engine.last_frame_cpu_ms();
-    state.looping = loop_.has_value();
+    state.looping = engine.looping();
     // A bpm of zero or below, or not a number, is no tempo.
-    if (engine.scene.bpm > 0.0f) {
-        state.tempo = HudTempo{engine.scene.bpm, engine.scene.beat_offset, kBeatsPerBar};
-    }
-    for (const TrackDef& track : engine.scene.tracks) {
+    if (scene.bpm > 0.0f) state.tempo = HudTempo{scene.bpm, scene.beat_offset, kBeatsPerBar};
+    for (const TrackDef& track : scene.tracks) {
         state.tracks.emplace_back(track.name,
                                   sample_track(track.keys, static_cast<float>(shown_seconds)));
     }
@@ -143,7 +113,6 @@ void AuthoringSession::reload(Engine& engine, const AssetStore& assets, const st
 }
 
 void AuthoringSession::print_status(Engine& engine) {
-    print_line(status_line(shown_time(engine), engine.scene, engine.music_player.is_paused(),
-                           loop_.has_value()),
+    print_line(status_line(engine.now().seconds, engine.scene(), engine.paused(), engine.looping()),
                stdout);
 }

@@ -3,7 +3,8 @@
 // A file that does not load (a scene that does not parse, a shader that does not compile) prints
 // its message and leaves the last good picture on screen, with a red marker in a corner and the
 // message on a panel at the bottom of the window until a reload succeeds. H shows a HUD of the
-// frame's position and timings; L loops the phase playing (authoring_loop.h).
+// frame's position and timings; L loops the phase playing (authoring_loop.h; the Engine's demo
+// clock keeps the time inside it).
 //
 // App owns one only with --assets, so the default mode neither watches nor checks anything.
 // Borrows the Engine and the store on each call. Main thread only.
@@ -38,7 +39,6 @@ public:
     void render(Engine& engine);
 
     bool hud_visible() const { return hud_visible_; }
-    const std::optional<LoopRegion>& loop() const { return loop_; }
 
     static constexpr std::chrono::milliseconds kCheckInterval{150};
 
@@ -47,15 +47,11 @@ private:
     void reload(Engine& engine, const AssetStore& assets, const std::string& why,
                 bool everything);
     void print_status(Engine& engine);
-    // The demo time the next frame shows: the music's, kept inside the loop while one runs.
-    double shown_time(Engine& engine) const;
     std::vector<std::string> hud(Engine& engine, double shown_seconds) const;
 
     FileWatcher watcher_;
     std::chrono::steady_clock::time_point next_check_;
     bool hud_visible_ = false;
-    std::optional<LoopRegion> loop_;
-    bool loop_seek_pending_ = false;
     // Frame rate, averaged over the last frames so the read-out stays legible.
     std::optional<std::chrono::steady_clock::time_point> last_frame_;
     double mean_frame_interval_ms_ = 0.0;

@@ -4,7 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "main/base/fatal.h"
+#include "main/shell/fatal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/base/fatal.h"
+#include "main/shell/fatal.h"
 #include "main/shell/window_icon.h"
 
 std::shared_ptr<SDL_Window> create_demo_window() {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "main/store/asset_directory.h"
-#include "main/base/fatal.h"
+#include "main/base/error.h"
 #include "main/store/utf8.h"
 
 #ifndef LUMOX_ASSET_KEY_HEX
@@ -58,7 +58,7 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read_bytes(std::string_view
         }
         return unpack_blob(entry->second, asset_key());
     } catch (const std::bad_alloc&) {
-        fatal(fmt::format("Out of memory while reading asset {}", key));
+        throw Error(fmt::format("Out of memory while reading asset {}", key));
     }
 }
 
