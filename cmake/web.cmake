@@ -31,7 +31,13 @@ set(_lumox_node_test_options -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GRO
 
 lumox_add_test(decimal_chars_test SOURCES tests/decimal_chars_test.cpp)
 lumox_add_test(scene_test SOURCES tests/scene_test.cpp)
-lumox_add_test(asset_store_test SOURCES tests/asset_store_test.cpp)
+# The packed shaders are checked through the pass shaders' include expansion, compiled into the
+# test as the timeline is below; the GPU functions beside it are never reached.
+lumox_add_test(asset_store_test SOURCES tests/asset_store_test.cpp src/engine/render/phases.cpp)
+# The order start-up inserts the demo's assets in, as the build found them.
+string(JOIN "," _lumox_asset_order ${lumox_embedded_assets_NAMES})
+target_compile_definitions(asset_store_test PRIVATE
+                           LUMOX_EMBEDDED_ASSET_ORDER="${_lumox_asset_order}")
 lumox_add_test(timeline_test
                SOURCES tests/timeline_test.cpp
                        src/engine/timeline/letterbox.cpp
