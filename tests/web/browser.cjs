@@ -31,6 +31,8 @@ const kQuietFlags = [
 // Bounds on the waits for the browser itself, so that a stuck Chromium fails a test instead of
 // holding the run: starting it and closing it. Every DevTools call in between is bounded by
 // puppeteer's own protocol timeout (180 s by default).
+const kLaunchTimeoutMs = 30000;
+const kCloseTimeoutMs = 10000;
 
 const kContentTypes = {
   '.html': 'text/html; charset=utf-8',
