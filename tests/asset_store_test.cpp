@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,22 @@ TEST_F(EmbeddedStore, ListsExactlyTheTwentyOneAssetsAndFiveTextures) {
                             "assets/textures/qvx2-tex.jpg", "assets/textures/mirelo.jpg",
                             "assets/textures/abstract.jpg", "assets/textures/qvx.jpg",
                             "assets/textures/qvx1-tex.jpg"}));
+}
+
+// The build finds the files itself; the demo's own still go in in their fixed order, and nothing
+// else (no include, no stray file) joins them.
+TEST(EmbeddedOrder, TheBuildInsertsTheTwentyOneInTheirOrder) {
+    std::vector<std::string> order;
+    std::string name;
+    for (const char c : std::string_view(LUMOX_EMBEDDED_ASSET_ORDER)) {
+        if (c == ',') {
+            order.push_back(std::exchange(name, {}));
+        } else {
+            name += c;
+        }
+    }
+    order.push_back(name);
+    EXPECT_EQ(order, embedded_names());
 }
 
 // Packer, key setting, embedding and reader agree: every asset comes back as the file it was

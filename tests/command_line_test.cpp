@@ -3,6 +3,8 @@
 // at the event loop; only what it prints before that, and the exit of --help, are compared.
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,6 @@ struct Case {
 
 std::string resolution_line(std::uint32_t h) { return "Resolution is set to: " + std::to_string(h) + "p\n"; }
 
-// The usage line alone: the authoring options are documented in the README.
 // What the parse would print on standard error, a line each.
 std::string error_text(const CommandLine& parsed) {
     std::string err;
@@ -43,7 +44,12 @@ std::string error_text(const CommandLine& parsed) {
     return err;
 }
 
-std::string usage() { return "Usage: program [--res <number>] e.g. 1080\n"; }
+// What --help prints: the usage line first, as it always was, then the options.
+std::string usage() {
+    std::string text;
+    for (const std::string_view line : kHelpLines) text += std::string(line) + "\n";
+    return text;
+}
 
 std::vector<Case> cases() {
     const std::string e(kInvalid);
@@ -104,6 +110,26 @@ TEST(CommandLine, ProgramPrintsAndExitsAsTheTableSays) {
             EXPECT_EQ(result.exit_code, 0);
             EXPECT_EQ(result.err, c.err);  // nothing else after the usage text
         }
+    }
+}
+
+// Every option the parser compares an argument with is listed in --help, each at the start of a
+// line of its own, so a new option cannot be left out of the help again.
+TEST(CommandLine, HelpListsEveryOptionTheParserKnows) {
+    EXPECT_EQ(usage().substr(0, usage().find('\n')), "Usage: program [--res <number>] e.g. 1080");
+    const std::vector<std::uint8_t> source =
+        fixture_bytes(std::filesystem::path(LUMOX_SOURCE_DIR) / "src/main/shell/command_line.cpp");
+    const std::string text(source.begin(), source.end());
+    std::set<std::string> options;
+    const std::regex option_literal(R"re("(--[a-z][a-z-]*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option_literal);
+         it != std::sregex_iterator(); ++it) {
+        options.insert((*it)[1]);
+    }
+    ASSERT_GE(options.size(), 10u) << "the parser's source no longer spells its options";
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(usage().find("\n  " + option + " "), std::string::npos);
     }
 }
 

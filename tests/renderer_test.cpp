@@ -23,10 +23,14 @@
 #include "support/kit_renderer.h"
 #include "engine/render/uniform_blocks.h"
 #include "engine/textures/image_decode.h"
+#include "main/scene/scene.h"
 #include "main/store/asset_store.h"
 #include "support/packed_assets.h"
 #include "support/test_files.h"
 #include "support/test_targets.h"
+
+// The author's manual's example as the build packs it (cmake/authoring_example.cmake).
+void insert_authoring_example_assets(AssetStore& store);
 
 namespace {
 
@@ -612,6 +616,44 @@ TEST(PassInputBindings, ChannelsFollowTheNamesTheirSamplersTheNaming) {
             EXPECT_EQ(entries[2 * k + 1].sampler, each.samplers[k]);
             EXPECT_EQ(entries[2 * k + 1].textureView, nullptr);
         }
+    }
+}
+
+// The author's manual's complete example (docs/authoring.md), built in by the normal build from
+// a copy of the demo's assets with the manual's shader and scene and a picture as card.jpg: the
+// new files are in the store without a line of CMake naming them, and the one phase draws the
+// picture on the left and the manual's ramp on the right, faded in from black.
+TEST_F(RendererTest, TheManualsExampleIsBuiltInAndDrawsItsPhase) {
+    AssetStore store;
+    insert_authoring_example_assets(store);
+    ASSERT_TRUE(store.read_text("assets/shaders/hello.wgsl").has_value());
+    ASSERT_TRUE(store.read_bytes("assets/textures/card.jpg").has_value());
+    const SceneConfig scene = load_scene(store);
+    ASSERT_EQ(scene.phases.size(), 1u);
+    auto renderer = KitRenderer(*gpu_, kFormat, RenderSize(30), store, scene);
+
+    // card.jpg is tests/data/images/rgb.jpg: 16 x 8, left half (200, 40, 40), right half
+    // (30, 90, 220). Stretched over the left half of the picture, its halves show at 1/8 and 3/8
+    // of the width, decoded from sRGB bytes by the shader's pow 2.2.
+    const auto shown = [](double linear, double fade) { return srgb_byte(linear * fade); };
+    const auto picture_byte = [](int byte) { return std::pow(byte / 255.0, 2.2); };
+    struct Case {
+        float t;
+        double fade;
+        double ramp_red;  // fract(phase time / 4)
+    };
+    for (const Case& c : {Case{3.0f, 1.0, 0.75}, Case{0.25f, 0.5, 0.0625}}) {
+        SCOPED_TRACE(::testing::Message() << "t = " << c.t);
+        const Picture picture = frame(*renderer, c.t);
+        const uint32_t w = picture.width();
+        const uint32_t y = picture.height() / 2;
+        // A JPEG's colours are near the ones it was made from: allow 3 steps there.
+        expect_texel(picture.at(w / 8, y), shown(picture_byte(200), c.fade),
+                     shown(picture_byte(40), c.fade), shown(picture_byte(40), c.fade), 255, 3);
+        expect_texel(picture.at(3 * w / 8, y), shown(picture_byte(30), c.fade),
+                     shown(picture_byte(90), c.fade), shown(picture_byte(220), c.fade), 255, 3);
+        expect_texel(picture.at(3 * w / 4, y), shown(c.ramp_red, c.fade), shown(0.2, c.fade),
+                     shown(0.6, c.fade), 255);
     }
 }
 

@@ -9,15 +9,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/phases.h"
 #include "main/store/asset_store.h"
+#include "main/store/shader_includes.h"
 #include "pass_rig.h"
+#include "support/test_files.h"
 #include "support/test_targets.h"
 
 namespace {
@@ -138,6 +142,47 @@ TEST_F(ShaderAssets, EveryPassShaderBuildsThePassPipeline) {
         ASSERT_FALSE(text.empty()) << "not in the asset store";
         const RigPipeline built = rig_->build_pass(text, shader);
         EXPECT_EQ(built.error, "");
+    }
+}
+
+// The code blocks of a Markdown text opened with exactly `fence` ("```wgsl").
+std::vector<std::string> fenced_blocks(const std::string& text, std::string_view fence) {
+    std::vector<std::string> blocks;
+    const std::string open = std::string(fence) + "\n";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        if (at > 0 && text[at - 1] != '\n' && text[at - 1] != ' ') {
+            at += open.size();
+            continue;
+        }
+        const std::size_t begin = at + open.size();
+        const std::size_t end = text.find("```", begin);
+        if (end == std::string::npos) break;
+        blocks.push_back(text.substr(begin, end - begin));
+        at = end + 3;
+    }
+    return blocks;
+}
+
+// Every whole pass shader the README and the author's manual show (a wgsl block with an
+// fs_main) builds the pass pipeline with the shipped includes, so an example that has gone
+// stale against the includes or the contract fails here rather than in a reader's hands.
+TEST_F(ShaderAssets, TheDocumentsExampleShadersBuildThePassPipeline) {
+    const AssetStore loose = AssetStore::from_directory(LUMOX_SOURCE_DIR);
+    const ShaderFileReader read = [&](std::string_view name) { return loose.read_text(name); };
+    for (const char* document : {"README.md", "docs/authoring.md"}) {
+        SCOPED_TRACE(document);
+        const std::string text = fixture_text(std::filesystem::path(LUMOX_SOURCE_DIR) / document);
+        bool any = false;
+        for (const std::string& block : fenced_blocks(text, "```wgsl")) {
+            if (block.find("fn fs_main") == std::string::npos) continue;
+            any = true;
+            SCOPED_TRACE(block.substr(0, block.find('\n')));
+            const ShaderExpansion expansion =
+                expand_shader_includes("assets/shaders/example.wgsl", block, read);
+            ASSERT_TRUE(expansion.shader.has_value()) << expansion.error;
+            EXPECT_EQ(rig_->build_pass(expansion.shader->text, "example.wgsl").error, "");
+        }
+        EXPECT_TRUE(any) << "no whole pass shader found: the blocks are no longer ```wgsl";
     }
 }
 

@@ -4,6 +4,7 @@
 //                <input> <output>
 //   asset_packer --key <60 hex digits> [--shader ...] --cpp <symbol> <size-symbol>
 //                <input> <output.cpp>
+//   asset_packer --check-scene <root> <stamp> <asset name>...
 //
 // The first form writes the raw blob (for the assembler's .incbin); the second writes it as a
 // C++ byte array for toolchains without that route. With --shader the input is the pass shader
@@ -15,10 +16,16 @@
 // ShaderLineRun (the generated asset table hands them to the store), so compiler messages name
 // the file and line that hold a place. The blob is unpacked again and compared with the input
 // before anything is written, and the output appears whole or not at all.
+//
+// --check-scene reads <root>/assets/scene.yml and checks every file it names against the asset
+// names that follow (the files the build packs): each one missing is reported at the scene's
+// line and the step fails; otherwise the empty <stamp> file is written.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,6 +36,7 @@
 #include "asset_packer/pack_asset.h"
 #include "main/base/fatal.h"
 #include "main/base/file_bytes.h"
+#include "main/scene/scene_files.h"
 #include "main/store/asset_directory.h"
 #include "main/store/utf8.h"
 #include "main/store/shader_includes.h"
@@ -37,7 +45,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: asset_packer --key <60 hex digits> [--shader <name> <root> <depfile>] "
-    "[--line-runs <file>] [--cpp <symbol> <size-symbol>] <input> <output>";
+    "[--line-runs <file>] [--cpp <symbol> <size-symbol>] <input> <output>\n"
+    "       asset_packer --check-scene <root> <stamp> <asset name>...";
 
 struct Options {
     AssetKey key{};
@@ -162,9 +171,28 @@ std::vector<std::uint8_t> expand_shader(const Options& options,
     return {expansion.shader->text.begin(), expansion.shader->text.end()};
 }
 
+int check_scene(std::span<char*> args) {
+    if (args.size() < 2) fatal(kUsage);
+    const std::filesystem::path scene_path = std::filesystem::path(args[0]) / "assets/scene.yml";
+    const std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(scene_path);
+    if (!bytes) fatal(fmt::format("asset_packer: cannot read {}", scene_path.string()));
+    const std::set<std::string> names(args.begin() + 2, args.end());
+    const std::vector<std::string> problems =
+        check_scene_files(std::string(bytes->begin(), bytes->end()), names);
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    }
+    if (!problems.empty()) return 1;
+    write_file_whole(args[1], "");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--check-scene") {
+        return check_scene(std::span<char*>(argv + 2, argv + argc));
+    }
     const Options options = parse_options(argc, argv);
     std::optional<std::vector<std::uint8_t>> file = read_file_bytes(options.input);
     if (!file) {

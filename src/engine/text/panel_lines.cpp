@@ -38,10 +38,13 @@ std::vector<std::string> fit_panel_lines(std::string_view message, std::size_t m
             untabbed += c;
         }
     }
-    // Blank lines space a message out on a terminal; the panel has no room for them.
+    // Blank lines space a message out on a terminal; the panel has no room for them. A caret
+    // line (only spaces, '^' and '~' under a compiler's excerpt) points at columns, which the
+    // panel's proportional font does not keep, so it would point beside the fault: it stays on
+    // standard error only.
     std::vector<std::string_view> source = split_lines(untabbed);
     std::erase_if(source, [](std::string_view line) {
-        return line.find_first_not_of(' ') == std::string_view::npos;
+        return line.find_first_not_of(" ^~") == std::string_view::npos;
     });
     std::vector<WrappedLine> wrapped;
     for (std::size_t i = 0; i < source.size(); ++i) {

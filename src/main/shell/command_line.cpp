@@ -206,7 +206,9 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
                 i += 1;  // the rejected value is examined next, like any other argument
             }
         } else if (arg == "--help") {
-            result.messages.push_back({ConsoleLine::Stream::out, std::string(kUsageLine)});
+            for (const std::string_view line : kHelpLines) {
+                result.messages.push_back({ConsoleLine::Stream::out, std::string(line)});
+            }
             result.help = true;
             return result;
         } else if (arg == "--assets") {

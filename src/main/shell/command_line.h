@@ -5,10 +5,10 @@
 // leading "+"); a rejected value is itself examined as the next argument. The live demo then
 // keeps the previous height, but with `--export` or `--contact-sheet` a rejected `--res` that
 // no valid one follows sets `failed` (so do a rejected `--start` and `--assets`). `--help`
-// prints only the usage line and ends parsing at once. `--assets <dir>` is an authoring option
-// (documented in the README, not in the usage line): serve loose asset files from <dir> instead
-// of the compiled-in ones; a missing value, or an option where the folder should be, is an error
-// and that next argument is examined as an option (whether the folder exists is the caller's to
+// prints the usage line and a line for every option (kHelpLines) and ends parsing at once.
+// `--assets <dir>` is an authoring option: serve loose asset files from <dir> instead of the
+// compiled-in ones; a missing value, or an option where the folder should be, is an error and
+// that next argument is examined as an option (whether the folder exists is the caller's to
 // check). `--start <seconds>` starts the music, and so the
 // clock, that far in (a decimal of 0 or more, fractions allowed); a rejected value is examined
 // as the next argument, like --res's. `--export <target>` with `--fps`, `--from`,
@@ -19,6 +19,7 @@
 // with `--export`). Everything else is ignored without a message.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +31,27 @@
 
 inline constexpr std::uint32_t kDefaultRenderHeight = 1080;
 inline constexpr std::string_view kUsageLine = "Usage: program [--res <number>] e.g. 1080";
+
+// What --help prints, line by line: the usage line, then every option the parser knows.
+inline constexpr std::array<std::string_view, 17> kHelpLines = {
+    kUsageLine,
+    "Options:",
+    "  --res <number>        render height in lines (default 1080), 21:9 wide",
+    "  --start <seconds>     start the music, and the picture with it, that far in",
+    "  --assets <dir>        authoring: play <dir>/assets instead of the built-in",
+    "                        files and reload what is saved",
+    "  --export <target>     render a video (file.mp4, file.mkv) or PNG frames and",
+    "                        the soundtrack (a folder: dir/) instead of playing",
+    "  --fps <number>        export: frames per second, 1 to 240 (default 60)",
+    "  --from <seconds>      export: the first demo second (default: the start)",
+    "  --to <seconds>        export: the demo second to stop at (default: the end)",
+    "  --crf <number>        export: video quality, 0 (best) to 51 (default 18)",
+    "  --contact-sheet <file.png>",
+    "                        write one still from the middle of every phase",
+    "  --help                print this text and exit",
+    "Keys: Escape quits, S prints a line; with --assets also Space (pause), the",
+    "arrows, Page Up/Down and Home (seek), R (reload), H (HUD), L (loop a phase).",
+};
 
 struct ConsoleLine {
     enum class Stream { out, err };
