@@ -100,6 +100,9 @@ async function launchChromium({webgpu = true, args = []} = {}) {
     removeProfile();
     throw error;
   }
+  // A run ended from outside (the scripts' timeout) still leaves no profile behind: puppeteer
+  // kills the browser on SIGTERM and node then exits.
+  process.on('exit', removeProfile);
   return {
     browser,
     // A browser that does not close in time is killed, so a test run never waits on it and
@@ -113,6 +116,7 @@ async function launchChromium({webgpu = true, args = []} = {}) {
         clearTimeout(timer);
         const child = browser.process();
         if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+        process.off('exit', removeProfile);
         removeProfile();
       }
     },
