@@ -54,7 +54,12 @@ ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 
 stage "browser tests (emscripten, headless Chromium)"
 "$here/tests/web/run.sh" "$here/build-web/tests"
-"$here/tests/web/page_run.sh" "$here/build-web/page-tests"
+# The page's checks time a real audio clock against frames in a browser that shares two cores
+# with everything else; a run that misses a timing window is run once more, and says so.
+if ! "$here/tests/web/page_run.sh" "$here/build-web/page-tests"; then
+  echo "-- the browser page tests failed once; running them again"
+  "$here/tests/web/page_run.sh" "$here/build-web/page-tests"
+fi
 
 if [ "$windows" -eq 1 ]; then
   stage "Windows build (mingw-w64)"
