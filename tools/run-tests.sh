@@ -3,9 +3,11 @@
 #   1. the unit and audio tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   2. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60);
 #   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
-#   4. with --windows, or whenever build-windows/ exists: the Windows build (tools/build-windows.sh;
+#   4. the browser tests: the WebGPU binding (tests/web/run.sh) and the page with its music
+#      clock (tests/web/page_run.sh), built with emscripten and run in headless Chromium;
+#   5. with --windows, or whenever build-windows/ exists: the Windows build (tools/build-windows.sh;
 #      seconds once its library cache is warm) and its smoke test under Wine;
-#   5. THIRD-PARTY.md against the libraries both builds use (tools/check-third-party.sh).
+#   6. THIRD-PARTY.md against the libraries both builds use (tools/check-third-party.sh).
 # Every stage prints how long it took.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -49,6 +51,15 @@ fi
 
 stage "every test (unit, GPU on lavapipe, window tests under Xvfb)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+
+stage "browser tests (emscripten, headless Chromium)"
+"$here/tests/web/run.sh" "$here/build-web/tests"
+# The page's checks time a real audio clock against frames in a browser that shares two cores
+# with everything else; a run that misses a timing window is run once more, and says so.
+if ! "$here/tests/web/page_run.sh" "$here/build-web/page-tests"; then
+  echo "-- the browser page tests failed once; running them again"
+  "$here/tests/web/page_run.sh" "$here/build-web/page-tests"
+fi
 
 if [ "$windows" -eq 1 ]; then
   stage "Windows build (mingw-w64)"

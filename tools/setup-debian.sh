@@ -10,6 +10,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
+# The browser tests (tests/web/*.sh) build with Debian's emscripten and run the page in its
+# chromium; fonts-liberation gives the headless page's text a font without chromium's other
+# recommends.
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libyaml-cpp-dev libdeflate-dev libstb-dev libfreetype-dev libharfbuzz-dev
@@ -18,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool imagemagick x11-utils x11-apps
+  emscripten chromium fonts-liberation
 )
 # mingw-w64 with the posix thread model, Wine 8 to run the result, what unpacks and builds
 # Debian's source packages for Windows, zip for the user's archive, ffprobe (Debian's ffmpeg)
@@ -78,7 +82,9 @@ if ! mesa_ok; then
   exit 1
 fi
 
-# Dawn comes from the npm registry, pinned in package.json and package-lock.json.
-if [ ! -f "$here/node_modules/bun-webgpu-linux-x64/libwebgpu_wrapper.so" ]; then
+# Dawn and puppeteer-core (which drives Chromium in the browser tests; it downloads no browser)
+# come from the npm registry, pinned in package.json and package-lock.json.
+if [ ! -f "$here/node_modules/bun-webgpu-linux-x64/libwebgpu_wrapper.so" ] ||
+   [ ! -f "$here/node_modules/puppeteer-core/package.json" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -28,6 +28,12 @@ const kQuietFlags = [
   '--disable-quic',
 ];
 
+// Bounds on the waits for the browser itself, so that a stuck Chromium fails a test instead of
+// holding the run: starting it and closing it. Every DevTools call in between is bounded by
+// puppeteer's own protocol timeout (180 s by default).
+const kLaunchTimeoutMs = 30000;
+const kCloseTimeoutMs = 10000;
+
 const kContentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -72,25 +78,47 @@ function chromiumPath() {
 // `args` adds flags of a test's own.
 async function launchChromium({webgpu = true, args = []} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    ignoreDefaultArgs: true,
-    args: [
-      '--headless=new',
-      '--no-sandbox',
-      ...(webgpu ? kWebGpuFlags : []),
-      ...kQuietFlags,
-      ...args,
-      `--user-data-dir=${profile}`,
-      'about:blank',
-    ],
-  });
+  const removeProfile = () => fs.rmSync(profile, {recursive: true, force: true});
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: chromiumPath(),
+      headless: true,
+      ignoreDefaultArgs: true,
+      timeout: kLaunchTimeoutMs,
+      args: [
+        '--headless=new',
+        '--no-sandbox',
+        ...(webgpu ? kWebGpuFlags : []),
+        ...kQuietFlags,
+        ...args,
+        `--user-data-dir=${profile}`,
+        'about:blank',
+      ],
+    });
+  } catch (error) {
+    removeProfile();
+    throw error;
+  }
+  // A run ended from outside (the scripts' timeout) still leaves no profile behind: puppeteer
+  // kills the browser on SIGTERM and node then exits.
+  process.on('exit', removeProfile);
   return {
     browser,
+    // A browser that does not close in time is killed, so a test run never waits on it and
+    // leaves no Chromium behind.
     close: async () => {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
+      let timer;
+      const late = new Promise((resolve) => { timer = setTimeout(resolve, kCloseTimeoutMs); });
+      try {
+        await Promise.race([browser.close().catch(() => {}), late]);
+      } finally {
+        clearTimeout(timer);
+        const child = browser.process();
+        if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+        process.off('exit', removeProfile);
+        removeProfile();
+      }
     },
   };
 }

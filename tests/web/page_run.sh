@@ -23,6 +23,8 @@ em++ -std=c++20 -O1 -fexceptions -I "$root/src" "$root/tests/web/smooth_clock_tw
      "$root/src/main/music/smooth_clock.cpp" "$root/src/main/music/playback_position.cpp" \
      -sENVIRONMENT=node -o "$out/smooth_clock_twin.js"
 g++ -std=c++20 -O1 "$root/tests/web/native_decode_head.cpp" -lsndfile -o "$out/native_decode_head"
-# Node 18 and later run emscripten 3.1.6's JS only without their own fetch.
-node --no-experimental-fetch --test-reporter=spec "$root/tests/web/smooth_clock_test.cjs" "$out"
-node --test-reporter=spec "$root/tests/web/page_test.cjs" "$out"
+# Node 18 and later run emscripten 3.1.6's JS only without their own fetch. Each test file is
+# bounded as a whole (its browser and server with it), so a stuck page fails the run.
+timeout --kill-after=15 120 node --no-experimental-fetch --test-reporter=spec \
+  "$root/tests/web/smooth_clock_test.cjs" "$out"
+timeout --kill-after=15 600 node --test-reporter=spec "$root/tests/web/page_test.cjs" "$out"

@@ -8,5 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="${1:-$root/build-web/tests}"
 "$root/tests/web/build.sh" "$out"
-node --test-reporter=spec "$root/tests/web/layout_test.cjs" "$out"
-node --test-reporter=spec "$root/tests/web/gpu_smoke_test.cjs" "$out"
+# Each test file is bounded as a whole (its browser and server with it), so a stuck page fails
+# the run instead of holding it.
+timeout --kill-after=15 120 node --test-reporter=spec "$root/tests/web/layout_test.cjs" "$out"
+timeout --kill-after=15 600 node --test-reporter=spec "$root/tests/web/gpu_smoke_test.cjs" "$out"
