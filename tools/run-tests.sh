@@ -3,8 +3,10 @@
 #   1. the unit and audio tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   2. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60);
 #   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
-#   4. the browser tests: the WebGPU binding (tests/web/run.sh) and the page with its music
-#      clock (tests/web/page_run.sh), built with emscripten and run in headless Chromium;
+#   4. the browser build and tests: the floor and engine built for WebAssembly with the floor's
+#      unit tests under Node (tools/build-web.sh; seconds once its library cache is warm), the
+#      WebGPU binding (tests/web/run.sh) and the page with its music clock (tests/web/page_run.sh),
+#      built with emscripten and run in headless Chromium;
 #   5. with --windows, or whenever build-windows/ exists: the Windows build (tools/build-windows.sh;
 #      seconds once its library cache is warm) and its smoke test under Wine;
 #   6. THIRD-PARTY.md against the libraries both builds use (tools/check-third-party.sh).
@@ -51,6 +53,9 @@ fi
 
 stage "every test (unit, GPU on lavapipe, window tests under Xvfb)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+
+stage "browser build (emscripten; the floor's unit tests under Node)"
+"$here/tools/build-web.sh"
 
 stage "browser tests (emscripten, headless Chromium)"
 "$here/tests/web/run.sh" "$here/build-web/tests"
