@@ -401,8 +401,27 @@ unless_wine_crashed "the progress line is redrawn in place (one line)" \
   test "$(grep -c '/36000 frames' "$work/win-ctrl-c.screen")" = 1
 [ -n "$kept" ] || [ "$wine_crashed" = 1 ] || { echo "  screen:"; grep -v '^$' "$work/win-ctrl-c.screen" | sed 's/^/    /' | tail -n 20; }
 interrupt_export win-ctrl-c-twice "$windows_export_dir\\dropped.mp4" 2 540
-unless_wine_crashed "another Ctrl+C ends it at once with status 130 (got $app_status)" test "$app_status" = 130
-unless_wine_crashed "and keeps nothing of it" test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"
+# On a busy machine the first press's finishing can win the race against the second press: the
+# file is whole and the screen says so, and a press landing after the export has handed back its
+# console handler ends the process by the console's default action (status 0 under Wine), which
+# is no loss. Either way the screen must tell what is on disk.
+if grep -q '^Stopped at once by another Ctrl+C or Ctrl+Break: nothing unfinished was kept\.' \
+     "$work/win-ctrl-c-twice.screen"; then
+  unless_wine_crashed "another Ctrl+C ends it at once with status 130 (got $app_status)" \
+    test "$app_status" = 130
+  unless_wine_crashed "and keeps nothing of it" \
+    test ! -e "$export_dir/dropped.mp4" -a ! -e "$export_dir/dropped.mp4.part"
+elif [ "$wine_crashed" = 1 ]; then
+  echo "skipped (Wine crashed on every SIGINT): another Ctrl+C ends it at once"
+else
+  kept_twice="$(sed -n "s/^Export stopped early (Ctrl+C): '.*' holds the first \([0-9]*\) of 36000 frames, finished and playable.$/\1/p" "$work/win-ctrl-c-twice.screen")"
+  [ -n "$kept_twice" ] || kept_twice="$(grep -q "the export had finished: '.*' is whole" \
+    "$work/win-ctrl-c-twice.screen" && video_summary "$export_dir/dropped.mp4" | cut -d' ' -f1)"
+  summary="$(video_summary "$export_dir/dropped.mp4")"
+  check "the export had finished before the second press (status $app_status): the screen says so and the file plays with its ${kept_twice:-?} frames (got ${summary:-no video})" \
+    test -n "$kept_twice" -a "$summary" = "$kept_twice 1260x540" -a \( "$app_status" = 130 -o "$app_status" = 0 \)
+  [ -n "$kept_twice" ] || { echo "  screen:"; grep -v '^$' "$work/win-ctrl-c-twice.screen" | sed 's/^/    /' | tail -n 20; }
+fi
 check "no .part file left behind after Ctrl+C" no_part_left
 
 # How the two builds compare on the same machine, on a range long enough to measure (120 frames
