@@ -48,8 +48,10 @@ lumox_add_test(timeline_test
 # throws there); the beat phase and the half floats it is stored in run.
 lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp
                ARGS --gtest_filter=BeatPhase.*:HalfFloat.*)
+# The music output on the page's clock, against a stand-in for the page.
+lumox_add_test(music_output_web_test SOURCES tests/music_output_web_test.cpp)
 set(_lumox_web_tests decimal_chars_test scene_test asset_store_test timeline_test
-    music_analysis_test)
+    music_analysis_test music_output_web_test)
 foreach(_test IN LISTS _lumox_web_tests)
   target_link_options(${_test} PRIVATE ${_lumox_node_test_options})
   set_property(TEST ${_test} APPEND PROPERTY LABELS web)

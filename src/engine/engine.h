@@ -10,7 +10,8 @@
 // (scene, music, GPU context, the render kit, the music analysis, then the show) and released
 // with the App at exit. A facade: its parts are private, and the shell works through the
 // operations below.
-// - The DemoClock owns the audio output and the music player and derives the demo time; every
+// - The DemoClock owns the music output (natively the audio output and the music player, in the
+//   browser the page's Web Audio clock) and derives the demo time; every
 //   frame takes its time from it, and play, pause, seek and the loop act on it.
 // - The Show is one scene's worth of drawing (its SceneConfig, renderer, music inputs, overlays);
 //   an authoring reload builds a new one on the same kit and swaps the pointer.

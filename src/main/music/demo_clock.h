@@ -1,36 +1,35 @@
-// DemoClock: the demo's clock, which is its music. It owns the audio output and the music player
-// (load_music), and it is the one place the demo time is derived: read() turns the player's
+// DemoClock: the demo's clock, which is its music. It owns the music output (music_output.h: the
+// audio output and the music player natively, the page's Web Audio clock in the browser), and it
+// is the one place the demo time is derived: read() turns the player's
 // smoothed playing position into seconds (the single-precision conversion every frame has always
 // used) and, while a loop runs, keeps that time inside the loop's region, asking the music to
 // seek back to the region's start at its end (loop_frame.h). Play, pause and seek act on the
 // music, and with it on every later reading.
 //
-// Owns the output and the player; the output is declared first, so the player is released first
-// (it must not outlive its output). Movable, so it can be built before the Engine that keeps it.
-// Main thread only; the audio thread lives inside AudioOutput.
+// Movable, so it can be built before the Engine that keeps it. Main thread only; the audio thread
+// lives inside the native output.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "main/music/audio_output.h"
 #include "main/music/demo_time.h"
 #include "main/music/loop_frame.h"
 #include "main/music/music.h"
-#include "main/music/music_player.h"
+#include "main/music/music_output.h"
 
 class AssetStore;
 
 class DemoClock {
 public:
-    // Opens the audio output and queues the music paused (load_music; its failures throw Error).
+    // Opens the music output with the music paused (MusicOutput::open; failures throw Error).
     static DemoClock open(const AssetStore& assets, std::string_view music_name,
                           const MusicOptions& options = {});
-    explicit DemoClock(Soundtrack soundtrack);
+    explicit DemoClock(MusicOutput music);
 
-    void play() { music_player.play(); }
-    void pause() { music_player.pause(); }
-    bool paused() const { return music_player.is_paused(); }
+    void play() { music_.play(); }
+    void pause() { music_.pause(); }
+    bool paused() const { return music_.paused(); }
 
     // Moves the music, and with it the clock, to `target`.
     void seek(DemoTime target);
@@ -57,8 +56,7 @@ private:
     // The one derivation of the demo time; acts on nothing.
     Derived read();
 
-    AudioOutput audio_output;
-    MusicPlayer music_player;
+    MusicOutput music_;
     std::optional<LoopRegion> loop_;
     bool loop_seek_pending_ = false;
 };

@@ -8,9 +8,9 @@
 // queues the lead-in silence and the decoded music on a paused player; the position of that
 // player is the time every frame is drawn at.
 //
-// The Engine owns the returned Soundtrack's members; the output is declared first, so the player
-// is released first. Everything here runs on the main thread; the audio thread lives inside
-// AudioOutput.
+// The native music output (music_output.h) owns the returned Soundtrack's members; the output is
+// declared first, so the player is released first. Everything here runs on the main thread; the
+// audio thread lives inside AudioOutput.
 #pragma once
 
 #include <string_view>
