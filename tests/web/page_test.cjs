@@ -1,7 +1,7 @@
-// The browser page in headless Chromium: the start screen and its failures, the query as the
-// program's arguments, the music clock against performance.now() and against what the output
-// plays, the keys and full-screen, a hidden tab, and the decoder's first sample against the
-// native decoder's.
+// The browser page in headless Chromium: the start screen (against the README's picture of it)
+// and its failures, the query as the program's arguments, the music clock against
+// performance.now() and against what the output plays, the keys and full-screen, a hidden tab,
+// and the decoder's first sample against the native decoder's.
 //
 // Usage: node tests/web/page_test.cjs <folder made by tests/web/page_run.sh>
 'use strict';
@@ -351,30 +351,42 @@ test('a click starts, a refused full-screen plays in the page, the end of the mu
 // count. Its spread over the frames is the drift a viewer would see, once the steps of the
 // output's own timeline are taken out (a burst the output drops delays the music heard, and the
 // picture follows the music); what is left is the clock's own and must stay within one 60 Hz
-// frame. Left out as well are the frames drawn while the audio thread was late: the music they
-// would show had not been rendered yet (the output's thread not scheduled on a loaded machine),
-// so the clock holds at what had been; they are counted and must stay rare. The raw spread is
-// printed beside it.
+// frame. Left out as well are the frames whose reading was itself late, counted and bounded:
+// those for which the page's thread stalled between taking the frame's time and reading the
+// output (the reading then finds a later stamp), and those drawn while the audio thread was late
+// (the music they would show had not been rendered yet, so the clock holds at what had been).
+// The raw spread is printed beside it.
 test('over 10 s of play the demo time advances with performance.now() within a frame', async () => {
   const {page, log} = await openDemo('?start=20');
   await withLog(log, async () => {
     await startDemo(page);
     const frames = await page.evaluate(() => new Promise((resolve) => {
+      // Each frame's reading: the output's stamp just before it and when the clock read it.
+      const {host, clock} = lumox;
+      const draw = host.frame.bind(host);
+      const readStamp = clock.stamp.bind(clock);
       const seen = [];
-      let last = null;
-      const end = performance.now() + 10500;
-      const sample = () => {
-        if (lumox.lastFrame && lumox.lastFrame !== last) {
-          last = lumox.lastFrame;
-          const {contextTime, performanceTime} = lumox.clock.context.getOutputTimestamp();
-          const renderedSeconds = lumox.clock.context.currentTime - contextTime;
-          seen.push({...last, outputSeconds: outputLine(),
-                     audioLate: (last.performanceMs - performanceTime) / 1000 > renderedSeconds});
-        }
-        if (performance.now() < end) requestAnimationFrame(sample);
-        else resolve(seen);
+      let readMs = null;
+      clock.stamp = () => {
+        readMs ??= performance.now();
+        return readStamp();
       };
-      requestAnimationFrame(sample);
+      host.frame = (performanceMs) => {
+        const {contextTime, performanceTime} = clock.context.getOutputTimestamp();
+        const renderedSeconds = clock.context.currentTime - contextTime;
+        readMs = null;
+        const demoSeconds = draw(performanceMs);
+        seen.push({performanceMs, demoSeconds, contextTime, performanceTime, renderedSeconds,
+                   readMs, outputSeconds: contextTime - performanceTime / 1000,
+                   late: readMs - performanceMs > 2 ||
+                         (performanceMs - performanceTime) / 1000 > renderedSeconds});
+        return demoSeconds;
+      };
+      setTimeout(() => {
+        host.frame = draw;
+        delete clock.stamp;
+        resolve(seen);
+      }, 10500);
     }));
     assert.ok(frames.length > 100, `only ${frames.length} frames`);
     const first = frames[0];
@@ -382,26 +394,33 @@ test('over 10 s of play the demo time advances with performance.now() within a f
     assert.ok(last.performanceMs - first.performanceMs > 10000);
     const spreadOf = (values) => Math.max(...values) - Math.min(...values);
     const raw = frames.map((frame) => frame.demoSeconds - frame.performanceMs / 1000);
-    const own = frames.map((frame, i) => raw[i] - frame.outputSeconds)
-                      .filter((_, i) => !frames[i].audioLate);
-    const late = frames.length - own.length;
+    const onTime = frames.filter((frame) => !frame.late);
+    const own = onTime.map((frame) => frame.demoSeconds - frame.performanceMs / 1000 -
+                                      frame.outputSeconds);
     const output = spreadOf(frames.map((frame) => frame.outputSeconds));
     let gap = 0;
     for (let i = 1; i < frames.length; ++i) {
       gap = Math.max(gap, frames[i].performanceMs - frames[i - 1].performanceMs);
     }
     const ms = (seconds) => `${(1000 * seconds).toFixed(2)} ms`;
-    const onTime = frames.filter((frame) => !frame.audioLate);
     const at = (value) => ((onTime[own.indexOf(value)].performanceMs - first.performanceMs) /
                            1000).toFixed(2);
+    const late = frames.length - onTime.length;
     console.log(`clock against performance.now() over ${
         ((last.performanceMs - first.performanceMs) / 1000).toFixed(1)} s, ${frames.length} frames: ` +
         `the clock's own spread ${ms(spreadOf(own))} (lowest at ${at(Math.min(...own))} s, ` +
         `highest at ${at(Math.max(...own))} s); raw ${ms(spreadOf(raw))}, of which the output's ` +
-        `timeline stepped ${ms(output)}; ${late} frames drawn while the audio thread was late; ` +
+        `timeline stepped ${ms(output)}; ${late} frames read late; ` +
         `longest gap between frames ${gap.toFixed(1)} ms`);
-    assert.ok(spreadOf(own) <= kFrameSeconds, `drifts ${spreadOf(own)} s`);
-    assert.ok(late <= frames.length / 20, `${late} of ${frames.length} frames found no music rendered`);
+    // The frames around the extremes, for a failure's message.
+    const around = (value) => {
+      const i = own.indexOf(value);
+      return onTime.slice(Math.max(0, i - 2), i + 2).map((frame) => JSON.stringify(frame)).join('\n');
+    };
+    assert.ok(spreadOf(own) <= kFrameSeconds,
+              `drifts ${spreadOf(own)} s; around the lowest:\n${around(Math.min(...own))}\n` +
+              `around the highest:\n${around(Math.max(...own))}`);
+    assert.ok(late <= frames.length / 20, `${late} of ${frames.length} frames read late`);
     assert.ok(first.demoSeconds > 20 && first.demoSeconds < 21, `starts at ${first.demoSeconds}`);
   });
   await page.close();

@@ -19,7 +19,7 @@
 // late) falls back to currentTime less outputLatency and baseLatency, each where reported.
 //
 // Demo time 0 is sample 0 of the decoded buffer: Chromium's decoder trims the encoder's priming
-// as libsndfile (mpg123) does natively (tests/web/music_clock_test.cjs checks the lag is 0).
+// as libsndfile (mpg123) does natively (tests/web/page_test.cjs checks the lag is 0).
 //
 // Not here: the picture's `?offset=` (the page subtracts it), analysis, drawing. One clock per
 // page, used from the page's thread only.
