@@ -150,6 +150,10 @@ async function pageRound(server, chrome) {
     console.log(`navigation to ready ${ms(ready)}: ${(ready / decode).toFixed(2)}x the decode alone`);
   }
   const stages = [...new Set(runs.page.flatMap((run) => Object.keys(run.stages)))];
+  if (!fs.existsSync(path.join(out, 'site', 'lumox.js'))) {
+    console.log('  (the site has no lumox.js: the stand-in picture runs, and the stages of the ' +
+                'engine are reported done once the page knows it has none)');
+  }
   console.log('  where it goes (each stage done at, after navigation): ' + stages.map((stage) =>
       `${stage} ${ms(median(runs.page.map((run) => run.stages[stage] ?? NaN)))}`).join(', '));
   console.log(`gesture to first frame ${ms(of('first'))}: ` +

@@ -534,6 +534,11 @@ test('a seek moves the clock and the picture there, and the music plays on from 
 const kSteps = {
   KeyF: {run: (page) => page.keyboard.press('KeyF'),
          settled: (fullscreen) => (document.fullscreenElement !== null) !== fullscreen},
+  // F twice in a row, the second while the first one's exit may still be under way.
+  KeyFKeyF: {run: async (page) => {
+    await page.keyboard.press('KeyF');
+    await page.keyboard.press('KeyF');
+  }, settled: (fullscreen) => (document.fullscreenElement !== null) === fullscreen},
   KeyS: {run: (page) => page.keyboard.press('KeyS'), settled: () => true},
   Escape: {run: (page) => page.keyboard.press('Escape'), settled: () => lumox.state === 'ready'},
   Space: {run: (page) => page.keyboard.press('Space'), settled: musicHeard},
@@ -559,6 +564,8 @@ test('keys and full-screen', async () => {
     {name: 'F leaves full-screen and keeps playing', steps: ['KeyF'], state: 'playing',
      fullscreen: false},
     {name: 'F twice is full-screen again, playing', steps: ['KeyF', 'KeyF'], state: 'playing',
+     fullscreen: true},
+    {name: 'F twice at once is full-screen again, playing', steps: ['KeyFKeyF'], state: 'playing',
      fullscreen: true},
     {name: 'S writes its line and keeps playing', steps: ['KeyS'], state: 'playing',
      line: "console.log: 's' key pressed"},

@@ -131,8 +131,9 @@ class Page {
     element('start-screen').hidden = false;
   }
 
+  // F while the page's own exit is under way asks for full-screen again once it is done.
   toggleFullscreen() {
-    if (document.fullscreenElement) this.#exitFullscreen();
+    if (document.fullscreenElement && !this.#exiting) this.#exitFullscreen();
     else this.#requestFullscreen();
   }
 
