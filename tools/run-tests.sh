@@ -4,10 +4,10 @@
 #   2. each fuzz target for a short bounded run (LUMOX_FUZZ_SECONDS, default 60);
 #   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
 #   4. the browser build and tests: the floor and engine built for WebAssembly with the floor's
-#      unit tests under Node (tools/build-web.sh; seconds once its library cache is warm), and the
+#      unit tests under Node (tools/build-web.sh; seconds once its library cache is warm), the
 #      WebGPU binding's tests, built with emscripten and run in headless Chromium
-#      (tests/web/run.sh); the page's own tests (tests/web/page_run.sh) are run by hand until
-#      their timing checks hold on a quiet machine;
+#      (tests/web/run.sh), and the page's tests, its clock, start screen, keys and links in
+#      headless Chromium (tests/web/page_run.sh, about a minute);
 #   5. with --windows, or whenever build-windows/ exists: the Windows build (tools/build-windows.sh;
 #      seconds once its library cache is warm) and its smoke test under Wine;
 #   6. THIRD-PARTY.md against the libraries both builds use (tools/check-third-party.sh).
@@ -60,6 +60,7 @@ stage "browser build (emscripten; the floor's unit tests under Node)"
 
 stage "browser tests (emscripten, headless Chromium)"
 "$here/tests/web/run.sh" "$here/build-web/tests"
+"$here/tests/web/page_run.sh" "$here/build-web/page-tests"
 
 if [ "$windows" -eq 1 ]; then
   stage "Windows build (mingw-w64)"

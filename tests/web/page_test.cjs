@@ -1,13 +1,14 @@
-// The browser page in headless Chromium: the start screen and its failures, the query as the
-// program's arguments, the music clock against performance.now() and against what the output
-// plays, the keys and full-screen, a hidden tab, and the decoder's first sample against the
-// native decoder's.
+// The browser page in headless Chromium: the start screen (against the README's picture of it)
+// and its failures, the query as the program's arguments, the music clock against
+// performance.now() and against what the output plays, the keys and full-screen, a hidden tab,
+// and the decoder's first sample against the native decoder's.
 //
 // Usage: node tests/web/page_test.cjs <folder made by tests/web/page_run.sh>
 'use strict';
 
 const assert = require('node:assert/strict');
 const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
 const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
@@ -15,7 +16,16 @@ const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
 const out = path.resolve(process.argv[2] || 'build-web/page-tests');
 const root = path.resolve(__dirname, '../..');
 const kTimeoutMs = 60000;
+// How long a step (a key, a full-screen change, the output suspending) may take to show its
+// effect on a loaded machine; waits end as soon as it shows.
+const kSettleMs = 10000;
 const kFrameSeconds = 1 / 60;
+// The README's picture of the start screen. LUMOX_UPDATE_SCREENSHOT=1 renews it from the page;
+// otherwise the page is checked against it: a pixel differs when a channel is off by more than
+// kPixelTolerance, and at most kDifferingShare of them may (anti-aliasing, not a lost element).
+const kScreenshot = path.join(root, 'docs/web-start-screen.png');
+const kPixelTolerance = 16;
+const kDifferingShare = 0.01;
 // Sound without a click, as a viewer's gesture would allow.
 const kAudioFlags = ['--autoplay-policy=no-user-gesture-required'];
 
@@ -32,24 +42,48 @@ test.after(async () => {
   await server?.close();
 });
 
+// Where the output's own timeline stands against performance.now(), in seconds: the context time
+// it presents less the performance time at which it does. The music heard runs on that timeline.
+// It steps when the output drops a burst, as a fake output does when its thread runs late on a
+// loaded machine (10 ms in Chromium); the clock, and the picture, rightly step with the music.
+function defineOutputLine() {
+  window.outputLine = () => {
+    const stamp = lumox.clock.context.getOutputTimestamp();
+    return stamp.contextTime - stamp.performanceTime / 1000;
+  };
+}
+
 // Opens the page with `query` and waits until it is ready to start (or has failed).
 async function openDemo(query = '', browser = chrome.browser) {
   const {page, log} = await openPage(browser);
+  await page.evaluateOnNewDocument(defineOutputLine);
   await page.goto(`${server.url}index.html${query}`);
   await page.waitForFunction(() => window.lumox && window.lumox.state !== 'loading',
                              {timeout: kTimeoutMs});
   return {page, log};
 }
 
-// A key press as the viewer's gesture; returns once a frame has been drawn.
+// Until the music is heard the clock holds the start position (the first sample is scheduled
+// ahead and then passes through the output's latency); a frame that shows a later time shows
+// music being heard.
+const musicHeard = () => lumox.state === 'playing' && lumox.lastFrame !== null &&
+                         lumox.lastFrame.demoSeconds > lumox.firstFrame.demoSeconds;
+
+// A key press as the viewer's gesture; returns once a frame shows music being heard.
 async function startDemo(page) {
   await page.keyboard.press('Space');
-  await page.waitForFunction(() => lumox.state === 'playing' && lumox.lastFrame !== null,
-                             {timeout: kTimeoutMs});
+  await page.waitForFunction(musicHeard, {timeout: kTimeoutMs});
 }
 
+// Whether `condition(arg)` holds in the page within kSettleMs.
+const settles = (page, condition, arg) =>
+  page.waitForFunction(condition, {timeout: kSettleMs}, arg).then(() => true, () => false);
+
+// The first frame drawn after `performanceMs`, with the output's timeline then (on pages opened by
+// openDemo).
 const frameAfter = (page, performanceMs) => page.waitForFunction(
-    (after) => lumox.lastFrame && lumox.lastFrame.performanceMs > after && lumox.lastFrame,
+    (after) => lumox.lastFrame && lumox.lastFrame.performanceMs > after &&
+               {...lumox.lastFrame, outputSeconds: window.outputLine?.()},
     {timeout: kTimeoutMs}, performanceMs).then((handle) => handle.jsonValue());
 
 const state = (page) => page.evaluate(() => ({
@@ -145,10 +179,49 @@ test('the start screen: title, icon, credits, progress and the prompt', async ()
     assert.ok(shown.notices, 'the notices load');
     assert.equal(shown.progress, '100');
     assert.equal(shown.prompt, 'click or press a key to start');
-    await page.screenshot({path: path.join(out, 'start_screen.png')});
+    await checkScreenshot(page);
   });
   await page.close();
 });
+
+// Takes the start screen at 800 x 600 once its progress bar has finished moving, and renews the
+// README's picture or compares the page with it.
+async function checkScreenshot(page) {
+  await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  const taken = await page.screenshot({path: path.join(out, 'start_screen.png')});
+  if (process.env.LUMOX_UPDATE_SCREENSHOT === '1') {
+    fs.writeFileSync(kScreenshot, taken);
+    console.log(`renewed ${path.relative(root, kScreenshot)}`);
+    return;
+  }
+  const compared = await page.evaluate(async (takenPng, referencePng, tolerance) => {
+    const pixels = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [a, b] = await Promise.all([pixels(takenPng), pixels(referencePng)]);
+    if (a.width !== b.width || a.height !== b.height) {
+      return {size: `${a.width} x ${a.height} against ${b.width} x ${b.height}`};
+    }
+    let differing = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+      if (Math.abs(a.data[i] - b.data[i]) > tolerance ||
+          Math.abs(a.data[i + 1] - b.data[i + 1]) > tolerance ||
+          Math.abs(a.data[i + 2] - b.data[i + 2]) > tolerance) ++differing;
+    }
+    return {share: differing / (a.width * a.height)};
+  }, taken.toString('base64'), fs.readFileSync(kScreenshot).toString('base64'), kPixelTolerance);
+  const renew = 'LUMOX_UPDATE_SCREENSHOT=1 renews it after a deliberate change';
+  assert.equal(compared.size, undefined, `the start screen's size: ${compared.size}`);
+  assert.ok(compared.share <= kDifferingShare,
+            `the start screen differs from ${path.relative(root, kScreenshot)} in ` +
+            `${(100 * compared.share).toFixed(2)}% of its pixels (${renew})`);
+}
 
 test('failures are shown on the page', async () => {
   const noGpu = await launchChromium({webgpu: false, args: kAudioFlags});
@@ -255,55 +328,100 @@ test('a click starts, a refused full-screen plays in the page, the end of the mu
                              {timeout: kTimeoutMs});
   await withLog(log, async () => {
     await page.click('#start-screen');
-    await page.waitForFunction(() => lumox.state === 'playing' && lumox.lastFrame,
-                               {timeout: kTimeoutMs});
+    await page.waitForFunction(musicHeard, {timeout: kTimeoutMs});
     await sleep(1500);
+    // The music has ended; frames go on, each at the last time.
+    const frame = await frameAfter(page, await page.evaluate(() => performance.now()));
     const ended = await page.evaluate(() => ({
       duration: lumox.clock.durationSeconds,
-      frame: lumox.lastFrame,
-      now: performance.now(),
       fullscreen: document.fullscreenElement !== null,
       state: lumox.state,
     }));
     assert.equal(ended.state, 'playing');
     assert.equal(ended.fullscreen, false);
-    assert.ok(ended.now - ended.frame.performanceMs < 200, 'frames go on after the music');
-    assert.equal(ended.frame.demoSeconds, ended.duration, 'the picture keeps the last time');
+    assert.equal(frame.demoSeconds, ended.duration, 'the picture keeps the last time');
     await page.keyboard.press('Escape');
     assert.equal((await state(page)).state, 'ready');
   });
   await page.close();
 });
 
+// Each frame's demo time less its performance.now(), from the first frame that shows music being
+// heard: a frame drawn late reads the clock late, so the frame scheduler's lateness does not
+// count. Its spread over the frames is the drift a viewer would see, once the steps of the
+// output's own timeline are taken out (a burst the output drops delays the music heard, and the
+// picture follows the music); what is left is the clock's own and must stay within one 60 Hz
+// frame. Left out as well are the frames whose reading was itself late, counted and bounded:
+// those for which the page's thread stalled between taking the frame's time and reading the
+// output (the reading then finds a later stamp), and those drawn while the audio thread was late
+// (the music they would show had not been rendered yet, so the clock holds at what had been).
+// The raw spread is printed beside it.
 test('over 10 s of play the demo time advances with performance.now() within a frame', async () => {
   const {page, log} = await openDemo('?start=20');
   await withLog(log, async () => {
     await startDemo(page);
     const frames = await page.evaluate(() => new Promise((resolve) => {
+      // Each frame's reading: the output's stamp just before it and when the clock read it.
+      const {host, clock} = lumox;
+      const draw = host.frame.bind(host);
+      const readStamp = clock.stamp.bind(clock);
       const seen = [];
-      const end = performance.now() + 10500;
-      const sample = () => {
-        if (lumox.lastFrame && seen.at(-1) !== lumox.lastFrame) seen.push(lumox.lastFrame);
-        if (performance.now() < end) requestAnimationFrame(sample);
-        else resolve(seen);
+      let readMs = null;
+      clock.stamp = () => {
+        readMs ??= performance.now();
+        return readStamp();
       };
-      requestAnimationFrame(sample);
+      host.frame = (performanceMs) => {
+        const {contextTime, performanceTime} = clock.context.getOutputTimestamp();
+        const renderedSeconds = clock.context.currentTime - contextTime;
+        readMs = null;
+        const demoSeconds = draw(performanceMs);
+        seen.push({performanceMs, demoSeconds, contextTime, performanceTime, renderedSeconds,
+                   readMs, outputSeconds: contextTime - performanceTime / 1000,
+                   late: readMs - performanceMs > 2 ||
+                         (performanceMs - performanceTime) / 1000 > renderedSeconds});
+        return demoSeconds;
+      };
+      setTimeout(() => {
+        host.frame = draw;
+        delete clock.stamp;
+        resolve(seen);
+      }, 10500);
     }));
     assert.ok(frames.length > 100, `only ${frames.length} frames`);
     const first = frames[0];
     const last = frames.at(-1);
     assert.ok(last.performanceMs - first.performanceMs > 10000);
-    let worst = 0;
-    for (const frame of frames) {
-      const drift = (frame.demoSeconds - first.demoSeconds) -
-                    (frame.performanceMs - first.performanceMs) / 1000;
-      worst = Math.max(worst, Math.abs(drift));
+    const spreadOf = (values) => Math.max(...values) - Math.min(...values);
+    const raw = frames.map((frame) => frame.demoSeconds - frame.performanceMs / 1000);
+    const onTime = frames.filter((frame) => !frame.late);
+    const own = onTime.map((frame) => frame.demoSeconds - frame.performanceMs / 1000 -
+                                      frame.outputSeconds);
+    const output = spreadOf(frames.map((frame) => frame.outputSeconds));
+    let gap = 0;
+    for (let i = 1; i < frames.length; ++i) {
+      gap = Math.max(gap, frames[i].performanceMs - frames[i - 1].performanceMs);
     }
+    const ms = (seconds) => `${(1000 * seconds).toFixed(2)} ms`;
+    const at = (value) => ((onTime[own.indexOf(value)].performanceMs - first.performanceMs) /
+                           1000).toFixed(2);
+    const late = frames.length - onTime.length;
     console.log(`clock against performance.now() over ${
         ((last.performanceMs - first.performanceMs) / 1000).toFixed(1)} s, ${frames.length} frames: ` +
-        `worst ${(1000 * worst).toFixed(2)} ms`);
-    assert.ok(worst <= kFrameSeconds, `drifts ${worst} s`);
-    assert.ok(first.demoSeconds >= 20 && first.demoSeconds < 21, `starts at ${first.demoSeconds}`);
+        `the clock's own spread ${ms(spreadOf(own))} (lowest at ${at(Math.min(...own))} s, ` +
+        `highest at ${at(Math.max(...own))} s); raw ${ms(spreadOf(raw))}, of which the output's ` +
+        `timeline stepped ${ms(output)}; ${late} frames read late; ` +
+        `longest gap between frames ${gap.toFixed(1)} ms`);
+    // The frames around the extremes, for a failure's message.
+    const around = (value) => {
+      const i = own.indexOf(value);
+      return onTime.slice(Math.max(0, i - 2), i + 2).map((frame) => JSON.stringify(frame)).join('\n');
+    };
+    assert.ok(spreadOf(own) <= kFrameSeconds,
+              `drifts ${spreadOf(own)} s; around the lowest:\n${around(Math.min(...own))}\n` +
+              `around the highest:\n${around(Math.max(...own))}`);
+    assert.ok(late <= frames.length / 20, `${late} of ${frames.length} frames read late`);
+    assert.ok(first.demoSeconds > 20 && first.demoSeconds < 21, `starts at ${first.demoSeconds}`);
   });
   await page.close();
 });
@@ -389,11 +507,13 @@ test('a seek moves the clock and the picture there, and the music plays on from 
     for (const c of cases) {
       const before = await page.evaluate((to) => {
         lumox.clock.seek(to);
-        return performance.now();
+        return {performanceMs: performance.now(), outputSeconds: outputLine()};
       }, c.to);
       await sleep(300);
-      const frame = await frameAfter(page, before + 250);
-      const expected = (c.expect ?? c.to) + (frame.performanceMs - before) / 1000;
+      const frame = await frameAfter(page, before.performanceMs + 250);
+      // The music heard since, less what the output dropped meanwhile.
+      const expected = (c.expect ?? c.to) + (frame.performanceMs - before.performanceMs) / 1000 +
+                       frame.outputSeconds - before.outputSeconds;
       const {duration, latency} = await page.evaluate(() => ({
         duration: lumox.clock.durationSeconds,
         latency: lumox.clock.latency().outputLatency + lumox.clock.latency().baseLatency,
@@ -409,31 +529,71 @@ test('a seek moves the clock and the picture there, and the music plays on from 
   await page.close();
 });
 
+// What each step does, and what shows that it has taken effect (so the next step does not race
+// it on a loaded machine). `fullscreen` is whether the page was full-screen before the step.
+const kSteps = {
+  KeyF: {run: (page) => page.keyboard.press('KeyF'),
+         settled: (fullscreen) => (document.fullscreenElement !== null) !== fullscreen},
+  // F twice in a row, the second while the first one's exit may still be under way.
+  KeyFKeyF: {run: async (page) => {
+    await page.keyboard.press('KeyF');
+    await page.keyboard.press('KeyF');
+  }, settled: (fullscreen) => (document.fullscreenElement !== null) === fullscreen},
+  KeyS: {run: (page) => page.keyboard.press('KeyS'), settled: () => true},
+  Escape: {run: (page) => page.keyboard.press('Escape'), settled: () => lumox.state === 'ready'},
+  Space: {run: (page) => page.keyboard.press('Space'), settled: musicHeard},
+  // A stop and the next start within one rendering step, before the browser reports that the
+  // stop left full-screen.
+  EscapeSpace: {run: async (page) => {
+    await Promise.all([page.keyboard.down('Escape'), page.keyboard.down('Space')]);
+    await page.keyboard.up('Escape');
+    await page.keyboard.up('Space');
+  }, settled: musicHeard},
+  exitFullscreen: {run: (page) => page.evaluate(() => document.exitFullscreen()),
+                   settled: () => document.fullscreenElement === null},
+};
+
 test('keys and full-screen', async () => {
-  // Each case starts the demo at ?start, does its steps and expects where the page ends up.
+  // Each case starts the demo, does its steps and expects where the page ends up; each start
+  // comes right after the previous case's stop, before the browser has reported leaving
+  // full-screen.
   const cases = [
     {name: 'Escape outside full-screen', steps: ['KeyF', 'Escape'], state: 'ready'},
+    {name: 'Escape in full-screen', steps: ['Escape'], state: 'ready'},
     {name: 'document.exitFullscreen()', steps: ['exitFullscreen'], state: 'ready'},
     {name: 'F leaves full-screen and keeps playing', steps: ['KeyF'], state: 'playing',
      fullscreen: false},
     {name: 'F twice is full-screen again, playing', steps: ['KeyF', 'KeyF'], state: 'playing',
      fullscreen: true},
+    {name: 'F twice at once is full-screen again, playing', steps: ['KeyFKeyF'], state: 'playing',
+     fullscreen: true},
     {name: 'S writes its line and keeps playing', steps: ['KeyS'], state: 'playing',
      line: "console.log: 's' key pressed"},
+    {name: 'Escape and a start at once', steps: ['EscapeSpace'], state: 'playing',
+     fullscreen: true},
   ];
+  // From ?start, less the picture's offset.
+  const kStartSeconds = 42.4;
   const {page, log} = await openDemo('?start=42.5&offset=100');
   await withLog(log, async () => {
     for (const c of cases) {
       await startDemo(page);
-      const started = await page.evaluate(() => lumox.firstFrame);
-      // From ?start, less the picture's offset.
-      assert.ok(Math.abs(started.demoSeconds - 42.4) < 0.03, `${c.name}: started at ${started.demoSeconds}`);
+      // The next start begins from ?start: its first frame shows ?start, or later by as much music
+      // as was heard before the first frame came, never more than the time since the gesture.
+      const {started, gestureMs} = await page.evaluate(
+          () => ({started: lumox.firstFrame, gestureMs: lumox.timings.gestureMs}));
+      const since = (started.performanceMs - gestureMs) / 1000;
+      assert.ok(started.demoSeconds >= kStartSeconds - 1e-3 &&
+                started.demoSeconds <= kStartSeconds + since + 1e-3,
+                `${c.name}: started at ${started.demoSeconds}, ${since} s after the gesture`);
       assert.ok((await state(page)).fullscreen, `${c.name}: the gesture asks for full-screen`);
-      for (const step of c.steps) {
-        if (step === 'exitFullscreen') await page.evaluate(() => document.exitFullscreen());
-        else await page.keyboard.press(step);
-        await sleep(300);
+      for (const name of c.steps) {
+        const fullscreen = (await state(page)).fullscreen;
+        await kSteps[name].run(page);
+        assert.ok(await settles(page, kSteps[name].settled, fullscreen), `${c.name}: ${name}`);
       }
+      // Time for a change event still on its way to show up.
+      await sleep(300);
       const now = await state(page);
       assert.equal(now.state, c.state, c.name);
       assert.equal(now.startScreen, c.state !== 'playing', c.name);
@@ -444,11 +604,10 @@ test('keys and full-screen', async () => {
         const frame = await frameAfter(page, before + 200);
         assert.ok(frame.demoSeconds > started.demoSeconds + 0.2, `${c.name}: the clock goes on`);
         await page.keyboard.press('Escape');
-        if ((await state(page)).state === 'playing') await page.keyboard.press('Escape');
-        await page.waitForFunction(() => lumox.state === 'ready', {timeout: kTimeoutMs});
+        assert.ok(await settles(page, () => lumox.state === 'ready'), `${c.name}: Escape stops`);
       }
-      const audio = await page.evaluate(() => lumox.clock.context.state);
-      assert.equal(audio, 'suspended', `${c.name}: the music stops with the demo`);
+      assert.ok(await settles(page, () => lumox.clock.context.state === 'suspended'),
+                `${c.name}: the music stops with the demo`);
     }
   });
   await page.close();
@@ -472,9 +631,12 @@ test('a tab hidden for 5 s shows the music\'s current position when shown again'
     const after = await frameAfter(page, hidden.frame.performanceMs);
     const wall = (after.performanceMs - before.performanceMs) / 1000;
     const moved = after.demoSeconds - before.demoSeconds;
-    console.log(`hidden tab: ${wall.toFixed(3)} s of wall time, the picture moved ${moved.toFixed(3)} s`);
+    // The music heard moved with the wall time, less what the output dropped meanwhile.
+    const heard = wall + after.outputSeconds - before.outputSeconds;
+    console.log(`hidden tab: ${wall.toFixed(3)} s of wall time, ${heard.toFixed(3)} s of music ` +
+                `heard, the picture moved ${moved.toFixed(3)} s`);
     assert.ok(wall > 5);
-    assert.ok(Math.abs(moved - wall) <= kFrameSeconds, `moved ${moved} s in ${wall} s`);
+    assert.ok(Math.abs(moved - heard) <= kFrameSeconds, `moved ${moved} s in ${heard} s`);
     assert.equal((await state(page)).state, 'playing');
   });
   await page.close();

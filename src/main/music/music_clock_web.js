@@ -4,11 +4,14 @@
 // The MP3 is decoded once (decodeAudioData) behind the start screen; each start plays it from a
 // new AudioBufferSourceNode. The raw position comes from the context's output timestamp: the
 // context time being presented at the speaker and the performance.now() of that moment. The
-// output advances it a render burst at a time (10 ms in Chromium), so a stamp is read as a
-// native BurstStamp is: the position at the end of the burst, how far the burst moved it and
-// when it was handed to the device. `stamp()` gives those raw values (what the wasm's audio
-// output hands to the C++ SmoothClock); `position()` applies the same rule here for the page
-// until the engine runs.
+// output moves it a render burst at a time (10 ms in Chromium), so a stamp is read as a native
+// BurstStamp is: the music heard at that moment, how far the music handed to the output runs on
+// from there and when. What the output has been handed reaches currentTime, the render position,
+// about the output's latency ahead (40 ms in Chromium), so the clock runs on between stamps as
+// far as that: a stamp that comes late (the audio thread behind on a loaded machine) does not
+// stall the picture, and an output that stops (the music's end, a stall) holds it there.
+// `stamp()` gives those raw values (what the wasm's audio output hands to the C++ SmoothClock);
+// `position()` applies the same rule here for the page until the engine runs.
 //
 // Latency: Chromium's output timestamp already lies behind currentTime by outputLatency +
 // baseLatency (measured: 0.040 s behind with 0.032 + 0.010 reported), so it is the heard time
@@ -16,7 +19,7 @@
 // late) falls back to currentTime less outputLatency and baseLatency, each where reported.
 //
 // Demo time 0 is sample 0 of the decoded buffer: Chromium's decoder trims the encoder's priming
-// as libsndfile (mpg123) does natively (tests/web/music_clock_test.cjs checks the lag is 0).
+// as libsndfile (mpg123) does natively (tests/web/page_test.cjs checks the lag is 0).
 //
 // Not here: the picture's `?offset=` (the page subtracts it), analysis, drawing. One clock per
 // page, used from the page's thread only.
@@ -119,18 +122,18 @@ export class MusicClock {
 
   // The raw burst stamp at this moment, as the native player publishes it:
   // {sound, endSeconds, advanceSeconds, handedOverMs}. The output timestamp says which music is
-  // heard at performance time handedOverMs; that is the start of the burst, which is expected to
-  // move the position as far as the previous one did (advanceSeconds), to endSeconds.
+  // heard at performance time handedOverMs, endSeconds less advanceSeconds; the music handed to
+  // the output plays on from there to endSeconds, the render position. Before the sound's first
+  // sample is heard the music does not move yet: no advance.
   stamp() {
     const heard = this.#heardContextTime();
     const last = this.#lastStamp;
-    const sameSound = last && last.sound === this.#sound;
-    if (sameSound && last.handedOverMs === heard.performanceMs) return last;
+    if (last && last.sound === this.#sound && last.handedOverMs === heard.performanceMs) return last;
+    const playing = this.#source !== null && heard.contextTime >= this.#startContextTime;
     const startSeconds = this.#source ? this.#musicAt(heard.contextTime) : this.#startSeconds;
-    const moved = sameSound ? Math.max(0, startSeconds - last.heardSeconds) : 0;
-    const endSeconds = Math.min(this.durationSeconds, startSeconds + moved);
-    this.#lastStamp = {sound: this.#sound, heardSeconds: startSeconds, endSeconds,
-                       advanceSeconds: endSeconds - startSeconds,
+    const endSeconds = playing ?
+        this.#musicAt(Math.max(heard.contextTime, this.#context.currentTime)) : startSeconds;
+    this.#lastStamp = {sound: this.#sound, endSeconds, advanceSeconds: endSeconds - startSeconds,
                        handedOverMs: heard.performanceMs};
     return this.#lastStamp;
   }

@@ -50,7 +50,11 @@ class Page {
   followRatio = () => {};  // keeps the canvas at the display's device pixels
   #done = new Map();
   #frameRequest = 0;
-  #leavingFullscreen = false;  // the page itself is leaving full-screen (the F key)
+  // The page itself is leaving full-screen (the F key, or a stop): the change event that follows
+  // is not the viewer leaving. Events come at a later rendering step, so the one of a stop can
+  // arrive after the next start has begun.
+  #leavingFullscreen = false;
+  #exiting = null;  // the page's own exit from full-screen while it is under way
 
   progress(stage, fraction) {
     if (!kStages.has(stage)) throw new Error(`unknown start-up stage: ${stage}`);
@@ -108,7 +112,7 @@ class Page {
     this.lastFrame = null;
     element('start-screen').hidden = true;
     // Full-screen is asked for within the gesture; where it is refused the demo plays in the page.
-    document.documentElement.requestFullscreen?.().catch(() => {});
+    this.#requestFullscreen();
     try {
       await this.host.start();
     } catch (error) {
@@ -123,22 +127,23 @@ class Page {
     this.state = 'ready';
     cancelAnimationFrame(this.#frameRequest);
     this.host.stop();
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    this.#exitFullscreen();
     element('start-screen').hidden = false;
   }
 
+  // F while the page's own exit is under way asks for full-screen again once it is done.
   toggleFullscreen() {
-    if (document.fullscreenElement) {
-      this.#leavingFullscreen = true;
-      document.exitFullscreen().catch(() => { this.#leavingFullscreen = false; });
-    } else {
-      document.documentElement.requestFullscreen?.().catch(() => {});
-    }
+    if (document.fullscreenElement && !this.#exiting) this.#exitFullscreen();
+    else this.#requestFullscreen();
   }
 
   // Leaving full-screen without the page asking (Escape, the browser's controls) stops the demo.
   onFullscreenChange() {
-    if (document.fullscreenElement) return;
+    if (document.fullscreenElement) {
+      // Entered: any exit the page asked for is behind it.
+      this.#leavingFullscreen = false;
+      return;
+    }
     if (this.#leavingFullscreen) {
       this.#leavingFullscreen = false;
       return;
@@ -173,6 +178,25 @@ class Page {
     this.firstFrame ??= this.lastFrame;
     this.#frameRequest = requestAnimationFrame(this.#frame);
   };
+
+  // Asked while the page's own exit is still under way, full-screen would be undone by that exit:
+  // it is asked once the exit is done (the gesture's activation lasts that long).
+  #requestFullscreen() {
+    const ask = () => {
+      if (this.state === 'playing') document.documentElement.requestFullscreen?.().catch(() => {});
+    };
+    if (this.#exiting) this.#exiting.then(ask);
+    else ask();
+  }
+
+  #exitFullscreen() {
+    if (!document.fullscreenElement) return;
+    this.#leavingFullscreen = true;
+    const exiting = document.exitFullscreen()
+        .catch(() => { this.#leavingFullscreen = false; })
+        .then(() => { if (this.#exiting === exiting) this.#exiting = null; });
+    this.#exiting = exiting;
+  }
 
   #show(line) {
     const box = element('messages');
