@@ -3,8 +3,10 @@
 # runs the floor's unit tests, compiled the same way, under Node:
 #   build-web/host/     the asset packer for this machine (the 21 packed assets are the native
 #                       ones, compiled into the wasm floor)
-#   build-web/lumox/    the wasm floor and engine libraries and the unit tests (ctest label
-#                       "unit"; run them again with ctest --test-dir build-web/lumox)
+#   build-web/lumox/    the wasm floor and engine libraries, the page's program (bin/lumox.js,
+#                       bin/lumox.wasm) and the unit tests (ctest label "unit"; run them again
+#                       with ctest --test-dir build-web/lumox)
+#   build-web/site/     the static site: the page (tools/build-web-page.sh) with the program
 #
 # The libraries are built with emcc from Debian's own source packages with
 # cmake/toolchain-emscripten.cmake and kept outside the work tree in $LUMOX_WEB_CACHE (default
@@ -140,7 +142,12 @@ cmake --build "$out/lumox" --target lumox_web_tests -j "$jobs"
 stage "unit tests under Node"
 ctest --test-dir "$out/lumox" --output-on-failure -j "$jobs" -L unit
 
-stage "engine (wasm)"
-cmake --build "$out/lumox" --target lumox_engine -j "$jobs"
+stage "engine and the page's program (wasm)"
+cmake --build "$out/lumox" --target lumox_web -j "$jobs"
+
+stage "site"
+"$here/tools/build-web-page.sh" "$out/site" >/dev/null
+cp "$out/lumox/bin/lumox.js" "$out/lumox/bin/lumox.wasm" "$out/site/"
+echo "$out/site"
 stage_end
 print_duration everything "$total_start"

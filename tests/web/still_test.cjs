@@ -1,0 +1,202 @@
+// The demo's program in headless Chromium (the site tools/build-web.sh makes): still mode's
+// pictures against the native golden frames, and the failures the page must show.
+//
+// Pictures: for every golden time (as tests/golden_frames_test.cpp: per phase 0.2 s after its
+// start, its middle and 0.2 s before its end) the page is opened at `?still=T&res=90` and the
+// still is read through the page's test hook (the program's own read-back of its target). Each
+// must have every channel within kTolerance of the reference on at least kMinShare of its
+// pixels; every frame's share and worst pixel are printed. The golden frames draw without the
+// music analysis, and so does the page's still.
+//
+// Usage: node tests/web/still_test.cjs [site folder, default build-web/site]
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const test = require('node:test');
+const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
+const {readPngRgba} = require('./png_rgba.cjs');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
+const kTimeoutMs = 120000;
+const kTolerance = 8;
+const kMinShare = 0.995;
+const kEdgeSeconds = 0.2;
+const kGoldenHeight = 90;
+
+// The phases of the shipped scene as the golden frames name them: [{name, start, duration}].
+// The scene's phase entries are "- name: x" followed by "start:" and "duration:" lines.
+function scenePhases() {
+  const text = fs.readFileSync(path.join(root, 'assets/scene.yml'), 'utf8');
+  const list = text.slice(text.search(/^phases:/m));
+  const phases = [];
+  for (const line of list.split('\n')) {
+    const name = line.match(/^\s*-\s+name:\s*(.+?)\s*$/);
+    if (name) phases.push({name: name[1].replace(/ /g, '-')});  // file names without spaces
+    const value = line.match(/^\s+(start|duration):\s*([\d.]+)/);
+    if (value && phases.length > 0) phases[phases.length - 1][value[1]] = Number(value[2]);
+  }
+  return phases;
+}
+
+function goldenTimes() {
+  const times = [];
+  scenePhases().forEach((phase, i) => {
+    const stem = `${String(i + 1).padStart(2, '0')}_${phase.name}`;
+    times.push({name: `${stem}_start`, seconds: phase.start + kEdgeSeconds});
+    times.push({name: `${stem}_middle`, seconds: phase.start + phase.duration / 2});
+    times.push({name: `${stem}_end`, seconds: phase.start + phase.duration - kEdgeSeconds});
+  });
+  return times;
+}
+
+// The share of pixels with every channel within the tolerance, and the worst channel.
+function compare(got, want, width) {
+  let within = 0;
+  const worst = {difference: -1};
+  for (let pixel = 0; pixel < got.length / 4; ++pixel) {
+    let ok = true;
+    for (let channel = 0; channel < 4; ++channel) {
+      const i = pixel * 4 + channel;
+      const difference = Math.abs(got[i] - want[i]);
+      if (difference > kTolerance) ok = false;
+      if (difference > worst.difference) {
+        Object.assign(worst, {difference, x: pixel % width, y: Math.floor(pixel / width),
+                              channel: 'RGBA'[channel], got: got[i], want: want[i]});
+      }
+    }
+    if (ok) ++within;
+  }
+  return {share: within / (got.length / 4), worst};
+}
+
+let server;
+let chrome;
+test.before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'lumox.wasm')),
+            `${site} has no lumox.wasm: build it with tools/build-web.sh`);
+  server = await serveFolder(site);
+  chrome = await launchChromium();
+});
+test.after(async () => {
+  await chrome?.close();
+  await server?.close();
+});
+
+// Opens `query` on `url` (the site by default) before which `setup` runs in the page, and waits
+// until the page has shown its still or failed.
+async function openStill(query, {browser = chrome.browser, url = server.url, setup} = {}) {
+  const {page, log} = await openPage(browser);
+  if (setup) await page.evaluateOnNewDocument(setup.function, setup.argument);
+  await page.goto(`${url}index.html${query}`);
+  await page.waitForFunction(() => window.lumox && ['still', 'failed'].includes(lumox.state),
+                             {timeout: kTimeoutMs});
+  const shown = await page.evaluate(() => ({
+    state: lumox.state,
+    failure: document.getElementById('stage-label').textContent,
+    messages: document.getElementById('messages').textContent,
+  }));
+  return {page, log, shown};
+}
+
+const stillPixels = (page) => page.evaluate(() => {
+  const {width, height, rgba} = lumox.test.stillPixels();
+  return {width, height, rgba: Array.from(rgba)};
+});
+
+test('still mode draws every golden frame as the native program does', async () => {
+  const times = goldenTimes();
+  const references = fs.readdirSync(path.join(root, 'tests/data/golden'));
+  assert.equal(times.length, references.length, 'one golden time per reference picture');
+  const failures = [];
+  for (const golden of times) {
+    const {page, log, shown} = await openStill(`?still=${golden.seconds}&res=${kGoldenHeight}`);
+    assert.equal(shown.state, 'still', `${golden.name}: ${shown.failure}\n${log.join('\n')}`);
+    const got = await stillPixels(page);
+    await page.close();
+    const want = readPngRgba(path.join(root, 'tests/data/golden', `${golden.name}.png`));
+    assert.deepEqual([got.width, got.height], [want.width, want.height], golden.name);
+    const {share, worst} = compare(got.rgba, want.rgba, got.width);
+    const line = `${golden.name} at ${golden.seconds.toFixed(3)} s: ` +
+        `${(100 * share).toFixed(2)} % within ${kTolerance}/255, worst pixel (${worst.x}, ` +
+        `${worst.y}) ${worst.channel} ${worst.got} against ${worst.want}`;
+    console.log(line);
+    if (share < kMinShare) failures.push(line);
+  }
+  assert.deepEqual(failures, [], `below ${100 * kMinShare} %`);
+});
+
+test('the still is drawn on the canvas at its render size', async () => {
+  const {page, log, shown} = await openStill('?still=40&res=120');
+  assert.equal(shown.state, 'still', log.join('\n'));
+  const canvas = await page.evaluate(() => {
+    const picture = document.getElementById('picture');
+    const middle = picture.getContext('2d').getImageData(140, 60, 1, 1).data;
+    return {width: picture.width, height: picture.height, middle: Array.from(middle),
+            startScreen: !document.getElementById('start-screen').hidden};
+  });
+  const {rgba, width} = await stillPixels(page);
+  assert.deepEqual([canvas.width, canvas.height], [280, 120]);  // 120 * 21 / 9
+  assert.equal(canvas.startScreen, false);
+  assert.deepEqual(canvas.middle, rgba.slice((60 * width + 140) * 4, (60 * width + 141) * 4));
+  await page.close();
+});
+
+test('bad values in the link get the native messages and are ignored', async () => {
+  // A valid ?res first, so that the rejected one leaves it, as a rejected --res does.
+  const kRes = "Error: '--res' expects a valid positive number (u32).";
+  const kStart = "Error: '--start' expects a number of seconds (0 or more, e.g. 12.5).";
+  const cases = [
+    {query: '?res=90&res=abc&still=1', message: kRes},
+    {query: '?res=90&res=0&still=1', message: kRes},
+    {query: '?res=90&start=-1&still=1', message: kStart},
+  ];
+  for (const {query, message} of cases) {
+    const {page, log, shown} = await openStill(query);
+    assert.equal(shown.state, 'still', `${query}\n${log.join('\n')}`);
+    assert.ok(shown.messages.includes(message), `${query}: on the page: ${shown.messages}`);
+    assert.ok(log.some((line) => line === `console.error: ${message}`), `${query}: in the console`);
+    assert.equal((await stillPixels(page)).height, 90, query);
+    await page.close();
+  }
+});
+
+test('failures are shown on the page with their reason', async (t) => {
+  const brokenSite = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-site-'));
+  fs.cpSync(site, brokenSite, {recursive: true});
+  fs.writeFileSync(path.join(brokenSite, 'lumox.wasm'), 'not a WebAssembly module');
+  const broken = await serveFolder(brokenSite);
+  const noGpu = await launchChromium({webgpu: false});
+  t.after(async () => {
+    await noGpu.close();
+    await broken.close();
+    fs.rmSync(brokenSite, {recursive: true, force: true});
+  });
+  const replaced = (assets) => ({
+    function: (replacements) => { window.Module = {lumoxTestAssets: replacements}; },
+    argument: assets,
+  });
+  const cases = [
+    {name: 'no WebGPU', browser: noGpu.browser, shown: /needs WebGPU.*Chrome and Edge 113/},
+    {name: 'a scene that does not parse',
+     setup: replaced({'assets/scene.yml': 'phases: [\n  {name: broken\n'}),
+     shown: /scene\.yml/},
+    {name: 'a shader that does not compile',
+     setup: replaced({'assets/shaders/black.wgsl': 'fn broken( {'}),
+     shown: /assets\/shaders\/black\.wgsl:\d+:\d+ error/},
+    {name: 'a wasm that does not load', url: broken.url, shown: /WebAssembly|wasm/i},
+  ];
+  for (const {name, browser, url, setup, shown: expected} of cases) {
+    const {page, log, shown} = await openStill('?still=1&res=90', {browser, url, setup});
+    console.log(`${name}: ${shown.failure}`);
+    assert.equal(shown.state, 'failed', `${name}\n${log.join('\n')}`);
+    assert.match(shown.failure, expected, name);
+    // Every failure reaches the console too.
+    assert.ok(log.some((line) => line.startsWith('console.error') &&
+                                 line.includes(shown.failure.slice(0, 40))), `${name}: console`);
+    await page.close();
+  }
+});
