@@ -56,8 +56,9 @@ EM_JS(std::uint8_t*, js_take_test_assets, (std::uint32_t* block_bytes), {
     const size = parts.reduce((sum, part) => sum + 4 + part.length, 0);
     const block = _malloc(Math.max(size, 1));
     let at = block;
+    // The lengths land at any byte offset, so they are written byte by byte.
     for (const part of parts) {
-        HEAPU32[at >> 2] = part.length;
+        for (let i = 0; i < 4; ++i) HEAPU8[at + i] = (part.length >>> (8 * i)) & 0xff;
         HEAPU8.set(part, at + 4);
         at += 4 + part.length;
     }
