@@ -1,5 +1,6 @@
 // The demo's program in headless Chromium (the site tools/build-web.sh makes): still mode's
-// pictures against the native golden frames, and the failures the page must show.
+// pictures against the native golden frames, the engine playing in the page in place of the
+// stand-in, and the failures the page must show.
 //
 // Pictures: for every golden time (as tests/golden_frames_test.cpp: per phase 0.2 s after its
 // start, its middle and 0.2 s before its end) the page is opened at `?still=T&res=90` and the
@@ -8,7 +9,7 @@
 // pixels; every frame's share and worst pixel are printed. The golden frames draw without the
 // music analysis, and so does the page's still.
 //
-// Usage: node tests/web/still_test.cjs [site folder, default build-web/site]
+// Usage: node tests/web/program_test.cjs [site folder, default build-web/site]
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -175,6 +176,69 @@ test('the still is drawn on the canvas at its render size', async () => {
   assert.deepEqual([canvas.width, canvas.height], [280, 120]);  // 120 * 21 / 9
   assert.equal(canvas.startScreen, false);
   assert.deepEqual(canvas.middle, rgba.slice((60 * width + 140) * 4, (60 * width + 141) * 4));
+  await page.close();
+});
+
+test('the engine plays in the page from the link\'s start', async () => {
+  const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
+  try {
+    const {page, log} = await openPage(player.browser);
+    await page.goto(`${server.url}index.html?res=90&start=40`);
+    await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                               {timeout: kTimeoutMs});
+    assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
+                               {timeout: kTimeoutMs});
+    const played = await page.evaluate(() => ({state: lumox.state, first: lumox.firstFrame,
+                                               canvas: document.getElementById('picture').width}));
+    assert.equal(played.state, 'playing', log.join('\n'));
+    assert.ok(Math.abs(played.first.demoSeconds - 40) < 0.1, JSON.stringify(played.first));
+    // The screenshot shows the canvas the engine drew: the picture is not black in the middle.
+    const shot = await page.screenshot({encoding: 'base64', clip: {x: 300, y: 250, width: 200,
+                                                                   height: 100}});
+    assert.ok(shot.length > 2000, 'a picture, not a flat colour');
+    await page.close();
+  } finally {
+    await player.close();
+  }
+});
+
+test('the page links the notices, every licence text and the LGPL sources', async () => {
+  const {page, log} = await openStill('?still=1&res=90');
+  const found = await page.evaluate(async () => {
+    const linked = Array.from(document.querySelectorAll('#credits a'), (a) => a.href);
+    const listed = async (url) => {
+      const text = await (await fetch(url)).text();
+      return Array.from(new DOMParser().parseFromString(text, 'text/html').querySelectorAll('a'),
+                        (a) => a.getAttribute('href'));
+    };
+    const licences = await listed('licenses/index.html');
+    const sources = await listed('sources/index.html');
+    const reachable = await Promise.all([...linked, ...licences.map((f) => `licenses/${f}`),
+                                         ...sources.map((f) => `sources/${f}`)]
+        .map(async (url) => (await fetch(url, {method: 'HEAD'})).ok));
+    return {linked, licences, sources, allReachable: reachable.every(Boolean)};
+  });
+  assert.ok(found.allReachable, JSON.stringify(found));
+  for (const link of ['THIRD-PARTY.txt', 'LICENSE.txt', 'licenses/index.html',
+                      'sources/index.html']) {
+    assert.ok(found.linked.some((href) => href.endsWith(link)), `the page links ${link}`);
+  }
+  // Every library the wasm holds, each with its copyright record, and the run-time's.
+  for (const name of ['yaml-cpp', 'libdeflate', 'libjpeg-turbo', 'freetype', 'harfbuzz',
+                      'mpg123', 'lame', 'libsndfile', 'libsamplerate', 'kissfft', 'fmtlib',
+                      'spdlog', 'libstb']) {
+    assert.ok(found.licences.some((file) => file.startsWith(`${name}_`) &&
+                                            file.endsWith('/copyright.txt')), name);
+  }
+  assert.ok(found.licences.includes('emscripten/copyright.txt'));
+  assert.ok(found.licences.includes('lumox/LICENSE.txt'));
+  for (const pkg of ['mpg123', 'lame', 'libsndfile']) {
+    assert.ok(found.sources.some((file) => file.startsWith(`${pkg}_`) && file.endsWith('.dsc')),
+              `${pkg}'s source package\n${log.join('\n')}`);
+  }
+  assert.ok(found.sources.includes('lumox.tar.gz'));
   await page.close();
 });
 
