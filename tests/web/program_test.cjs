@@ -19,6 +19,7 @@ const path = require('node:path');
 const test = require('node:test');
 const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
 const {readPngRgba} = require('./png_rgba.cjs');
+const {scenePhases} = require('./scene_phases.cjs');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
@@ -60,25 +61,11 @@ const kExempt = new Map([
                    feature: 'mirelo.wgsl: sin-warped sampling of abstract.jpg'}],
 ]);
 
-// The phases of the shipped scene as the golden frames name them: [{name, start, duration}].
-// The scene's phase entries are "- name: x" followed by "start:" and "duration:" lines.
-function scenePhases() {
-  const text = fs.readFileSync(path.join(root, 'assets/scene.yml'), 'utf8');
-  const list = text.slice(text.search(/^phases:/m));
-  const phases = [];
-  for (const line of list.split('\n')) {
-    const name = line.match(/^\s*-\s+name:\s*(.+?)\s*$/);
-    if (name) phases.push({name: name[1].replace(/ /g, '-')});  // file names without spaces
-    const value = line.match(/^\s+(start|duration):\s*([\d.]+)/);
-    if (value && phases.length > 0) phases[phases.length - 1][value[1]] = Number(value[2]);
-  }
-  return phases;
-}
-
 function goldenTimes() {
   const times = [];
   scenePhases().forEach((phase, i) => {
-    const stem = `${String(i + 1).padStart(2, '0')}_${phase.name}`;
+    // As the golden frames name them: file names without spaces.
+    const stem = `${String(i + 1).padStart(2, '0')}_${phase.name.replace(/ /g, '-')}`;
     times.push({name: `${stem}_start`, seconds: phase.start + kEdgeSeconds});
     times.push({name: `${stem}_middle`, seconds: phase.start + phase.duration / 2});
     times.push({name: `${stem}_end`, seconds: phase.start + phase.duration - kEdgeSeconds});
