@@ -22,7 +22,7 @@ const root = path.resolve(__dirname, '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const native = path.resolve(process.argv[3] || path.join(root, 'build'));
 const kBatches = 15;
-const kFramesPerBatch = 10;
+const kFramesPerBatch = 40;
 
 // The middle of each phase, as the native bench takes it.
 const phaseMiddles = () => scenePhases().map(({name, start, duration}) =>

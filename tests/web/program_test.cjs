@@ -253,11 +253,17 @@ test('failures are shown on the page with their reason', async (t) => {
   fs.cpSync(site, brokenSite, {recursive: true});
   fs.writeFileSync(path.join(brokenSite, 'lumox.wasm'), 'not a WebAssembly module');
   const broken = await serveFolder(brokenSite);
+  const missingSite = fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-site-'));
+  fs.cpSync(site, missingSite, {recursive: true});
+  fs.rmSync(path.join(missingSite, 'lumox.wasm'));
+  const missing = await serveFolder(missingSite);
   const noGpu = await launchChromium({webgpu: false});
   t.after(async () => {
     await noGpu.close();
     await broken.close();
+    await missing.close();
     fs.rmSync(brokenSite, {recursive: true, force: true});
+    fs.rmSync(missingSite, {recursive: true, force: true});
   });
   const replaced = (assets) => ({
     function: (replacements) => { window.Module = {lumoxTestAssets: replacements}; },
@@ -265,13 +271,19 @@ test('failures are shown on the page with their reason', async (t) => {
   });
   const cases = [
     {name: 'no WebGPU', browser: noGpu.browser, shown: /needs WebGPU.*Chrome and Edge 113/},
+    {name: 'a browser without navigator.gpu',
+     setup: {function: () => {
+       Object.defineProperty(Navigator.prototype, 'gpu', {get: () => undefined});
+     }},
+     shown: /needs WebGPU.*Chrome and Edge 113/},
     {name: 'a scene that does not parse',
      setup: replaced({'assets/scene.yml': 'phases: [\n  {name: broken\n'}),
      shown: /scene\.yml/},
     {name: 'a shader that does not compile',
      setup: replaced({'assets/shaders/black.wgsl': 'fn broken( {'}),
      shown: /assets\/shaders\/black\.wgsl:\d+:\d+ error/},
-    {name: 'a wasm that does not load', url: broken.url, shown: /WebAssembly|wasm/i},
+    {name: 'a wasm that does not compile', url: broken.url, shown: /CompileError/},
+    {name: 'a wasm that is not there', url: missing.url, shown: /wasm/i},
   ];
   for (const {name, browser, url, setup, shown: expected} of cases) {
     const {page, log, shown} = await openStill('?still=1&res=90', {browser, url, setup});
