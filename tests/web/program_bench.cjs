@@ -21,8 +21,8 @@ const {scenePhases} = require('./scene_phases.cjs');
 const root = path.resolve(__dirname, '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const native = path.resolve(process.argv[3] || path.join(root, 'build'));
-const kBatches = 15;
-const kFramesPerBatch = 40;
+const kBatches = 9;
+const kFramesPerBatch = 20;
 
 // The middle of each phase, as the native bench takes it.
 const phaseMiddles = () => scenePhases().map(({name, start, duration}) =>
@@ -33,6 +33,9 @@ async function browserFrames() {
   const chrome = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
   try {
     const {page, log} = await openPage(chrome.browser);
+    // A small window, so the canvas the frames are copied to keeps SwiftShader's work short and
+    // no backlog of GPU work holds the main thread.
+    await page.setViewport({width: 160, height: 90});
     await page.goto(`${server.url}index.html?res=27`);
     await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
                                {timeout: 120000});
@@ -42,19 +45,24 @@ async function browserFrames() {
     return await page.evaluate(async (phases, batches, perBatch) => {
       lumox.stop();  // the page's own frames stop; the bench calls the host itself
       const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-      const results = [];
-      for (const {name, seconds} of phases) {
-        await lumox.clock.play(seconds);
-        const times = [];
-        for (let b = 0; b < batches; ++b) {
-          await nextFrame();
-          const start = performance.now();
-          for (let f = 0; f < perBatch; ++f) lumox.host.frame(performance.now());
-          times.push((performance.now() - start) / perBatch);
+      // The first round warms up (the JIT, each phase's first frames, the glyphs of its
+      // text) and is dropped.
+      let results = [];
+      for (let round = 0; round < 2; ++round) {
+        results = [];
+        for (const {name, seconds} of phases) {
+          await lumox.clock.play(seconds);
+          const times = [];
+          for (let b = 0; b < batches; ++b) {
+            await nextFrame();
+            const start = performance.now();
+            for (let f = 0; f < perBatch; ++f) lumox.host.frame(performance.now());
+            times.push((performance.now() - start) / perBatch);
+          }
+          lumox.clock.stop();
+          times.sort((a, b) => a - b);
+          results.push({name, seconds, ms: times[Math.floor(times.length / 2)]});
         }
-        lumox.clock.stop();
-        times.sort((a, b) => a - b);
-        results.push({name, seconds, ms: times[Math.floor(times.length / 2)]});
       }
       return results;
     }, phaseMiddles(), kBatches, kFramesPerBatch);
