@@ -233,19 +233,41 @@ test('bad values in the link get the native messages and are ignored', async () 
   // A valid ?res first, so that the rejected one leaves it, as a rejected --res does.
   const kRes = "Error: '--res' expects a valid positive number (u32).";
   const kStart = "Error: '--start' expects a number of seconds (0 or more, e.g. 12.5).";
+  const kStill = "Error: '--still' expects a number of seconds (0 or more, e.g. 12.5).";
   const cases = [
-    {query: '?res=90&res=abc&still=1', message: kRes},
-    {query: '?res=90&res=0&still=1', message: kRes},
-    {query: '?res=90&start=-1&still=1', message: kStart},
+    {query: '?res=90&res=abc', message: kRes},
+    {query: '?res=90&res=0', message: kRes},
+    {query: '?res=90&start=-1', message: kStart},
   ];
   for (const {query, message} of cases) {
-    const {page, log, shown} = await openStill(query);
-    assert.equal(shown.state, 'still', `${query}\n${log.join('\n')}`);
+    // Playing: the start screen shows the message.
+    const {page, log} = await openPage(chrome.browser);
+    await page.goto(`${server.url}index.html${query}`);
+    await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                               {timeout: kTimeoutMs});
+    const shown = await page.evaluate(() => ({
+      state: lumox.state,
+      messages: document.getElementById('messages').hidden ? '' :
+          document.getElementById('messages').textContent,
+    }));
+    assert.equal(shown.state, 'ready', `${query}\n${log.join('\n')}`);
     assert.ok(shown.messages.includes(message), `${query}: on the page: ${shown.messages}`);
     assert.ok(log.some((line) => line === `console.error: ${message}`), `${query}: in the console`);
-    assert.equal((await stillPixels(page)).height, 90, query);
     await page.close();
+    // A still from the same link keeps the valid height.
+    const still = await openStill(`${query}&still=1`);
+    assert.equal(still.shown.state, 'still', `${query}\n${still.log.join('\n')}`);
+    assert.equal((await stillPixels(still.page)).height, 90, query);
+    await still.page.close();
   }
+  // A rejected ?still is reported and the page plays instead.
+  const {page, log} = await openPage(chrome.browser);
+  await page.goto(`${server.url}index.html?res=90&still=-1`);
+  await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                             {timeout: kTimeoutMs});
+  assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
+  assert.ok(log.some((line) => line === `console.error: ${kStill}`), log.join('\n'));
+  await page.close();
 });
 
 test('failures are shown on the page with their reason', async (t) => {

@@ -51,6 +51,7 @@ class Page {
   // gesture came: where the time goes, for the start-up benchmark.
   timings = {stages: {}, readyMs: 0, gestureMs: 0};
   followRatio = () => {};  // keeps the canvas at the display's device pixels
+  playInstead = null;      // a still link's way to play after all (see main)
   // For the browser tests: the still's pixels as the program read them back.
   test = {stillPixels: () => this.#still};
   #still = null;
@@ -106,6 +107,7 @@ class Page {
 
   setHost(host) {
     this.host = host;
+    if (!this.clock) this.playInstead?.();
     this.checkReady();
   }
 
@@ -261,12 +263,21 @@ async function main() {
     page.fail(kNoWebGpu);
     return;
   }
+  const loadMusic = () => {
+    page.clock = new MusicClock();
+    return page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  };
   if (still) {
+    // Where the program rejected the value it reports it and hands over its host instead: the
+    // page then plays, as without ?still.
+    page.playInstead = () => {
+      page.followRatio = followDevicePixels(canvas);
+      loadMusic().then(() => page.checkReady(), (error) => page.fail(error.message));
+    };
     if (!await loadProgram(page)) page.fail('Still mode needs the demo\'s program (lumox.js).');
     return;
   }
-  page.clock = new MusicClock();
-  const music = page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  const music = loadMusic();
   if (!await loadProgram(page)) {
     for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis']) {
       page.progress(stage, 1);
