@@ -27,6 +27,8 @@ set(_may_engine/render ${_floor} engine/gpu engine/timeline engine/textures engi
 set(_may_engine ${_floor} ${_engine})
 set(_may_export ${_floor} ${_engine} export)
 set(_may_main/shell ${_floor} ${_engine} export main/shell)
+# The browser's shell (the page's program), on the same layers as the native one.
+set(_may_main/shell/web ${_floor} ${_engine} export main/shell main/shell/web)
 set(_may_main ${_floor} ${_engine} export main/shell main)
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}/src"

@@ -9,10 +9,26 @@ find_package(yaml-cpp REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
+if(LUMOX_WEB)
+  # The page has no threads: -pthread would need SharedArrayBuffer and the headers that allow it.
+  set_target_properties(Threads::Threads PROPERTIES INTERFACE_LINK_LIBRARIES ""
+                        INTERFACE_LINK_OPTIONS "" INTERFACE_COMPILE_OPTIONS "")
+endif()
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+if(LUMOX_WEB)
+  # Its static link flags ask for -pthread too; emscripten's single-threaded libc serves its
+  # locks.
+  foreach(_property INTERFACE_LINK_OPTIONS INTERFACE_LINK_LIBRARIES)
+    get_target_property(_harfbuzz_flags PkgConfig::HARFBUZZ ${_property})
+    if(_harfbuzz_flags)
+      list(REMOVE_ITEM _harfbuzz_flags -pthread)
+      set_target_properties(PkgConfig::HARFBUZZ PROPERTIES ${_property} "${_harfbuzz_flags}")
+    endif()
+  endforeach()
+endif()
 # The music analysis's FFT (BSD-3-Clause).
 pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

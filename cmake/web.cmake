@@ -11,6 +11,30 @@ list(REMOVE_ITEM _lumox_engine_sources src/engine/engine.cpp src/engine/gpu/gpu_
      src/engine/gpu/window_surface.cpp)
 set_target_properties(lumox_engine PROPERTIES SOURCES "${_lumox_engine_sources}")
 
+# The page's program (lumox.js and lumox.wasm, which tools/build-web.sh puts into the site): the
+# engine on the browser's WebGPU through our binding, entered from the page (web_main.cpp).
+# Emscripten's JS-based C++ exceptions; Asyncify only for the functions that can be on the stack
+# while the set-up waits for the browser (web_asyncify_only.json; -sASYNCIFY_ADVISE lists them
+# anew after a change), dynCall_* among them since a try block calls through them; the memory
+# grows with the images; no threads, so no SharedArrayBuffer and no special headers.
+add_executable(lumox_web
+  src/main/shell/command_line.cpp
+  src/export/export_request.cpp
+  src/main/shell/web/page_calls.cpp
+  src/main/shell/web/web_demo.cpp
+  src/main/shell/web/web_main.cpp)
+target_link_libraries(lumox_web PRIVATE lumox_engine lumox_warnings)
+set_target_properties(lumox_web PROPERTIES OUTPUT_NAME lumox SUFFIX .js)
+set(_lumox_asyncify_only "${CMAKE_SOURCE_DIR}/src/main/shell/web/web_asyncify_only.json")
+set(_lumox_web_binding "${CMAKE_SOURCE_DIR}/src/engine/gpu/webgpu_web.js")
+target_link_options(lumox_web PRIVATE
+  -sWASM_BIGINT "SHELL:--js-library ${_lumox_web_binding}"
+  -sASYNCIFY -sASYNCIFY_IMPORTS=wgpuInstanceWaitAny "-sASYNCIFY_ONLY=@${_lumox_asyncify_only}"
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  ${LUMOX_WEB_LINK_OPTIONS})
+set_property(TARGET lumox_web APPEND PROPERTY LINK_DEPENDS
+             "${_lumox_asyncify_only}" "${_lumox_web_binding}")
+
 # What the tests link: the floor, and the engine's pure timeline compiled into the one test that
 # needs it (the engine library itself needs the browser's WebGPU binding to link).
 add_library(lumox_core INTERFACE)

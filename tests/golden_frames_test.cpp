@@ -3,10 +3,10 @@
 // pixel is seen. Per phase three times: 0.2 s after its start (fade-ins, first overlays), its
 // middle (the contact sheet's time) and 0.2 s before its end (fade-outs).
 //
-// Feedback phases depend on earlier frames, so every golden frame starts from buffers as they are
-// made (every buffer target cleared to transparent black, as a new texture is) and then draws a
-// fixed run-up of kRunUpFrames frames at 60 fps ending at the golden time; the last one is
-// compared. One renderer serves all times, so its pipelines are compiled once.
+// Feedback phases depend on earlier frames, so every golden frame is a still (render_still):
+// every buffer target cleared to transparent black, as a new texture is, then a fixed run-up of
+// frames at 60 fps ending at the golden time; the last one is compared. One renderer serves all
+// times, so its pipelines are compiled once.
 //
 // Tolerance: each of R, G, B and A of every pixel within kTolerance (of 255) of the reference;
 // a failure names the frame and its worst pixel.
@@ -27,9 +27,8 @@
 #include <stb_image_write.h>
 
 #include "engine/gpu/headless_gpu.h"
-#include "engine/render/phases.h"
-#include "engine/gpu/render_pass.h"
 #include "engine/render/renderer.h"
+#include "engine/render/still_frame.h"
 #include "main/scene/scene.h"
 #include "main/store/asset_store.h"
 #include "support/kit_renderer.h"
@@ -39,8 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t kHeight = 90;  // 210 x 90
-constexpr int kRunUpFrames = 6;
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kEdgeSeconds = 0.2;
 constexpr int kTolerance = 3;
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
@@ -111,32 +108,10 @@ protected:
         view_ = GpuTextureView{wgpuTextureCreateView(target_.get(), nullptr)};
     }
 
-    // Every buffer pass's target back to what a new texture holds.
-    void clear_buffers(WGPUCommandEncoder encoder) {
-        for (const PhaseDef& phase : scene_->phases) {
-            for (const PassDef& pass : phase.passes) {
-                if (!is_buffer_pass(pass)) continue;
-                GpuRenderPassEncoder clear =
-                    begin_cleared_pass(encoder, (*renderer_)->target_view(pass.id),
-                                       "Golden Clear Pass", WGPUColor{0.0, 0.0, 0.0, 0.0});
-                wgpuRenderPassEncoderEnd(clear.get());
-            }
-        }
-    }
-
-    // Each frame is a submission of its own: the renderer writes its uniforms through the queue,
-    // and writes land before the next submission, not between passes of one.
     std::vector<std::uint8_t> frame_at(double seconds) {
-        GpuCommandEncoder clear = gpu_.create_encoder("Golden Clear Encoder");
-        clear_buffers(clear.get());
-        gpu_.submit(std::move(clear));
-        for (int k = kRunUpFrames - 1; k >= 0; --k) {
-            const double t = seconds - k * kFrameSeconds;
-            GpuCommandEncoder encoder = gpu_.create_encoder("Golden Frame Encoder");
-            (*renderer_)->encode_frame(encoder.get(), static_cast<float>(t),
-                                       {view_.get(), size().width(), size().height()});
-            gpu_.submit(std::move(encoder));
-        }
+        render_still(gpu_.device(), gpu_.queue(), **renderer_, *scene_, seconds,
+                     {view_.get(), size().width(), size().height()});
+        gpu_.check();
         return to_rgba(gpu_.read_texture(target_.get()));
     }
 

@@ -3,8 +3,10 @@
 # runs the floor's unit tests, compiled the same way, under Node:
 #   build-web/host/     the asset packer for this machine (the 21 packed assets are the native
 #                       ones, compiled into the wasm floor)
-#   build-web/lumox/    the wasm floor and engine libraries and the unit tests (ctest label
-#                       "unit"; run them again with ctest --test-dir build-web/lumox)
+#   build-web/lumox/    the wasm floor and engine libraries, the page's program (bin/lumox.js,
+#                       bin/lumox.wasm) and the unit tests (ctest label "unit"; run them again
+#                       with ctest --test-dir build-web/lumox)
+#   build-web/site/     the static site: the page (tools/build-web-page.sh) with the program
 #
 # The libraries are built with emcc from Debian's own source packages with
 # cmake/toolchain-emscripten.cmake and kept outside the work tree in $LUMOX_WEB_CACHE (default
@@ -140,7 +142,81 @@ cmake --build "$out/lumox" --target lumox_web_tests -j "$jobs"
 stage "unit tests under Node"
 ctest --test-dir "$out/lumox" --output-on-failure -j "$jobs" -L unit
 
-stage "engine (wasm)"
-cmake --build "$out/lumox" --target lumox_engine -j "$jobs"
+stage "engine and the page's program (wasm)"
+cmake --build "$out/lumox" --target lumox_web -j "$jobs"
+
+stage "site"
+"$here/tools/build-web-page.sh" "$out/site" >/dev/null
+cp "$out/lumox/bin/lumox.js" "$out/lumox/bin/lumox.wasm" "$out/site/"
+
+# ---------------------------------------------------------------------------------------------
+stage "site notices and sources"
+# The licence texts of everything the wasm holds (every cache folder its compile and link
+# commands name: stb is only on the include path) and of emscripten's run-time, in licenses/; the
+# source of the LGPL libraries linked in (libsndfile, mpg123, LAME: their Debian source packages
+# as apt downloaded them) and of lumox itself (the revision built, with the uncommitted changes
+# the build used), in sources/, so that a user can rebuild and relink the wasm with other
+# versions of them. The page links both; neither is loaded on a visit.
+site="$out/site"
+rm -rf "$site/licenses" "$site/sources"
+mkdir -p "$site/licenses/lumox" "$site/licenses/emscripten" "$site/sources"
+cp "$here/LICENSE" "$site/licenses/lumox/LICENSE.txt"
+cp /usr/share/doc/emscripten/copyright "$site/licenses/emscripten/copyright.txt"
+used_folders="$(ninja -C "$out/lumox" -t commands lumox_web | grep -o "$cache/[^/ \"]*" |
+                  sort -u)"
+for dir in $used_folders; do
+  base="$(basename "$dir")"
+  mkdir -p "$site/licenses/$base"
+  for file in "$dir"/licenses/*; do
+    cp "$file" "$site/licenses/$base/$(basename "${file%.txt}").txt"
+  done
+done
+for name in $(cat "$site"/licenses/*/copyright.txt |
+                grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*' | sed 's|.*/||; s/[.]$//' |
+                sort -u); do
+  mkdir -p "$site/licenses/common-licenses"
+  cp "/usr/share/common-licenses/$name" "$site/licenses/common-licenses/$name.txt"
+done
+lgpl=(mpg123 lame libsndfile)
+for pkg in "${lgpl[@]}"; do
+  dir="$(grep "/${pkg}_" <<<"$used_folders")" ||
+    { echo "build-web: the wasm does not link $pkg, which the notices say it does" >&2; exit 1; }
+  dsc="$(basename "$dir").dsc"
+  cp "$cache/sources/$dsc" "$site/sources/"
+  while read -r file; do
+    if [ -f "$cache/sources/$file" ]; then cp "$cache/sources/$file" "$site/sources/"; fi
+  done < <(awk '/^Files:/ {inside = 1; next} /^[^ ]/ {inside = 0} inside && NF == 3 {print $3}' \
+               "$cache/sources/$dsc")
+done
+lumox_revision=""
+if git -C "$here" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+  lumox_revision="$(git -C "$here" stash create)"
+  [ -n "$lumox_revision" ] || lumox_revision="$(git -C "$here" rev-parse HEAD)"
+  git -C "$here" archive --format=tar.gz --prefix=lumox/ -o "$site/sources/lumox.tar.gz" \
+      "$lumox_revision"
+else
+  tar -czf "$site/sources/lumox.tar.gz" -C "$here" --sort=name --owner=0 --group=0 \
+      --numeric-owner --exclude='./build*' --exclude=./node_modules \
+      --transform 's|^\.|lumox|' .
+fi
+# A page listing each folder, since a static host need not list one.
+list_folder() {  # list_folder <folder> <title> <text>
+  {
+    echo "<!doctype html><meta charset=\"utf-8\"><title>$2</title><h1>$2</h1><p>$3</p><ul>"
+    (cd "$1" && find . -type f ! -name index.html | sed 's|^\./||' | sort) |
+      while read -r file; do echo "<li><a href=\"$file\">$file</a></li>"; done
+    echo "</ul>"
+  } >"$1/index.html"
+}
+list_folder "$site/licenses" "qvx^lumox: licence texts" \
+  "The licence texts of every library compiled into lumox.wasm, one folder per Debian source \
+package (copyright.txt is Debian's record of its authors and licences), of emscripten's run-time \
+and of lumox itself; THIRD-PARTY.txt beside the page says what each is used for."
+list_folder "$site/sources" "qvx^lumox: sources" \
+  "libsndfile, mpg123 and LAME are under the GNU Lesser General Public License and statically \
+linked into lumox.wasm: here are their Debian source packages (dpkg-source -x *.dsc unpacks \
+them) and lumox's own source (lumox.tar.gz, with tools/build-web.sh, which builds the wasm), so \
+that you can rebuild it with your own versions of those libraries."
+echo "$site"
 stage_end
 print_duration everything "$total_start"

@@ -120,6 +120,10 @@ PreparedTextures::PreparedTextures(const AssetStore& store, std::vector<Asset> a
 PreparedTextures::~PreparedTextures() { stopping_ = true; }
 
 void PreparedTextures::start(unsigned worker_count) {
+#if defined(__EMSCRIPTEN__)
+    // The page has no threads (no shared memory): take() decodes each image in place.
+    worker_count = 0;
+#endif
     promises_.resize(assets_.size());
     futures_.reserve(assets_.size());
     for (auto& promise : promises_) futures_.push_back(promise.get_future());

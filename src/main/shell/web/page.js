@@ -15,6 +15,9 @@
 //   clock                       the MusicClock (music_clock_web.js), decoded behind the start
 //                               screen; the program's audio output plays and reads it
 //   offsetMs                    ?offset=, how far the picture trails the clock
+//   showStill(width, height, rgba)
+//                               still mode (?still=): the program's one picture, RGBA rows,
+//                               shown on the canvas at its own size; test.stillPixels() returns it
 // The program is lumox.js (emscripten's output, beside lumox.wasm). Its arguments are
 // window.Module.arguments, set here before it loads, built from the query by page_arguments.js;
 // its stdout and stderr go to print and printErr; an abort shows its reason. A site without
@@ -48,6 +51,10 @@ class Page {
   // gesture came: where the time goes, for the start-up benchmark.
   timings = {stages: {}, readyMs: 0, gestureMs: 0};
   followRatio = () => {};  // keeps the canvas at the display's device pixels
+  playInstead = null;      // a still link's way to play after all (see main)
+  // For the browser tests: the still's pixels as the program read them back.
+  test = {stillPixels: () => this.#still};
+  #still = null;
   #done = new Map();
   #frameRequest = 0;
   // The page itself is leaving full-screen (the F key, or a stop): the change event that follows
@@ -90,8 +97,21 @@ class Page {
     shown.textContent = message;
   }
 
+  showStill(width, height, rgba) {
+    this.state = 'still';
+    this.#still = {width, height, rgba};
+    element('start-screen').hidden = true;
+    const canvas = element('picture');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width),
+        0, 0);
+  }
+
   setHost(host) {
     this.host = host;
+    if (!this.clock) this.playInstead?.();
     this.checkReady();
   }
 
@@ -243,6 +263,11 @@ async function main() {
   const query = queryToArguments(location.search,
                                  defaultRenderHeight(screen.height, devicePixelRatio));
   page.offsetMs = query.offsetMs;
+  // ?still=T is the page's own (page_arguments.js leaves it out): the program shows the one
+  // moment T and stops, and checks the value as it checks --start.
+  const stillQuery = new URLSearchParams(location.search).getAll('still');
+  for (const value of stillQuery) query.arguments.push('--still', value);
+  const still = stillQuery.length > 0;
   for (const message of query.messages) page.printErr(message);
   window.Module = Object.assign(window.Module || {}, {
     arguments: query.arguments,
@@ -251,7 +276,8 @@ async function main() {
   });
 
   const canvas = element('picture');
-  page.followRatio = followDevicePixels(canvas);
+  // A still keeps its render size (the program sets it); no music plays.
+  if (!still) page.followRatio = followDevicePixels(canvas);
   document.addEventListener('keydown', (event) => page.onKey(event));
   element('start-screen').addEventListener('click', () => page.start());
   document.addEventListener('fullscreenchange', () => page.onFullscreenChange());
@@ -261,8 +287,21 @@ async function main() {
     page.fail(kNoWebGpu);
     return;
   }
-  page.clock = new MusicClock();
-  const music = page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  const loadMusic = () => {
+    page.clock = new MusicClock();
+    return page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
+  };
+  if (still) {
+    // Where the program rejected the value it reports it and hands over its host instead: the
+    // page then plays, as without ?still.
+    page.playInstead = () => {
+      page.followRatio = followDevicePixels(canvas);
+      loadMusic().then(() => page.checkReady(), (error) => page.fail(error.message));
+    };
+    if (!await loadProgram(page)) page.fail('Still mode needs the demo\'s program (lumox.js).');
+    return;
+  }
+  const music = loadMusic();
   if (!await loadProgram(page)) {
     for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis']) {
       page.progress(stage, 1);

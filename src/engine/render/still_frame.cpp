@@ -1,0 +1,52 @@
+#include "engine/render/still_frame.h"
+
+#include "engine/gpu/gpu_handle.h"
+#include "engine/gpu/render_pass.h"
+#include "engine/gpu/webgpu_string.h"
+#include "engine/render/phases.h"
+#include "engine/render/renderer.h"
+#include "main/scene/scene.h"
+
+namespace {
+
+GpuCommandEncoder create_encoder(WGPUDevice device, std::string_view label) {
+    WGPUCommandEncoderDescriptor descriptor{};
+    descriptor.label = wgpu_string(label);
+    return GpuCommandEncoder{wgpuDeviceCreateCommandEncoder(device, &descriptor)};
+}
+
+void submit(WGPUQueue queue, const GpuCommandEncoder& encoder) {
+    WGPUCommandBufferDescriptor descriptor{};
+    descriptor.label = wgpu_string("Still Commands");
+    const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), &descriptor)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(queue, 1, &raw);
+}
+
+}  // namespace
+
+void clear_buffer_targets(WGPUCommandEncoder encoder, const Renderer& renderer,
+                          const SceneConfig& scene) {
+    for (const PhaseDef& phase : scene.phases) {
+        for (const PassDef& pass : phase.passes) {
+            if (!is_buffer_pass(pass)) continue;
+            const GpuRenderPassEncoder clear =
+                begin_cleared_pass(encoder, renderer.target_view(pass.id), "Still Clear Pass",
+                                   WGPUColor{0.0, 0.0, 0.0, 0.0});
+            wgpuRenderPassEncoderEnd(clear.get());
+        }
+    }
+}
+
+void render_still(WGPUDevice device, WGPUQueue queue, Renderer& renderer, const SceneConfig& scene,
+                  double seconds, const FrameTarget& target) {
+    const GpuCommandEncoder clear = create_encoder(device, "Still Clear Encoder");
+    clear_buffer_targets(clear.get(), renderer, scene);
+    submit(queue, clear);
+    for (int k = kStillRunUpFrames - 1; k >= 0; --k) {
+        const double t = seconds - k * kStillFrameSeconds;
+        const GpuCommandEncoder encoder = create_encoder(device, "Still Frame Encoder");
+        renderer.encode_frame(encoder.get(), static_cast<float>(t), target);
+        submit(queue, encoder);
+    }
+}

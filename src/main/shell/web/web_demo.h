@@ -1,0 +1,71 @@
+// The demo as the page runs it: the browser's WebGPU device (the headless device's set-up, its
+// waits paused by Asyncify), the render kit and the show of the compiled-in scene, and where the
+// picture goes: either a still (one moment from cleared buffers, read back for the page) or the
+// page's canvas, drawn once per animation frame at the time the page's music clock gives.
+//
+// What a page asks of it is limited to that; the music is the page's (the browser plays it), and
+// the music analysis is not made here: the "music" input reads silence (the golden frames'
+// input too). Every failure throws Error with the native message. Owns its device and everything
+// made on it; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gpu/frame_target.h"
+#include "engine/gpu/gpu_handle.h"
+#include "engine/gpu/headless_gpu.h"
+#include "engine/gpu/render_size.h"
+#include "engine/render/render_kit.h"
+#include "engine/render/show.h"
+
+class AssetStore;
+
+// A still's pixels: rows of RGBA bytes without padding.
+struct StillPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+class WebDemo {
+public:
+    // Where the frames go: an offscreen target at the render size (the still), or the canvas
+    // that `canvas_selector` names (a CSS selector).
+    struct Output {
+        bool still = false;
+        std::string canvas_selector;
+    };
+
+    // The scene from `assets` (borrowed: must outlive the demo), its show at `size`.
+    WebDemo(const AssetStore& assets, RenderSize size, const Output& output);
+    ~WebDemo();
+    WebDemo(const WebDemo&) = delete;
+    WebDemo& operator=(const WebDemo&) = delete;
+
+    // The moment `seconds` as from a fresh start (render_still), exactly at the render size,
+    // without letterbox; read back through a buffer copy. Still output only.
+    StillPicture still(double seconds);
+
+    // Every buffer target back to transparent black: a new start.
+    void clear_buffers();
+    // One frame of the canvas output at `seconds`, letterboxed into a canvas of that size in
+    // device pixels (the surface follows it).
+    void frame(double seconds, std::uint32_t canvas_width_px, std::uint32_t canvas_height_px);
+
+private:
+    void configure_surface(std::uint32_t width_px, std::uint32_t height_px);
+
+    // In creation order, so destruction runs in reverse: the device outlives what it made.
+    HeadlessGpu gpu_;
+    GpuSurface surface_;
+    WGPUTextureFormat format_ = WGPUTextureFormat_BGRA8UnormSrgb;
+    std::unique_ptr<RenderKit> kit_;
+    std::unique_ptr<Show> show_;
+    GpuTexture still_target_;
+    GpuTextureView still_view_;
+    std::uint32_t surface_width_px_ = 0;
+    std::uint32_t surface_height_px_ = 0;
+};

@@ -1,0 +1,135 @@
+// The program in the browser: the page (page.js) loads it with the link's query as its
+// arguments, and it builds the demo on the browser's WebGPU device and either shows one still
+// (`--still <seconds>`, from `?still=`) or hands the page a host that draws a frame at each
+// animation frame. The arguments go through the native parser, whose messages reach the page and
+// the console through stdout and stderr; a bad value is reported and ignored, as natively.
+// Every failure ends as its message on the page (page_fail); nothing here ends the process.
+//
+// The set-up waits for the browser (adapter, device, error scopes, the still's read-back) with
+// Asyncify: main pauses and resumes there, so what the host keeps lives on the heap. The host's
+// program is kept for as long as the page lives, which is the tab's life.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/gpu/render_size.h"
+#include "main/base/console.h"
+#include "main/base/error.h"
+#include "main/base/logger.h"
+#include "main/shell/command_line.h"
+#include "main/shell/web/page_calls.h"
+#include "main/shell/web/web_demo.h"
+#include "main/store/asset_store.h"
+#include "asset_packer/pack_asset.h"
+
+namespace {
+
+constexpr std::string_view kStillOption = "--still";
+constexpr std::string_view kStillMissing = "Error: '--still' flag provided but no value found.";
+constexpr std::string_view kStillInvalid =
+    "Error: '--still' expects a number of seconds (0 or more, e.g. 12.5).";
+
+// The page's option beside the native ones: the demo time of the one picture to show. The last
+// valid value counts; a rejected one is reported and the page plays instead.
+std::optional<double> still_seconds_of(const std::vector<std::string_view>& args) {
+    std::optional<double> seconds;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != kStillOption) continue;
+        if (i + 1 == args.size()) {
+            print_line(kStillMissing, stderr);
+        } else if (const auto parsed = parse_start_seconds(args[i + 1])) {
+            seconds = parsed;
+            ++i;
+        } else {
+            print_line(kStillInvalid, stderr);
+        }
+    }
+    return seconds;
+}
+
+// The compiled-in assets, with those a test put in their place (packed as the build packs them,
+// kept here since the store borrows its blobs).
+struct PageAssets {
+    AssetStore store;
+    std::vector<std::vector<std::uint8_t>> replaced;
+
+    PageAssets() {
+        insert_embedded_assets(store);
+        for (auto& [name, bytes] : page_test_assets()) {
+            replaced.push_back(pack_asset(bytes, asset_key()));
+            store.insert(name, replaced.back());
+            store.insert_line_runs(name, {});  // the packer's line map was the old file's
+        }
+    }
+};
+
+// What the host's calls reach: the assets, then the demo that borrows them.
+struct PageProgram {
+    std::unique_ptr<PageAssets> assets;
+    std::unique_ptr<WebDemo> demo;
+};
+
+void run(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine command_line = parse_command_line(args);
+    for (const ConsoleLine& line : command_line.messages) {
+        print_line(line.text, line.stream == ConsoleLine::Stream::out ? stdout : stderr);
+    }
+    const std::optional<double> still = still_seconds_of(args);
+    const RenderSize render_size(command_line.render_height);
+
+    auto program = std::make_unique<PageProgram>();
+    program->assets = std::make_unique<PageAssets>();
+    program->demo = std::make_unique<WebDemo>(
+        program->assets->store, render_size,
+        WebDemo::Output{.still = still.has_value(), .canvas_selector = "#picture"});
+    page_stages_done();
+    if (still) {
+        const StillPicture picture = program->demo->still(*still);
+        page_show_still(picture.width, picture.height, picture.rgba);
+        return;  // the page shows the picture; the device goes with the program
+    }
+    page_set_host(program.release(), command_line.start_seconds);
+}
+
+// A frame's or a start's failure stops the page with its message.
+template <class Work>
+void reporting_failure(Work&& work) {
+    try {
+        work();
+    } catch (const Error& error) {
+        page_fail(error.what());
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page's host (page_calls.cpp): a new start from cleared buffers, and one frame.
+EMSCRIPTEN_KEEPALIVE void lumox_web_restart(PageProgram* program) {
+    reporting_failure([&] { program->demo->clear_buffers(); });
+}
+
+EMSCRIPTEN_KEEPALIVE void lumox_web_frame(PageProgram* program, double demo_seconds,
+                                          std::uint32_t canvas_width_px,
+                                          std::uint32_t canvas_height_px) {
+    reporting_failure(
+        [&] { program->demo->frame(demo_seconds, canvas_width_px, canvas_height_px); });
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    install_logger();
+    reporting_failure([&] { run(argc, argv); });
+    return 0;
+}
