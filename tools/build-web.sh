@@ -148,6 +148,8 @@ cmake --build "$out/lumox" --target lumox_web -j "$jobs"
 stage "site"
 "$here/tools/build-web-page.sh" "$out/site" >/dev/null
 cp "$out/lumox/bin/lumox.js" "$out/lumox/bin/lumox.wasm" "$out/site/"
+# The program hands the page its compiled-in soundtrack: no second copy to download.
+rm -f "$out/site/dark.mp3"
 
 # ---------------------------------------------------------------------------------------------
 stage "site notices and sources"

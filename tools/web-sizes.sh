@@ -2,9 +2,10 @@
 # Prints what the site (tools/build-web.sh's build-web/site) costs a visitor, gzipped (-9, as a
 # static host compresses): the code (the wasm less the packed assets compiled into it, the
 # JavaScript, the HTML and CSS) against its budget of 1.5 MB, and the whole first visit (every
-# file the page loads: the code, the packed assets in the wasm, the soundtrack the page's music
-# clock plays, the icon) against the packed assets plus 1.5 MB. The notices and sources the page
-# links to are not loaded on a visit. Exits 1 when either is over.
+# file the page loads: the code, the packed assets in the wasm, the soundtrack among them, which
+# the program hands to the page's music clock, and the icon) against the packed assets plus
+# 1.5 MB. The notices and sources the page links to are not loaded on a visit. Exits 1 when
+# either is over.
 # Usage: tools/web-sizes.sh [site folder] [the wasm build's folder]
 set -euo pipefail
 
@@ -24,6 +25,8 @@ visit=0
 printf '%-24s %10s %10s\n' file bytes gzip
 for file in index.html page.css page.js page_arguments.js stand_in_frame.js music_clock_web.js \
             lumox.js lumox.wasm dark.mp3 lumox.ico; do
+  # The soundtrack is a file of its own only beside the stand-in picture; the program has it.
+  [ "$file" = dark.mp3 ] && [ ! -f "$site/$file" ] && [ -f "$site/lumox.wasm" ] && continue
   [ -f "$site/$file" ] || { echo "web-sizes: $site has no $file" >&2; exit 2; }
   size=$(gz "$site/$file")
   printf '%-24s %10d %10d\n' "$file" "$(stat -c %s "$site/$file")" "$size"

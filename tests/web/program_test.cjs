@@ -170,6 +170,9 @@ test('the engine plays in the page from the link\'s start', async () => {
   const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
   try {
     const {page, log} = await openPage(player.browser);
+    // The soundtrack comes from the program: the visit downloads no second copy.
+    const fetched = [];
+    page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
     await page.goto(`${server.url}index.html?res=90&start=40`);
     await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
                                {timeout: kTimeoutMs});
@@ -181,6 +184,7 @@ test('the engine plays in the page from the link\'s start', async () => {
                                                canvas: document.getElementById('picture').width}));
     assert.equal(played.state, 'playing', log.join('\n'));
     assert.ok(Math.abs(played.first.demoSeconds - 40) < 0.1, JSON.stringify(played.first));
+    assert.ok(!fetched.some((name) => name.endsWith('.mp3')), fetched.join(', '));
     // The screenshot shows the canvas the engine drew: the picture is not black in the middle.
     const shot = await page.screenshot({encoding: 'base64', clip: {x: 300, y: 250, width: 200,
                                                                    height: 100}});

@@ -1,8 +1,9 @@
 // The music clock in the browser: plays the soundtrack through Web Audio and says which moment
 // of it the listener hears, the demo time, as the native audio output and SmoothClock do.
 //
-// The MP3 is decoded once (decodeAudioData) behind the start screen; each start plays it from a
-// new AudioBufferSourceNode. The raw position comes from the context's output timestamp: the
+// The MP3 is decoded once (decodeAudioData) behind the start screen: the soundtrack compiled
+// into the program, which hands its bytes over, or the site's dark.mp3 for the stand-in picture.
+// Each start plays it from a new AudioBufferSourceNode. The raw position comes from the context's output timestamp: the
 // context time being presented at the speaker and the performance.now() of that moment. The
 // output moves it a render burst at a time (10 ms in Chromium), so a stamp is read as a native
 // BurstStamp is: the music heard at that moment, how far the music handed to the output runs on
@@ -89,10 +90,16 @@ export class MusicClock {
     const bytes = new Uint8Array(received);
     let at = 0;
     for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+    await this.decode(bytes.buffer, url, onProgress);
+  }
+
+  // Decodes the soundtrack from its bytes (an ArrayBuffer, which decoding detaches); `name` is
+  // what a failure names. `onProgress(1)` once decoded.
+  async decode(bytes, name, onProgress = () => {}) {
     try {
-      this.#buffer = await this.#context.decodeAudioData(bytes.buffer);
+      this.#buffer = await this.#context.decodeAudioData(bytes);
     } catch (error) {
-      throw new Error(`music: ${url} does not decode: ${error.message}`);
+      throw new Error(`music: ${name} does not decode: ${error.message}`);
     }
     onProgress(1);
   }

@@ -6,6 +6,7 @@
 //   progress(stage, fraction)  stage one of kStages, fraction 0 to 1
 //   print(line), printErr(line) the program's console lines: on the page and in the console
 //   fail(message)               the demo cannot run: the message replaces the start prompt
+//   soundtrack(bytes)           the compiled-in soundtrack's bytes, decoded behind the start screen
 //   setHost({start(), frame(performanceMs), stop()})
 //                               the program is ready: start() at each gesture starts the music
 //                               (lumox.clock.play at its --start) and clears the buffers;
@@ -111,8 +112,16 @@ class Page {
 
   setHost(host) {
     this.host = host;
-    if (!this.clock) this.playInstead?.();
+    this.playInstead?.();
     this.checkReady();
+  }
+
+  // The program's compiled-in soundtrack (a Uint8Array of its own), decoded behind the start
+  // screen while the program prepares the rest: the site needs no copy of the music.
+  soundtrack(bytes) {
+    this.clock = new MusicClock();
+    const progress = (fraction) => this.progress('music', fraction);
+    this.clock.decode(bytes.buffer, 'the soundtrack', progress).then(() => this.checkReady(), (error) => this.fail(error.message));
   }
 
   // The start prompt shows once the program is ready and the music decoded.
@@ -287,30 +296,25 @@ async function main() {
     page.fail(kNoWebGpu);
     return;
   }
-  const loadMusic = () => {
-    page.clock = new MusicClock();
-    return page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
-  };
   if (still) {
-    // Where the program rejected the value it reports it and hands over its host instead: the
-    // page then plays, as without ?still.
-    page.playInstead = () => {
-      page.followRatio = followDevicePixels(canvas);
-      loadMusic().then(() => page.checkReady(), (error) => page.fail(error.message));
-    };
+    // Where the program rejected the value it reports it, hands over its soundtrack and then its
+    // host instead: the page then plays, as without ?still.
+    page.playInstead = () => { page.followRatio = followDevicePixels(canvas); };
     if (!await loadProgram(page)) page.fail('Still mode needs the demo\'s program (lumox.js).');
     return;
   }
-  const music = loadMusic();
+  // The program hands over its soundtrack (soundtrack()); the stand-in plays the site's copy.
   if (!await loadProgram(page)) {
+    page.clock = new MusicClock();
+    const music = page.clock.load('dark.mp3', (fraction) => page.progress('music', fraction));
     for (const stage of ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis']) {
       page.progress(stage, 1);
     }
     page.host = new StandInHost(canvas, page.clock, standInStartSeconds(query.arguments),
                                 page.offsetMs);
+    await music;
+    page.checkReady();
   }
-  await music;
-  page.checkReady();
 }
 
 // Loads the program (lumox.js and its wasm) when the site has one; false when it has none.

@@ -23,6 +23,10 @@ EM_JS(void, js_show_still, (int width, int height, const std::uint8_t* rgba, int
     lumox.showStill(width, height, HEAPU8.slice(rgba, rgba + bytes));
 });
 
+EM_JS(void, js_soundtrack, (const std::uint8_t* bytes, int length), {
+    lumox.soundtrack(HEAPU8.slice(bytes, bytes + length));
+});
+
 // The page reads the canvas's size in device pixels each frame, as the surface follows it.
 EM_JS(void, js_set_host, (void* program, double start_seconds), {
     const canvas = document.getElementById('picture');
@@ -85,6 +89,10 @@ void page_show_still(std::uint32_t width, std::uint32_t height,
                      std::span<const std::uint8_t> rgba) {
     js_show_still(static_cast<int>(width), static_cast<int>(height), rgba.data(),
                   static_cast<int>(rgba.size()));
+}
+
+void page_soundtrack(std::span<const std::uint8_t> bytes) {
+    js_soundtrack(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void page_set_host(void* program, double start_seconds) { js_set_host(program, start_seconds); }

@@ -21,6 +21,10 @@ void page_fail(std::string_view message);
 // page's test hook returns these bytes.
 void page_show_still(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
 
+// The soundtrack's bytes (the compiled-in MP3), for the page's music clock to decode while the
+// program prepares the rest; the page keeps a copy.
+void page_soundtrack(std::span<const std::uint8_t> bytes);
+
 // The program is ready to play: the page's start, frame and stop reach `program` through the
 // exported functions of web_main.cpp; the music starts at `start_seconds`.
 void page_set_host(void* program, double start_seconds);

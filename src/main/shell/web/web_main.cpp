@@ -24,6 +24,7 @@
 #include "main/base/console.h"
 #include "main/base/error.h"
 #include "main/base/logger.h"
+#include "main/scene/scene.h"
 #include "main/shell/command_line.h"
 #include "main/shell/web/page_calls.h"
 #include "main/shell/web/web_demo.h"
@@ -88,6 +89,14 @@ void run(int argc, char** argv) {
 
     auto program = std::make_unique<PageProgram>();
     program->assets = std::make_unique<PageAssets>();
+    if (!still) {
+        // First, so the page decodes it while the device and the pipelines are made.
+        const AssetStore& store = program->assets->store;
+        const std::optional<std::vector<std::uint8_t>> music =
+            store.read_bytes(load_scene(store).music);
+        if (!music) throw Error("Music file not found");
+        page_soundtrack(*music);
+    }
     program->demo = std::make_unique<WebDemo>(
         program->assets->store, render_size,
         WebDemo::Output{.still = still.has_value(), .canvas_selector = "#picture"});
