@@ -11,7 +11,12 @@
 // Tolerance: each of R, G, B and A of every pixel within kTolerance (of 255) of the reference;
 // a failure names the frame and its worst pixel.
 //
-// After a deliberate change of the picture the references are written again with
+// The same program also runs on SwiftShader (Chromium's Vulkan on the CPU, the GPU of the browser
+// tests) against tests/data/golden-swiftshader (LUMOX_GOLDEN_FOLDER names the folder): shaders
+// that amplify the last bits of sin and cos draw differently there than on lavapipe, and those
+// references let the browser's stills be compared with the native program on the same GPU.
+//
+// After a deliberate change of the picture both sets are written again with
 //   LUMOX_UPDATE_GOLDEN=1 ctest --test-dir build -R golden
 #include <gtest/gtest.h>
 
@@ -63,7 +68,11 @@ std::vector<GoldenTime> golden_times(const SceneConfig& scene) {
     return times;
 }
 
-fs::path golden_folder() { return fs::path(LUMOX_SOURCE_DIR) / "tests/data/golden"; }
+// The references' folder, under the source tree.
+fs::path golden_folder() {
+    const char* folder = std::getenv("LUMOX_GOLDEN_FOLDER");
+    return fs::path(LUMOX_SOURCE_DIR) / (folder != nullptr ? folder : "tests/data/golden");
+}
 
 bool updating() {
     const char* value = std::getenv("LUMOX_UPDATE_GOLDEN");

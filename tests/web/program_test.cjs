@@ -9,6 +9,11 @@
 // pixels; every frame's share and worst pixel are printed. The golden frames draw without the
 // music analysis, and so does the page's still.
 //
+// The references are drawn on lavapipe, the browser here on SwiftShader, and some shaders draw
+// differently on the two (kExempt). So every still is also held, with no exemption, against the
+// native program's frames on SwiftShader itself (tests/data/golden-swiftshader, from the
+// golden_frames_swiftshader_test): the same GPU, two hosts, one picture.
+//
 // Usage: node tests/web/program_test.cjs [site folder, default build-web/site]
 'use strict';
 
@@ -31,7 +36,8 @@ const kGoldenHeight = 90;
 
 // Phases whose shaders amplify the last bits of sin and cos, which Chromium's SwiftShader and
 // Mesa's lavapipe (where the references are drawn) compute differently: their stills cannot
-// match the references pixel for pixel on this machine. Each keeps a floor a little below its
+// match the references pixel for pixel on this machine. (The native program run on SwiftShader
+// draws these phases exactly as the page does: see the SwiftShader references.) Each keeps a floor a little below its
 // measured share (the lowest of its three frames, in this order: start, middle, end), so a
 // picture that breaks still fails.
 const kExempt = new Map([
@@ -132,20 +138,28 @@ test('still mode draws every golden frame as the native program does', async () 
   const references = fs.readdirSync(path.join(root, 'tests/data/golden'));
   assert.equal(times.length, references.length, 'one golden time per reference picture');
   const failures = [];
+  const against = (got, folder, name) => {
+    const want = readPngRgba(path.join(root, folder, `${name}.png`));
+    assert.deepEqual([got.width, got.height], [want.width, want.height], `${folder}/${name}`);
+    const {share, worst} = compare(got.rgba, want.rgba, got.width);
+    return {share, text: `${(100 * share).toFixed(2)} % within ${kTolerance}/255, worst pixel ` +
+        `(${worst.x}, ${worst.y}) ${worst.channel} ${worst.got} against ${worst.want}`};
+  };
   for (const golden of times) {
     const {page, log, shown} = await openStill(`?still=${golden.seconds}&res=${kGoldenHeight}`);
     assert.equal(shown.state, 'still', `${golden.name}: ${shown.failure}\n${log.join('\n')}`);
     const got = await stillPixels(page);
     await page.close();
-    const want = readPngRgba(path.join(root, 'tests/data/golden', `${golden.name}.png`));
-    assert.deepEqual([got.width, got.height], [want.width, want.height], golden.name);
-    const {share, worst} = compare(got.rgba, want.rgba, got.width);
-    const line = `${golden.name} at ${golden.seconds.toFixed(3)} s: ` +
-        `${(100 * share).toFixed(2)} % within ${kTolerance}/255, worst pixel (${worst.x}, ` +
-        `${worst.y}) ${worst.channel} ${worst.got} against ${worst.want}`;
+    const lavapipe = against(got, 'tests/data/golden', golden.name);
+    const swiftshader = against(got, 'tests/data/golden-swiftshader', golden.name);
+    const line = `${golden.name} at ${golden.seconds.toFixed(3)} s: ${lavapipe.text}`;
     const exempt = kExempt.get(golden.name.replace(/_(start|middle|end)$/, ''));
     console.log(exempt ? `${line} (exempt, ${exempt.feature})` : line);
-    if (share < (exempt ? exempt.floor / 100 : kMinShare)) failures.push(line);
+    console.log(`  against the native program on SwiftShader: ${swiftshader.text}`);
+    if (lavapipe.share < (exempt ? exempt.floor / 100 : kMinShare)) failures.push(line);
+    if (swiftshader.share < kMinShare) {
+      failures.push(`${golden.name} against SwiftShader's reference: ${swiftshader.text}`);
+    }
   }
   assert.deepEqual(failures, [], `below ${100 * kMinShare} % (or an exempt phase's floor)`);
 });
