@@ -117,7 +117,7 @@ private:
     std::optional<std::size_t> next_chunk() const;  // with mutex_ held
     // Chunk c's samples, as far as its frames' windows reach, from `source` into `samples`.
     void read_chunk(ChunkSource& source, std::size_t chunk, std::vector<float>& samples) const;
-    // Chunk c's frames from its samples (the chunk must be Claimed by the caller).
+    // Chunk c's frames from its samples (a chunk not Done yet, which no reader sees).
     void analyse_chunk(FrameAnalyser& analyser, std::size_t chunk, std::span<const float> samples);
     // Reads frame j's level, smoothed level and onset for every band (the frame must be analysed).
     void frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,
