@@ -68,10 +68,8 @@ lumox_add_test(timeline_test
                        src/engine/timeline/phase_selection.cpp
                        src/engine/timeline/post_effects.cpp
                        src/engine/timeline/tracks.cpp)
-# The analysis itself runs on two threads, and a page without shared memory has none (std::thread
-# throws there); the beat phase and the half floats it is stored in run.
-lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp
-               ARGS --gtest_filter=BeatPhase.*:HalfFloat.*)
+# The analysis as the page makes it: on the calling thread, no worker threads.
+lumox_add_test(music_analysis_test SOURCES tests/music_analysis_test.cpp)
 # The music output on the page's clock, against a stand-in for the page.
 lumox_add_test(music_output_web_test SOURCES tests/music_output_web_test.cpp)
 set(_lumox_web_tests decimal_chars_test scene_test asset_store_test timeline_test

@@ -96,6 +96,16 @@ protected:
         return music;
     }
     static double hop_seconds() { return analysis_->grid().hop_seconds(); }
+    // Another analysis of the same track reads the same values at `seconds`.
+    static void expect_reference_at(MusicAnalysis& other, double seconds) {
+        MusicSample music;
+        other.sample(seconds, music);
+        const MusicSample expected = at(seconds);
+        EXPECT_EQ(music.level, expected.level);
+        EXPECT_EQ(music.smoothed, expected.smoothed);
+        EXPECT_EQ(music.onset, expected.onset);
+        EXPECT_EQ(music.loudness, expected.loudness);
+    }
 
     static std::unique_ptr<MusicAnalysis> analysis_;
 };
@@ -191,24 +201,47 @@ TEST_F(MusicAnalysisTest, TimesOutsideTheTrackReadItsEnds) {
     EXPECT_EQ(at(std::numeric_limits<double>::quiet_NaN()).level, first.level);
 }
 
-// Started elsewhere, retargeted mid-way, read while it works: the same values at the same times.
+// Started elsewhere, retargeted mid-way, read while it works (and, where the work runs on the
+// reader's thread, worked ahead a few chunks between reads, as the page does between frames):
+// the same values at the same times.
 TEST_F(MusicAnalysisTest, ValuesDoNotDependOnWhereTheWorkerStarted) {
-    MusicAnalysis::Started other = MusicAnalysis::start(synthetic_track(), 6.5);
-    ASSERT_NE(other.analysis, nullptr);
-    other.analysis->wait_around(6.5);
-    other.analysis->retarget(2.0);
-    for (double t : {6.6, 2.05, 0.3, 1.0, 3.77, 7.52}) {
-        SCOPED_TRACE(t);
-        MusicSample music;
-        other.analysis->sample(t, music);
-        const MusicSample expected = at(t);
-        EXPECT_EQ(music.level, expected.level);
-        EXPECT_EQ(music.smoothed, expected.smoothed);
-        EXPECT_EQ(music.onset, expected.onset);
-        EXPECT_EQ(music.loudness, expected.loudness);
+    struct Case {
+        double start;
+        double retarget;
+        std::size_t ahead;  // chunks worked ahead between reads
+    };
+    for (const Case& c : {Case{6.5, 2.0, 0}, Case{6.5, 2.0, 2}, Case{3.9, 7.9, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "start " << c.start << ", ahead " << c.ahead);
+        MusicAnalysis::Started other = MusicAnalysis::start(synthetic_track(), c.start);
+        ASSERT_NE(other.analysis, nullptr);
+        other.analysis->wait_around(c.start);
+        other.analysis->retarget(c.retarget);
+        for (double t : {6.6, 2.05, 0.3, 1.0, 3.77, 7.52}) {
+            SCOPED_TRACE(t);
+            other.analysis->analyse_ahead(c.ahead);
+            expect_reference_at(*other.analysis, t);
+        }
+        other.analysis->wait_complete();
+        EXPECT_TRUE(other.analysis->complete());
     }
+}
+
+// Worked ahead one chunk at a time from the middle (each step a frame of the page), with no read
+// asking: it goes to the end, then round from the beginning, and finishes with the reference's
+// values everywhere. Where the work runs on the reader's thread the steps alone finish it.
+TEST_F(MusicAnalysisTest, StepsAheadCoverTheWholeTrack) {
+    MusicAnalysis::Started other = MusicAnalysis::start(synthetic_track(), 4.0);
+    ASSERT_NE(other.analysis, nullptr);
+    for (std::size_t step = 0; step < other.analysis->grid().frames; ++step) other.analysis->analyse_ahead(1);
+#ifdef __EMSCRIPTEN__
+    EXPECT_TRUE(other.analysis->complete());
+#endif
     other.analysis->wait_complete();
     EXPECT_TRUE(other.analysis->complete());
+    for (double t : {0.0, 0.5, 2.99, 4.0, 4.3, 7.0, 7.99}) {
+        SCOPED_TRACE(t);
+        expect_reference_at(*other.analysis, t);
+    }
 }
 
 // Two full-scale tones a half-octave apart, one after the other, at the bottom of the range and on

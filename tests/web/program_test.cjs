@@ -1,6 +1,6 @@
 // The demo's program in headless Chromium (the site tools/build-web.sh makes): still mode's
 // pictures against the native golden frames, the engine playing in the page in place of the
-// stand-in, and the failures the page must show.
+// stand-in, its "music" input against the native analysis, and the failures the page must show.
 //
 // Pictures: for every golden time (as tests/golden_frames_test.cpp: per phase 0.2 s after its
 // start, its middle and 0.2 s before its end) the page is opened at `?still=T&res=90` and the
@@ -18,6 +18,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -206,6 +207,64 @@ test('the engine plays in the page from the link\'s start', async () => {
     await page.close();
   } finally {
     await player.close();
+  }
+});
+
+// An rgba16float half as a number.
+function halfToFloat(h) {
+  const exponent = (h >> 10) & 31;
+  const mantissa = h & 1023;
+  const sign = h >> 15 ? -1 : 1;
+  if (exponent === 0) return sign * mantissa * 2 ** -24;
+  if (exponent === 31) return mantissa ? NaN : sign * Infinity;
+  return sign * (1 + mantissa / 1024) * 2 ** (exponent - 15);
+}
+
+// The "music" input of the playing page, read through its host's hook, against the native
+// program's analysis of the same track (tools/content/music_levels from the native build, run
+// here) at three demo times: every band's level and the loudness within 2/255 at the same time,
+// and the offset where the two agree best (searched a quarter hop at a time, two hops either
+// side) within one analysis hop.
+test('the music input in the page equals the native analysis', async (t) => {
+  const tool = path.join(process.env.LUMOX_NATIVE_BIN || path.join(root, 'build/bin'),
+                         'music_levels');
+  if (!fs.existsSync(tool)) {
+    t.skip(`no native ${tool}: build the native program first`);
+    return;
+  }
+  const kHop = 512 / 44100;  // the soundtrack's analysis hop at its 44.1 kHz
+  const kQuarters = 8;
+  const kTexelTolerance = 2 / 255;
+  const times = [12.3, 61.7, 140.2];
+  const {page, log} = await openPage(chrome.browser);
+  await page.goto(`${server.url}index.html?res=90`);
+  await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                             {timeout: kTimeoutMs});
+  const halves = await page.evaluate((at) => at.map((seconds) => lumox.host.musicTexels(seconds)),
+                                     times);
+  await page.close();
+  for (let i = 0; i < times.length; ++i) {
+    assert.ok(halves[i], `no music texels at ${times[i]} s\n${log.join('\n')}`);
+    const values = halves[i].map(halfToFloat);
+    const browser = [values[2048], ...Array.from({length: 512}, (_, x) => values[4 * x])];
+    // Lines of "t loudness onset kick kick_onset hats level_0 ... level_511".
+    const from = times[i] - kQuarters * kHop / 4;
+    const lines = execFileSync(tool, [String(from), String(times[i] + (kQuarters + 0.5) * kHop / 4),
+                                      String(kHop / 4), '--bands', '0', '511'],
+                               {encoding: 'utf8'}).trim().split('\n');
+    assert.equal(lines.length, 2 * kQuarters + 1);
+    const worst = lines.map((line) => {
+      const fields = line.trim().split(/\s+/).map(Number);
+      const native = [fields[1], ...fields.slice(6)];
+      return Math.max(...native.map((v, k) => Math.abs(v - browser[k])));
+    });
+    const best = worst.indexOf(Math.min(...worst));
+    const offset = (best - kQuarters) * kHop / 4;
+    console.log(`music at ${times[i]} s: worst difference ${(worst[kQuarters] * 255).toFixed(2)}/255 ` +
+                `at the same time; best offset ${(offset * 1000).toFixed(2)} ms ` +
+                `(${(worst[best] * 255).toFixed(2)}/255)`);
+    assert.ok(worst[kQuarters] <= kTexelTolerance, `${times[i]} s: ${worst[kQuarters] * 255}/255`);
+    assert.ok(Math.abs(offset) <= kHop, `${times[i]} s: best offset ${offset} s`);
   }
 });
 

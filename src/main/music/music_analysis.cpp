@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "main/base/background_thread.h"
+#include "main/music/chunk_source.h"
 #include "main/music/frame_analyser.h"
 #include "main/music/sound_converter.h"
 #include "main/music/sound_decoder.h"
@@ -19,56 +19,6 @@ constexpr double kReleaseSeconds = 0.150;
 // 4 * (rise in mapped units): a rise of 15 dB within one frame reads 1.
 constexpr float kOnsetGain = 4.0f;
 constexpr double kAroundSeconds = 1.0;
-// Chunks decoded ahead of the analyser: enough to keep both threads busy, few enough that a
-// retarget is followed at once.
-constexpr std::size_t kPiecesInFlight = 2;
-
-// The mono track's samples by index, zero outside it, read forwards from its decoder; reads that
-// follow on from the previous one continue the stream, any other seeks.
-class ChunkSource {
-public:
-    ChunkSource(Sound& mono, std::uint64_t length) : mono_(mono), length_(static_cast<std::int64_t>(length)) {}
-
-    void read(std::int64_t from, std::span<float> out) {
-        const std::int64_t to = from + static_cast<std::int64_t>(out.size());
-        const std::int64_t a = std::clamp<std::int64_t>(from, 0, length_);
-        const std::int64_t b = std::clamp<std::int64_t>(to, 0, length_);
-        if (a < b) fetch(a, b);
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const std::int64_t at = from + static_cast<std::int64_t>(i) - start_;
-            out[i] = at >= 0 && at < static_cast<std::int64_t>(buffer_.size())
-                         ? buffer_[static_cast<std::size_t>(at)]
-                         : 0.0f;
-        }
-    }
-
-private:
-    // Makes buffer_ hold [a, b) as far as the track goes.
-    void fetch(std::int64_t a, std::int64_t b) {
-        const std::int64_t end = start_ + static_cast<std::int64_t>(buffer_.size());
-        if (a < start_ || a > end) {
-            buffer_.clear();
-            const std::optional<std::uint64_t> reached = mono_.seek_to(static_cast<std::uint64_t>(a));
-            start_ = reached ? static_cast<std::int64_t>(*reached) : length_;
-        } else {
-            buffer_.erase(buffer_.begin(), buffer_.begin() + (a - start_));
-            start_ = a;
-        }
-        constexpr std::size_t kBlock = 4096;
-        while (start_ + static_cast<std::int64_t>(buffer_.size()) < b) {
-            const std::size_t at = buffer_.size();
-            buffer_.resize(at + kBlock);
-            const std::size_t got = mono_.read(buffer_.data() + at, kBlock);
-            buffer_.resize(at + got);
-            if (got < kBlock) break;
-        }
-    }
-
-    Sound& mono_;
-    std::int64_t length_;
-    std::vector<float> buffer_;
-    std::int64_t start_ = 0;  // the sample buffer_[0] holds; the decoder stands at its end
-};
 
 }  // namespace
 
@@ -113,19 +63,10 @@ MusicAnalysis::MusicAnalysis(std::unique_ptr<Sound> mono, AnalysisGrid grid, dou
         release_[k] = static_cast<float>(std::exp(-static_cast<double>(k) * grid.hop_seconds() / kReleaseSeconds));
     }
     focus_ = focus_chunk(start_seconds);
-    decoder_ = std::thread(&MusicAnalysis::decode_chunks, this);
-    analyser_ = std::thread(&MusicAnalysis::analyse_chunks, this);
+    start_worker();
 }
 
-MusicAnalysis::~MusicAnalysis() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    queue_changed_.notify_all();
-    decoder_.join();
-    analyser_.join();
-}
+MusicAnalysis::~MusicAnalysis() = default;
 
 MusicAnalysis::Range MusicAnalysis::chunks_for(double from_seconds, double to_seconds) const {
     const auto frame = [&](double seconds) {
@@ -158,20 +99,8 @@ void MusicAnalysis::retarget(double seconds) {
     focus_ = focus_chunk(seconds);
 }
 
-void MusicAnalysis::wait_for(Range chunks) {
-    std::unique_lock lock(mutex_);
-    if (covered(chunks)) return;
-    focus_ = chunks.first;
-    changed_.wait(lock, [&] { return covered(chunks); });
-}
-
 void MusicAnalysis::wait_around(double seconds) {
     wait_for(chunks_for(seconds - kAroundSeconds, seconds + kAroundSeconds));
-}
-
-void MusicAnalysis::wait_complete() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return finished_; });
 }
 
 bool MusicAnalysis::complete() const {
@@ -195,84 +124,23 @@ std::optional<std::size_t> MusicAnalysis::next_chunk() const {
     return std::nullopt;
 }
 
-void MusicAnalysis::decode_chunks() {
-    lower_this_thread_priority();
-    {
-        ChunkSource source(*mono_, static_cast<std::uint64_t>(grid_.frames) * grid_.hop);
-        const std::size_t reach = grid_.reach();
-        for (;;) {
-            Piece piece;
-            {
-                std::unique_lock lock(mutex_);
-                queue_changed_.wait(lock, [&] { return stopping_ || queue_.size() < kPiecesInFlight; });
-                if (stopping_) return;
-                const std::optional<std::size_t> next = next_chunk();
-                if (!next) break;
-                piece.chunk = *next;
-                state_[piece.chunk] = ChunkState::Claimed;
-                // Onwards from here, unless a retarget moves it.
-                focus_ = piece.chunk;
-                if (!spare_.empty()) {
-                    piece.samples = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            const std::size_t first = piece.chunk * kChunkFrames;
-            const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
-            // What frame j's analysis reads reaches either side of its centre, sample j * hop.
-            const auto from = static_cast<std::int64_t>(first * grid_.hop) - static_cast<std::int64_t>(reach);
-            piece.samples.resize((end - first - 1) * grid_.hop + 2 * reach);
-            source.read(from, piece.samples);
-            {
-                const std::lock_guard lock(mutex_);
-                queue_.push_back(std::move(piece));
-            }
-            queue_changed_.notify_all();
-        }
-    }
-    mono_.reset();
-    {
-        const std::lock_guard lock(mutex_);
-        decoding_done_ = true;
-    }
-    queue_changed_.notify_all();
+void MusicAnalysis::read_chunk(ChunkSource& source, std::size_t chunk, std::vector<float>& samples) const {
+    const std::size_t first = chunk * kChunkFrames;
+    const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
+    // What frame j's analysis reads reaches either side of its centre, sample j * hop.
+    const std::size_t reach = grid_.reach();
+    const auto from = static_cast<std::int64_t>(first * grid_.hop) - static_cast<std::int64_t>(reach);
+    samples.resize((end - first - 1) * grid_.hop + 2 * reach);
+    source.read(from, samples);
 }
 
-void MusicAnalysis::analyse_chunks() {
-    lower_this_thread_priority();
-    {
-        FrameAnalyser analyser(grid_);
-        for (;;) {
-            Piece piece;
-            {
-                std::unique_lock lock(mutex_);
-                queue_changed_.wait(lock, [&] { return stopping_ || !queue_.empty() || decoding_done_; });
-                if (stopping_) return;
-                if (queue_.empty()) break;
-                piece = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            queue_changed_.notify_all();
-            const std::size_t first = piece.chunk * kChunkFrames;
-            const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
-            analyser.analyse(piece.samples, end - first,
-                             {std::span(levels_.get() + first * kMusicBands, (end - first) * kMusicBands),
-                              std::span(bass_attack_.get() + first * kBassBands, (end - first) * kBassBands),
-                              std::span(loudness_).subspan(first, end - first)});
-            {
-                const std::lock_guard lock(mutex_);
-                state_[piece.chunk] = ChunkState::Done;
-                spare_.push_back(std::move(piece.samples));
-            }
-            changed_.notify_all();
-        }
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        spare_ = {};
-        finished_ = true;
-    }
-    changed_.notify_all();
+void MusicAnalysis::analyse_chunk(FrameAnalyser& analyser, std::size_t chunk, std::span<const float> samples) {
+    const std::size_t first = chunk * kChunkFrames;
+    const std::size_t end = std::min(first + kChunkFrames, grid_.frames);
+    analyser.analyse(samples, end - first,
+                     {std::span(levels_.get() + first * kMusicBands, (end - first) * kMusicBands),
+                      std::span(bass_attack_.get() + first * kBassBands, (end - first) * kBassBands),
+                      std::span(loudness_).subspan(first, end - first)});
 }
 
 void MusicAnalysis::frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,

@@ -20,13 +20,18 @@
 // A read at time t interpolates linearly between the two frames around it; before 0 it reads
 // frame 0, past the end the last frame.
 //
-// The work: a worker decodes the track on its own (its own decoder, mono, at the track's rate)
-// on one thread and analyses it on another, so the two overlap, in chunks of 32 frames. It
+// The work: natively a worker decodes the track on its own (its own decoder, mono, at the track's
+// rate) on one thread and analyses it on another, so the two overlap, in chunks of 32 frames. It
 // starts a second and a smoothing span before the requested start, works forwards to the end,
 // then from the beginning up to where it started. A retarget (a seek) moves it likewise. A
 // reader asking for a time not yet analysed retargets the worker there and waits. Once
 // everything is analysed the worker lets go of its decoder and its threads end; what stays is
 // about 13 MB for a 228 s track at 44.1 kHz (the levels; nothing decoded is kept).
+// In the browser there are no threads to share the memory with (the page must need no special
+// headers), so the same chunks are worked on the calling thread: a read whose chunks are not
+// analysed yet analyses them there and then, and analyse_ahead, once per frame, does a few more
+// in the same order the worker would, so later frames and seeks find theirs done. The values
+// are the same either way.
 //
 // Thread safety: the public functions may be called from any one thread (the main thread) while
 // the worker's two threads run; they only fill frames no reader can see yet.
@@ -36,17 +41,18 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "main/music/analysis_grid.h"
 #include "main/music/sound.h"
+
+class ChunkSource;
+class FrameAnalyser;
 
 // The analysis at one music time, every value 0..1.
 struct MusicSample {
@@ -83,6 +89,10 @@ public:
     // Blocks until the whole track is analysed and the worker has let go of its decoder.
     void wait_complete();
     bool complete() const;
+    // Where the work runs on the calling thread (the browser), analyses up to `chunks` more of the
+    // chunks not yet analysed, from where reads last went; natively the worker runs on its own and
+    // this returns at once.
+    void analyse_ahead(std::size_t chunks);
 
     // The analysis at music time `seconds`; waits for it when it is not analysed yet.
     void sample(double seconds, MusicSample& out);
@@ -103,23 +113,28 @@ private:
     bool covered(Range chunks) const;  // with mutex_ held
     void wait_for(Range chunks);
     std::size_t focus_chunk(double seconds) const;
-    // The two stages of the worker, one thread each, so the decoding of a chunk overlaps the
-    // FFTs of the one before: the decoder picks the chunks and reads their samples, the analyser
-    // turns them into frames.
-    void decode_chunks();
-    void analyse_chunks();
     // The next chunk to analyse, or none left.
     std::optional<std::size_t> next_chunk() const;  // with mutex_ held
+    // Chunk c's samples, as far as its frames' windows reach, from `source` into `samples`.
+    void read_chunk(ChunkSource& source, std::size_t chunk, std::vector<float>& samples) const;
+    // Chunk c's frames from its samples (a chunk not Done yet, which no reader sees).
+    void analyse_chunk(FrameAnalyser& analyser, std::size_t chunk, std::span<const float> samples);
     // Reads frame j's level, smoothed level and onset for every band (the frame must be analysed).
     void frame_values(std::size_t j, std::span<float> level, std::span<float> smoothed,
                       std::span<float> onset) const;
 
     enum class ChunkState : std::uint8_t { Waiting, Claimed, Done };
-    // A chunk's samples on their way from the decoder to the analyser.
-    struct Piece {
-        std::size_t chunk = 0;
-        std::vector<float> samples;
+
+    // Where the chunks get analysed: on the worker's two threads natively
+    // (music_analysis_threads.cpp), on the calling thread in the browser
+    // (music_analysis_in_place.cpp). Started by the constructor.
+    struct Worker;
+    struct StopWorker {
+        void operator()(Worker* worker) const;
     };
+    void start_worker();
+    // Decodes and analyses the chunk on the calling thread (only where the work runs there).
+    void analyse_in_place(std::size_t chunk);
 
     AnalysisGrid grid_;
     std::size_t chunks_;
@@ -135,16 +150,11 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // a chunk is done, or the worker has finished
-    std::condition_variable queue_changed_;
     std::vector<ChunkState> state_;  // per chunk
-    std::size_t focus_ = 0;          // the chunk the decoder continues from
-    std::deque<Piece> queue_;
-    std::vector<std::vector<float>> spare_;  // sample buffers handed back for reuse
-    bool stopping_ = false;
-    bool decoding_done_ = false;  // every chunk claimed and the decoder let go
-    bool finished_ = false;       // every chunk done
+    std::size_t focus_ = 0;          // the chunk the work continues from
+    bool finished_ = false;          // every chunk done
 
-    std::unique_ptr<Sound> mono_;  // the decoder's, until it has claimed every chunk
-    std::thread decoder_;
-    std::thread analyser_;
+    std::unique_ptr<Sound> mono_;  // the decoder's, until every chunk is claimed
+    // Last, so it stops before the frames it fills go.
+    std::unique_ptr<Worker, StopWorker> worker_;
 };

@@ -41,6 +41,11 @@ EM_JS(void, js_set_host, (void* program, double start_seconds), {
             return demoSeconds;
         },
         stop() { lumox.clock.stop(); },
+        // For the tests: the "music" input at a demo time, 512 x 2 texels of four halves each.
+        musicTexels(seconds) {
+            const at = Module._lumox_web_music_texels(program, seconds);
+            return at ? Array.from(HEAPU16.subarray(at >> 1, (at >> 1) + 4096)) : null;
+        },
     });
 });
 

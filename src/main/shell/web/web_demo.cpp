@@ -32,13 +32,15 @@ GpuSurface create_canvas_surface(WGPUInstance instance, const std::string& selec
 
 }  // namespace
 
-WebDemo::WebDemo(const AssetStore& assets, RenderSize size, const Output& output) {
+WebDemo::WebDemo(const AssetStore& assets, RenderSize size, const Output& output,
+                 MusicAnalysis* music_analysis) {
     SceneConfig scene = load_scene(assets);
     size.check_fits(gpu_.device());
     if (!output.still) surface_ = create_canvas_surface(gpu_.instance(), output.canvas_selector);
     kit_ = std::make_unique<RenderKit>(RenderDesc{gpu_.device(), gpu_.queue(), kFormat, size});
     // Inside the device's error scopes, so a shader that does not compile names its file.
-    show_ = build_show(gpu_.instance(), *kit_, assets, std::move(scene), RendererBuildOptions{});
+    show_ = build_show(gpu_.instance(), *kit_, assets, std::move(scene),
+                       RendererBuildOptions{.music_analysis = music_analysis});
     gpu_.check();
     if (output.still) {
         still_target_ = gpu_.create_texture(size.width(), size.height(), kFormat,

@@ -4,9 +4,9 @@
 // page's canvas, drawn once per animation frame at the time the page's music clock gives.
 //
 // What a page asks of it is limited to that; the music is the page's (the browser plays it), and
-// the music analysis is not made here: the "music" input reads silence (the golden frames'
-// input too). Every failure throws Error with the native message. Owns its device and everything
-// made on it; main thread only.
+// the music analysis is the program's, handed in when the scene lists the "music" input (without
+// it that input reads silence, the golden frames' input). Every failure throws Error with the
+// native message. Owns its device and everything made on it; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "engine/render/show.h"
 
 class AssetStore;
+class MusicAnalysis;
 
 // A still's pixels: rows of RGBA bytes without padding.
 struct StillPicture {
@@ -39,8 +40,10 @@ public:
         std::string canvas_selector;
     };
 
-    // The scene from `assets` (borrowed: must outlive the demo), its show at `size`.
-    WebDemo(const AssetStore& assets, RenderSize size, const Output& output);
+    // The scene from `assets` (borrowed: must outlive the demo), its show at `size`, its "music"
+    // input read from `music_analysis` (borrowed likewise; null: silence).
+    WebDemo(const AssetStore& assets, RenderSize size, const Output& output,
+            MusicAnalysis* music_analysis = nullptr);
     ~WebDemo();
     WebDemo(const WebDemo&) = delete;
     WebDemo& operator=(const WebDemo&) = delete;

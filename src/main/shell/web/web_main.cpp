@@ -10,6 +10,7 @@
 // program is kept for as long as the page lives, which is the tab's life.
 #include <emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,9 +22,12 @@
 #include <fmt/format.h>
 
 #include "engine/gpu/render_size.h"
+#include "engine/render/music_inputs.h"
 #include "main/base/console.h"
 #include "main/base/error.h"
 #include "main/base/logger.h"
+#include "main/music/music_analysis.h"
+#include "main/music/music_texels.h"
 #include "main/scene/scene.h"
 #include "main/shell/command_line.h"
 #include "main/shell/web/page_calls.h"
@@ -72,10 +76,19 @@ struct PageAssets {
     }
 };
 
-// What the host's calls reach: the assets, then the demo that borrows them.
+// Chunks of the music analysis (0.37 s of music each at 44.1 kHz, a few ms of wasm) worked ahead
+// after each frame: at 60 fps the whole track is analysed within the first 10 s of playing, so a
+// later frame or a seek finds its part ready instead of analysing it in place.
+constexpr std::size_t kAnalysisChunksPerFrame = 1;
+
+// What the host's calls reach: the assets, then the analysis and the demo that borrow them.
 struct PageProgram {
     std::unique_ptr<PageAssets> assets;
+    std::unique_ptr<MusicAnalysis> analysis;  // when the scene lists the "music" input
+    Tempo tempo;
     std::unique_ptr<WebDemo> demo;
+    // What the tests' hook last read of the "music" input.
+    std::array<std::uint16_t, kMusicTexelHalves> music_texels{};
 };
 
 void run(int argc, char** argv) {
@@ -92,14 +105,22 @@ void run(int argc, char** argv) {
     if (!still) {
         // First, so the page decodes it while the device and the pipelines are made.
         const AssetStore& store = program->assets->store;
-        const std::optional<std::vector<std::uint8_t>> music =
-            store.read_bytes(load_scene(store).music);
+        const SceneConfig scene = load_scene(store);
+        const std::optional<std::vector<std::uint8_t>> music = store.read_bytes(scene.music);
         if (!music) throw Error("Music file not found");
         page_soundtrack(*music);
+        // The still keeps the golden frames' inputs, where "music" reads silence.
+        std::string error;
+        program->analysis = start_music_analysis(store, scene, command_line.start_seconds, error);
+        if (!error.empty()) throw Error(error);
+        program->tempo = Tempo{scene.bpm, scene.beat_offset};
     }
     program->demo = std::make_unique<WebDemo>(
         program->assets->store, render_size,
-        WebDemo::Output{.still = still.has_value(), .canvas_selector = "#picture"});
+        WebDemo::Output{.still = still.has_value(), .canvas_selector = "#picture"},
+        program->analysis.get());
+    // Behind the start screen, as natively: the first frames do not analyse their time.
+    if (program->analysis) program->analysis->wait_around(command_line.start_seconds);
     page_stages_done();
     if (still) {
         const StillPicture picture = program->demo->still(*still);
@@ -131,8 +152,19 @@ EMSCRIPTEN_KEEPALIVE void lumox_web_restart(PageProgram* program) {
 EMSCRIPTEN_KEEPALIVE void lumox_web_frame(PageProgram* program, double demo_seconds,
                                           std::uint32_t canvas_width_px,
                                           std::uint32_t canvas_height_px) {
-    reporting_failure(
-        [&] { program->demo->frame(demo_seconds, canvas_width_px, canvas_height_px); });
+    reporting_failure([&] {
+        program->demo->frame(demo_seconds, canvas_width_px, canvas_height_px);
+        if (program->analysis) program->analysis->analyse_ahead(kAnalysisChunksPerFrame);
+    });
+}
+
+// For the tests: the "music" input's texels (rgba16float halves, music_texels.h) at demo time
+// `seconds`, as a frame at that time uploads them; null when the scene lists no such input.
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* lumox_web_music_texels(PageProgram* program,
+                                                                 double seconds) {
+    if (!program->analysis) return nullptr;
+    fill_music_texels(*program->analysis, program->tempo, seconds, program->music_texels);
+    return program->music_texels.data();
 }
 
 }  // extern "C"
