@@ -166,6 +166,18 @@ test('the still is drawn on the canvas at its render size', async () => {
   await page.close();
 });
 
+// Opens the page at ?res=90&start=40 (in a browser that lets the music start without a
+// gesture of its own), starts it with a key and waits until half a second has played.
+async function playFrom40(page, log) {
+  await page.goto(`${server.url}index.html?res=90&start=40`);
+  await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                             {timeout: kTimeoutMs});
+  assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
+                             {timeout: kTimeoutMs});
+}
+
 test('the engine plays in the page from the link\'s start', async () => {
   const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
   try {
@@ -173,13 +185,7 @@ test('the engine plays in the page from the link\'s start', async () => {
     // The soundtrack comes from the program: the visit downloads no second copy.
     const fetched = [];
     page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
-    await page.goto(`${server.url}index.html?res=90&start=40`);
-    await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
-                               {timeout: kTimeoutMs});
-    assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
-                               {timeout: kTimeoutMs});
+    await playFrom40(page, log);
     const played = await page.evaluate(() => ({state: lumox.state, first: lumox.firstFrame,
                                                canvas: document.getElementById('picture').width}));
     assert.equal(played.state, 'playing', log.join('\n'));
@@ -219,13 +225,7 @@ test('a lost GPU device is made anew and the picture goes on with the music', as
     for (const {name, setup, comesBack, shown} of cases) {
       const {page, log} = await openPage(player.browser);
       if (setup) await page.evaluateOnNewDocument(setup);
-      await page.goto(`${server.url}index.html?res=90&start=40`);
-      await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
-                                 {timeout: kTimeoutMs});
-      assert.equal(await page.evaluate(() => lumox.state), 'ready', `${name}\n${log.join('\n')}`);
-      await page.keyboard.press('Space');
-      await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
-                                 {timeout: kTimeoutMs});
+      await playFrom40(page, log);
       const before = await page.evaluate(() => {
         const lastFrame = lumox.lastFrame;
         const lostMs = performance.now();
