@@ -44,7 +44,7 @@ EM_JS(void, js_set_host, (void* program, double start_seconds), {
             const demoSeconds = lumox.clock.position(performanceMs) - lumox.offsetMs / 1000;
             const result = Module._lumox_web_frame(program, demoSeconds, canvas.width,
                                                    canvas.height);
-            return result === 0 ? demoSeconds : null;
+            return result === 1 ? null : demoSeconds;  // a failure has stopped the page
         },
         rebuild() {
             rebuilding = Module.ccall('lumox_web_rebuild', 'number', ['number'], [program],
