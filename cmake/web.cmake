@@ -31,6 +31,7 @@ target_link_options(lumox_web PRIVATE
   -sWASM_BIGINT "SHELL:--js-library ${_lumox_web_binding}"
   -sASYNCIFY -sASYNCIFY_IMPORTS=wgpuInstanceWaitAny "-sASYNCIFY_ONLY=@${_lumox_asyncify_only}"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall
   ${LUMOX_WEB_LINK_OPTIONS})
 set_property(TARGET lumox_web APPEND PROPERTY LINK_DEPENDS
              "${_lumox_asyncify_only}" "${_lumox_web_binding}")

@@ -74,6 +74,36 @@ TEST(GpuFailure, UncapturedValidationErrorIsThrownByTheNextCheckWithDawnsMessage
     EXPECT_EQ(error_of([&] { gpu.wait_idle(); }), first);
 }
 
+// A host that can make a new device (the browser's page) must tell a lost device from a call
+// that failed: only the first is made good by a new device.
+TEST(GpuFailure, DeviceLossIsToldApartFromOtherErrors) {
+    struct Case {
+        const char* name;
+        void (*fail)(HeadlessGpu& gpu);
+        bool lost;
+        const char* first_error;
+    };
+    const Case cases[] = {
+        {"validation error",
+         [](HeadlessGpu& gpu) {
+             create_test_target(gpu, 4, 4, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_None);
+         },
+         false, "^WebGPU validation error: "},
+        {"destroyed device", [](HeadlessGpu& gpu) { wgpuDeviceDestroy(gpu.device()); }, true,
+         "^GPU device lost \\(destroyed\\): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessGpu gpu;
+        EXPECT_FALSE(gpu.device_lost());
+        c.fail(gpu);
+        // The lost callback runs where the instance processes its events.
+        wgpuInstanceProcessEvents(gpu.instance());
+        EXPECT_EQ(gpu.device_lost(), c.lost);
+        EXPECT_THAT(gpu.first_error(), testing::Optional(testing::ContainsRegex(c.first_error)));
+    }
+}
+
 TEST(GpuFailure, RenderSizeOverTheDeviceLimitThrowsWithARemedy) {
     HeadlessGpu gpu;
     // 3511 lines give exactly 8192 columns, the default limit: accepted.

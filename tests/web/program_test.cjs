@@ -181,6 +181,18 @@ test('the still is drawn on the canvas at its render size', async () => {
   await page.close();
 });
 
+// Opens the page at ?res=90&start=40 (in a browser that lets the music start without a
+// gesture of its own), starts it with a key and waits until half a second has played.
+async function playFrom40(page, log) {
+  await page.goto(`${server.url}index.html?res=90&start=40`);
+  await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
+                             {timeout: kTimeoutMs});
+  assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
+                             {timeout: kTimeoutMs});
+}
+
 test('the engine plays in the page from the link\'s start', async () => {
   const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
   try {
@@ -188,13 +200,7 @@ test('the engine plays in the page from the link\'s start', async () => {
     // The soundtrack comes from the program: the visit downloads no second copy.
     const fetched = [];
     page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
-    await page.goto(`${server.url}index.html?res=90&start=40`);
-    await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
-                               {timeout: kTimeoutMs});
-    assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => lumox.lastFrame && lumox.lastFrame.demoSeconds > 40.5,
-                               {timeout: kTimeoutMs});
+    await playFrom40(page, log);
     const played = await page.evaluate(() => ({state: lumox.state, first: lumox.firstFrame,
                                                canvas: document.getElementById('picture').width}));
     assert.equal(played.state, 'playing', log.join('\n'));
@@ -265,6 +271,84 @@ test('the music input in the page equals the native analysis', async (t) => {
                 `(${(worst[best] * 255).toFixed(2)}/255)`);
     assert.ok(worst[kQuarters] <= kTexelTolerance, `${times[i]} s: ${worst[kQuarters] * 255}/255`);
     assert.ok(Math.abs(offset) <= kHop, `${times[i]} s: best offset ${offset} s`);
+  }
+});
+
+// A lost GPU device (sleep and resume, a driver reset; here destroyed through the page's test
+// hook while playing from 40 s) is made anew from a new adapter while the music plays on: the
+// frames go on at the music's position, not restarted and not frozen, with no message. When no
+// new device can be made, the page shows the loss and why.
+test('a lost GPU device is made anew and the picture goes on with the music', async () => {
+  // The goal is a second; how close the shared machine comes is device_loss_bench.cjs's to
+  // measure (0.6 to 1.1 s at a load average of 5 to 6 here). This bound only catches a rebuild
+  // that waits for something it should not (the old device, the warm-up draws, a timeout).
+  const kResumeLimitMs = 3000;
+  const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
+  // The page's WebGPU check and the program's start each take an adapter; later ones get none.
+  const noThirdAdapter = () => {
+    const request = GPU.prototype.requestAdapter;
+    let adapters = 0;
+    GPU.prototype.requestAdapter = function(...options) {
+      return ++adapters <= 2 ? request.apply(this, options) : Promise.resolve(null);
+    };
+  };
+  const cases = [
+    {name: 'a new device', comesBack: true},
+    {name: 'no adapter for a new device', setup: noThirdAdapter, comesBack: false,
+     shown: /GPU device lost \(destroyed\).*A new GPU device could not be made: No GPU adapter/},
+  ];
+  try {
+    for (const {name, setup, comesBack, shown} of cases) {
+      const {page, log} = await openPage(player.browser);
+      if (setup) await page.evaluateOnNewDocument(setup);
+      await playFrom40(page, log);
+      const before = await page.evaluate(() => {
+        const lastFrame = lumox.lastFrame;
+        const lostMs = performance.now();
+        lumox.test.loseDevice();
+        return {lastFrame, lostMs};
+      });
+      await page.waitForFunction(() => lumox.timings.deviceLosses.length > 0 ||
+                                       lumox.state !== 'playing', {timeout: kTimeoutMs});
+      const after = await page.evaluate(() => ({
+        state: lumox.state,
+        loss: lumox.timings.deviceLosses[0],
+        failure: document.getElementById('stage-label').textContent,
+      }));
+      if (!comesBack) {
+        console.log(`${name}: ${after.failure}`);
+        assert.equal(after.state, 'failed', `${name}\n${log.join('\n')}`);
+        assert.match(after.failure, shown, name);
+        await page.close();
+        continue;
+      }
+      assert.equal(after.state, 'playing', `${name}: ${after.failure}\n${log.join('\n')}`);
+      assert.equal(after.failure, '', name);
+      const {loss} = after;
+      const gapMs = loss.resumedMs - before.lostMs;
+      // The music ran on meanwhile: the first new frame is at the clock's time, as far past the
+      // last old one as the wall clock went.
+      const expected = before.lastFrame.demoSeconds +
+          (loss.resumedMs - before.lastFrame.performanceMs) / 1000;
+      console.log(`${name}: lost at ${before.lastFrame.demoSeconds.toFixed(3)} s; new device ` +
+                  `ready after ${(loss.rebuiltMs - before.lostMs).toFixed(0)} ms, picture back ` +
+                  `after ${gapMs.toFixed(0)} ms at ${loss.demoSeconds.toFixed(3)} s ` +
+                  `(the music at ${expected.toFixed(3)} s)`);
+      assert.ok(gapMs < kResumeLimitMs,
+                `${name}: the picture came back after ${gapMs} ms\n${log.join("\n")}`);
+      assert.ok(Math.abs(loss.demoSeconds - expected) < 0.1, JSON.stringify({before, loss}));
+      // Not frozen: the frames go on with the music on the new device.
+      await page.waitForFunction((resumed) => lumox.lastFrame.demoSeconds > resumed + 0.3,
+                                 {timeout: kTimeoutMs}, loss.demoSeconds);
+      assert.equal(await page.evaluate(() => lumox.state), 'playing', log.join('\n'));
+      const shot = await page.screenshot({encoding: 'base64', clip: {x: 300, y: 250, width: 200,
+                                                                     height: 100}});
+      assert.ok(shot.length > 2000, `${name}: a picture, not a flat colour`);
+      assert.ok(!log.some((line) => line.startsWith('console.error')), log.join('\n'));
+      await page.close();
+    }
+  } finally {
+    await player.close();
   }
 });
 

@@ -45,7 +45,7 @@ void on_device_lost(const WGPUDevice* /*device*/, WGPUDeviceLostReason reason,
                                          device_lost_reason_name(reason), to_string_view(message));
     spdlog::log(expected ? spdlog::level::debug : spdlog::level::err, "{}", text);
     // Whoever still checks (an export between frames) learns the device is gone.
-    if (reason != WGPUDeviceLostReason_CallbackCancelled) (*errors)->record(text);
+    if (reason != WGPUDeviceLostReason_CallbackCancelled) (*errors)->record_loss(text);
 }
 
 void log_dawn_line(WGPULoggingType type, std::string_view message) {
@@ -90,6 +90,17 @@ std::string_view error_type_name(WGPUErrorType type) {
 void DeviceErrors::record(std::string message) {
     std::lock_guard lock(mutex_);
     if (!first_) first_ = std::move(message);
+}
+
+void DeviceErrors::record_loss(std::string message) {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+    if (!first_) first_ = std::move(message);
+}
+
+bool DeviceErrors::lost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
 }
 
 std::optional<std::string> DeviceErrors::first() const {

@@ -45,6 +45,10 @@ class DeviceErrors {
 public:
     // Keeps `message` when it is the first.
     void record(std::string message);
+    // The device is gone (lost or destroyed): recorded as above, and remembered apart, so that a
+    // host that can make a new device (the browser's page) tells a loss from a broken call.
+    void record_loss(std::string message);
+    bool lost() const;
     std::optional<std::string> first() const;
     // Throws Error with the first message, if there is one.
     void check() const;
@@ -52,6 +56,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::optional<std::string> first_;
+    bool lost_ = false;
 };
 
 // An instance with the default flags and timed waits enabled, so set-up can block on a future.

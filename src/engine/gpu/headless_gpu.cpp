@@ -68,6 +68,10 @@ HeadlessGpu::HeadlessGpu()
 
 void HeadlessGpu::check() const { errors_->check(); }
 
+bool HeadlessGpu::device_lost() const { return errors_->lost(); }
+
+std::optional<std::string> HeadlessGpu::first_error() const { return errors_->first(); }
+
 GpuTexture HeadlessGpu::create_texture(uint32_t width, uint32_t height, WGPUTextureFormat format,
                                        WGPUTextureUsage usage, std::string_view label) const {
     WGPUTextureDescriptor descriptor{};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ public:
 
     // Throws the first error the device reported (outside an error scope), if any.
     void check() const;
+
+    // Whether the device was lost or destroyed, as far as its lost callback has told (it runs in
+    // wgpuInstanceProcessEvents); the first error's message then says why.
+    bool device_lost() const;
+    std::optional<std::string> first_error() const;
 
 private:
     // First: the device's callbacks may report into it until the device is gone.

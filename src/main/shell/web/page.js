@@ -7,12 +7,15 @@
 //   print(line), printErr(line) the program's console lines: on the page and in the console
 //   fail(message)               the demo cannot run: the message replaces the start prompt
 //   soundtrack(bytes)           the compiled-in soundtrack's bytes, decoded behind the start screen
-//   setHost({start(), frame(performanceMs), stop()})
+//   setHost({start(), frame(performanceMs), stop(), rebuild(), loseDevice()})
 //                               the program is ready: start() at each gesture starts the music
 //                               (lumox.clock.play at its --start) and clears the buffers;
 //                               frame() once per animation frame draws and returns the demo
-//                               time it drew (the clock's, less lumox.offsetMs); stop() at
-//                               Escape stops the music
+//                               time it drew (the clock's, less lumox.offsetMs), or null when
+//                               the GPU device was lost; rebuild() then makes a new device and
+//                               everything on it while the music plays on, resolving to whether
+//                               it could (else the program has shown why); stop() at Escape
+//                               stops the music; loseDevice() destroys the device (tests)
 //   clock                       the MusicClock (music_clock_web.js), decoded behind the start
 //                               screen; the program's audio output plays and reads it
 //   offsetMs                    ?offset=, how far the picture trails the clock
@@ -49,13 +52,16 @@ class Page {
   firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
   lastFrame = null;    // the same of the last drawn frame
   // performance.now() when each start-up stage finished, the page was ready and the last
-  // gesture came: where the time goes, for the start-up benchmark.
-  timings = {stages: {}, readyMs: 0, gestureMs: 0};
+  // gesture came: where the time goes, for the start-up benchmark. Each lost GPU device adds
+  // {lostMs, rebuiltMs, resumedMs, demoSeconds}: when a frame found it lost, when the new one
+  // was ready, and the first frame drawn on it.
+  timings = {stages: {}, readyMs: 0, gestureMs: 0, deviceLosses: []};
   followRatio = () => {};  // keeps the canvas at the display's device pixels
   playInstead = null;      // a still link's way to play after all (see main)
   // For the browser tests: the still's pixels as the program read them back.
-  test = {stillPixels: () => this.#still};
+  test = {stillPixels: () => this.#still, loseDevice: () => this.host.loseDevice()};
   #still = null;
+  #lostDevice = null;  // the loss being made good: its timings until a frame is drawn again
   #done = new Map();
   #frameRequest = 0;
   // The page itself is leaving full-screen (the F key, or a stop): the change event that follows
@@ -202,11 +208,39 @@ class Page {
     if (this.state !== 'playing') return;
     this.followRatio();
     const now = performance.now();
-    const demoSeconds = this.host.frame(now);
-    this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
-    this.firstFrame ??= this.lastFrame;
+    const lost = this.#lostDevice;
+    if (!lost || lost.rebuiltMs) {  // nothing may enter the program while it rebuilds
+      const demoSeconds = this.host.frame(now);
+      if (demoSeconds === null) {
+        this.#rebuild(now);
+      } else {
+        this.lastFrame = {performanceMs: now, rafMs: performanceMs, demoSeconds};
+        this.firstFrame ??= this.lastFrame;
+        if (lost) this.#resumed(lost, now, demoSeconds);
+      }
+    }
     this.#frameRequest = requestAnimationFrame(this.#frame);
   };
+
+  // A lost GPU device (sleep and resume, a driver reset) is made anew while the music plays on,
+  // and the frames go on at the music's position. Only a failure stops the demo (the program
+  // shows it).
+  #rebuild(lostMs) {
+    const lost = {lostMs, rebuiltMs: 0, resumedMs: 0, demoSeconds: 0};
+    this.#lostDevice = lost;
+    this.host.rebuild().then((made) => {
+      if (made) lost.rebuiltMs = performance.now();
+    }, (error) => this.fail(`The GPU device was lost and could not be made again: ${error}`));
+  }
+
+  #resumed(lost, now, demoSeconds) {
+    this.#lostDevice = null;
+    Object.assign(lost, {resumedMs: now, demoSeconds});
+    this.timings.deviceLosses.push(lost);
+    console.log(`The GPU device was lost; a new one was ready in ` +
+                `${Math.round(lost.rebuiltMs - lost.lostMs)} ms and the picture went on ` +
+                `${Math.round(now - lost.lostMs)} ms after the loss, at ${demoSeconds.toFixed(2)} s`);
+  }
 
   // Asked while the page's own exit is still under way, full-screen would be undone by that exit:
   // it is asked once the exit is done (the gesture's activation lasts that long).

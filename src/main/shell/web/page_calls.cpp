@@ -28,17 +28,29 @@ EM_JS(void, js_soundtrack, (const std::uint8_t* bytes, int length), {
 });
 
 // The page reads the canvas's size in device pixels each frame, as the surface follows it.
+// A frame on a lost device draws nothing (null, web_main.cpp's FrameResult 1); rebuild() makes
+// the device anew, waiting for the browser through Asyncify, so no other call may enter the
+// program until it is done: the page draws no frame meanwhile, and a start waits for it.
 EM_JS(void, js_set_host, (void* program, double start_seconds), {
     const canvas = document.getElementById('picture');
+    let rebuilding = null;
     lumox.setHost({
         start() {
+            if (rebuilding) return rebuilding.then(() => this.start());
             Module._lumox_web_restart(program);
             return lumox.clock.play(start_seconds);
         },
         frame(performanceMs) {
             const demoSeconds = lumox.clock.position(performanceMs) - lumox.offsetMs / 1000;
-            Module._lumox_web_frame(program, demoSeconds, canvas.width, canvas.height);
-            return demoSeconds;
+            const result = Module._lumox_web_frame(program, demoSeconds, canvas.width,
+                                                   canvas.height);
+            return result === 1 ? null : demoSeconds;  // a failure has stopped the page
+        },
+        rebuild() {
+            rebuilding = Module.ccall('lumox_web_rebuild', 'number', ['number'], [program],
+                                      {async: true})
+                .then((made) => { rebuilding = null; return made === 1; });
+            return rebuilding;
         },
         stop() { lumox.clock.stop(); },
         // For the tests: the "music" input at a demo time, 512 x 2 texels of four halves each.
@@ -46,6 +58,7 @@ EM_JS(void, js_set_host, (void* program, double start_seconds), {
             const at = Module._lumox_web_music_texels(program, seconds);
             return at ? Array.from(HEAPU16.subarray(at >> 1, (at >> 1) + 4096)) : null;
         },
+        loseDevice() { Module._lumox_web_lose_device(program); },
     });
 });
 

@@ -47,9 +47,9 @@ WebDemo::WebDemo(const AssetStore& assets, RenderSize size, const Output& output
                                             HeadlessGpu::kTargetUsage, "Still Target");
         still_view_ = GpuTextureView{wgpuTextureCreateView(still_target_.get(), nullptr)};
     }
-    // The warm-up draws finish before the first frame needs them.
-    gpu_.wait_idle();
 }
+
+void WebDemo::wait_idle() { gpu_.wait_idle(); }
 
 WebDemo::~WebDemo() {
     if (surface_ && surface_width_px_ != 0) wgpuSurfaceUnconfigure(surface_.get());
@@ -111,3 +111,14 @@ void WebDemo::frame(double seconds, std::uint32_t canvas_width_px,
     // The browser shows the canvas when this animation frame's task ends.
     wgpuSurfacePresent(surface_.get());
 }
+
+bool WebDemo::device_lost() {
+    wgpuInstanceProcessEvents(gpu_.instance());
+    return gpu_.device_lost();
+}
+
+std::string WebDemo::device_lost_message() const {
+    return gpu_.first_error().value_or("GPU device lost");
+}
+
+void WebDemo::lose_device() { wgpuDeviceDestroy(gpu_.device()); }

@@ -48,6 +48,11 @@ public:
     WebDemo(const WebDemo&) = delete;
     WebDemo& operator=(const WebDemo&) = delete;
 
+    // Until the set-up's uploads and warm-up draws are done on the GPU. The start-up waits for
+    // them before the page offers to start; a new demo after a lost device does not, as the
+    // music plays on: its first frame queues behind them.
+    void wait_idle();
+
     // The moment `seconds` as from a fresh start (render_still), exactly at the render size,
     // without letterbox; read back through a buffer copy. Still output only.
     StillPicture still(double seconds);
@@ -57,6 +62,15 @@ public:
     // One frame of the canvas output at `seconds`, letterboxed into a canvas of that size in
     // device pixels (the surface follows it).
     void frame(double seconds, std::uint32_t canvas_width_px, std::uint32_t canvas_height_px);
+
+    // Whether the browser has taken the device away (sleep and resume, a driver reset, or
+    // lose_device): nothing drawn on it shows any more, and only a new demo (a new adapter and
+    // device) brings the picture back. Runs the callbacks the browser has settled since the last
+    // call, the device's lost callback among them. Its message says why.
+    bool device_lost();
+    std::string device_lost_message() const;
+    // Destroys the device as a driver reset would lose it (the page's test hook).
+    void lose_device();
 
 private:
     void configure_surface(std::uint32_t width_px, std::uint32_t height_px);

@@ -8,6 +8,11 @@
 // The set-up waits for the browser (adapter, device, error scopes, the still's read-back) with
 // Asyncify: main pauses and resumes there, so what the host keeps lives on the heap. The host's
 // program is kept for as long as the page lives, which is the tab's life.
+//
+// A device the browser takes away while the page plays (sleep and resume, a driver reset) is
+// made anew from a new adapter with everything on it, while the music plays on: a frame that
+// finds the device lost draws nothing and says so, and the page then calls lumox_web_rebuild,
+// which waits for the browser as main does (an async ccall, paused by Asyncify).
 #include <emscripten.h>
 
 #include <array>
@@ -81,15 +86,25 @@ struct PageAssets {
 // later frame or a seek finds its part ready instead of analysing it in place.
 constexpr std::size_t kAnalysisChunksPerFrame = 1;
 
-// What the host's calls reach: the assets, then the analysis and the demo that borrow them.
+// What the host's calls reach: the assets, then the analysis and the demo that borrow them, and
+// what a new demo is made from when the device is lost.
 struct PageProgram {
     std::unique_ptr<PageAssets> assets;
     std::unique_ptr<MusicAnalysis> analysis;  // when the scene lists the "music" input
     Tempo tempo;
+    RenderSize render_size;
+    WebDemo::Output output;
     std::unique_ptr<WebDemo> demo;
     // What the tests' hook last read of the "music" input.
     std::array<std::uint16_t, kMusicTexelHalves> music_texels{};
+
+    void make_demo() {
+        demo = std::make_unique<WebDemo>(assets->store, render_size, output, analysis.get());
+    }
 };
+
+// What lumox_web_frame tells the page.
+enum class FrameResult : int { drawn = 0, device_lost = 1, failed = 2 };
 
 void run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -100,8 +115,11 @@ void run(int argc, char** argv) {
     const std::optional<double> still = still_seconds_of(args);
     const RenderSize render_size(command_line.render_height);
 
-    auto program = std::make_unique<PageProgram>();
-    program->assets = std::make_unique<PageAssets>();
+    auto program = std::make_unique<PageProgram>(PageProgram{
+        .assets = std::make_unique<PageAssets>(),
+        .render_size = render_size,
+        .output = {.still = still.has_value(), .canvas_selector = "#picture"},
+    });
     if (!still) {
         // First, so the page decodes it while the device and the pipelines are made.
         const AssetStore& store = program->assets->store;
@@ -115,10 +133,8 @@ void run(int argc, char** argv) {
         if (!error.empty()) throw Error(error);
         program->tempo = Tempo{scene.bpm, scene.beat_offset};
     }
-    program->demo = std::make_unique<WebDemo>(
-        program->assets->store, render_size,
-        WebDemo::Output{.still = still.has_value(), .canvas_selector = "#picture"},
-        program->analysis.get());
+    program->make_demo();
+    program->demo->wait_idle();
     // Behind the start screen, as natively: the first frames do not analyse their time.
     if (program->analysis) program->analysis->wait_around(command_line.start_seconds);
     page_stages_done();
@@ -149,13 +165,44 @@ EMSCRIPTEN_KEEPALIVE void lumox_web_restart(PageProgram* program) {
     reporting_failure([&] { program->demo->clear_buffers(); });
 }
 
-EMSCRIPTEN_KEEPALIVE void lumox_web_frame(PageProgram* program, double demo_seconds,
-                                          std::uint32_t canvas_width_px,
-                                          std::uint32_t canvas_height_px) {
+// A FrameResult: device_lost draws nothing (the page then rebuilds), failed has shown its
+// message.
+EMSCRIPTEN_KEEPALIVE int lumox_web_frame(PageProgram* program, double demo_seconds,
+                                         std::uint32_t canvas_width_px,
+                                         std::uint32_t canvas_height_px) {
+    FrameResult result = FrameResult::failed;
     reporting_failure([&] {
+        if (program->demo->device_lost()) {
+            result = FrameResult::device_lost;
+            return;
+        }
         program->demo->frame(demo_seconds, canvas_width_px, canvas_height_px);
         if (program->analysis) program->analysis->analyse_ahead(kAnalysisChunksPerFrame);
+        result = FrameResult::drawn;
     });
+    return static_cast<int>(result);
+}
+
+// After a lost device: a new adapter, device, canvas surface, kit and show, their buffers
+// cleared as at a start. Waits for the browser (the page calls it as an async ccall); 1 when
+// the demo is back, 0 when it failed, with the loss and the failure on the page.
+EMSCRIPTEN_KEEPALIVE int lumox_web_rebuild(PageProgram* program) {
+    std::string lost = program->demo->device_lost_message();
+    while (!lost.empty() && lost.back() == '.') lost.pop_back();  // the browser's ends in one
+    try {
+        program->demo.reset();  // the old device's objects go first, the canvas unconfigured
+        program->make_demo();
+        program->demo->clear_buffers();
+        return 1;
+    } catch (const Error& error) {
+        page_fail(fmt::format("{}. A new GPU device could not be made: {}", lost, error.what()));
+        return 0;
+    }
+}
+
+// For the tests: the device goes as in a driver reset.
+EMSCRIPTEN_KEEPALIVE void lumox_web_lose_device(PageProgram* program) {
+    program->demo->lose_device();
 }
 
 // For the tests: the "music" input's texels (rgba16float halves, music_texels.h) at demo time
