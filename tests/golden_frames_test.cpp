@@ -79,12 +79,6 @@ bool updating() {
     return value != nullptr && std::string(value) == "1";
 }
 
-// RGBA rows from the target's BGRA bytes.
-std::vector<std::uint8_t> to_rgba(std::vector<std::uint8_t> bgra) {
-    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-    return bgra;
-}
-
 struct Difference {
     int worst = 0;  // largest channel difference
     std::uint32_t x = 0;
@@ -121,7 +115,7 @@ protected:
         render_still(gpu_.device(), gpu_.queue(), **renderer_, *scene_, seconds,
                      {view_.get(), size().width(), size().height()});
         gpu_.check();
-        return to_rgba(gpu_.read_texture(target_.get()));
+        return rgba_from_bgra(gpu_.read_texture(target_.get()));
     }
 
     RenderSize size() const { return (*renderer_)->size(); }

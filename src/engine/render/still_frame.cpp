@@ -1,5 +1,7 @@
 #include "engine/render/still_frame.h"
 
+#include <utility>
+
 #include "engine/gpu/gpu_handle.h"
 #include "engine/gpu/render_pass.h"
 #include "engine/gpu/webgpu_string.h"
@@ -49,4 +51,9 @@ void render_still(WGPUDevice device, WGPUQueue queue, Renderer& renderer, const 
         renderer.encode_frame(encoder.get(), static_cast<float>(t), target);
         submit(queue, encoder);
     }
+}
+
+std::vector<std::uint8_t> rgba_from_bgra(std::vector<std::uint8_t> bgra) {
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    return bgra;
 }

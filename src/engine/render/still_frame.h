@@ -9,6 +9,9 @@
 // thread only. GPU failures go to the device's error record, as for any frame.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/gpu/frame_target.h"
 #include "engine/gpu/webgpu_api.h"
 
@@ -26,3 +29,7 @@ void clear_buffer_targets(WGPUCommandEncoder encoder, const Renderer& renderer,
 // renderer's format at its render size), submitting each frame to `queue`.
 void render_still(WGPUDevice device, WGPUQueue queue, Renderer& renderer, const SceneConfig& scene,
                   double seconds, const FrameTarget& target);
+
+// A still's texels as read back from its BGRA target (rows without padding), in RGBA order: what
+// pictures on disk and the page's canvas hold.
+std::vector<std::uint8_t> rgba_from_bgra(std::vector<std::uint8_t> bgra);

@@ -61,9 +61,7 @@ StillPicture WebDemo::still(double seconds) {
     render_still(gpu_.device(), gpu_.queue(), show_->renderer(), show_->scene(), seconds,
                  {still_view_.get(), size.width(), size.height()});
     gpu_.check();
-    std::vector<std::uint8_t> texels = gpu_.read_texture(still_target_.get());
-    for (std::size_t i = 0; i + 3 < texels.size(); i += 4) std::swap(texels[i], texels[i + 2]);
-    return {size.width(), size.height(), std::move(texels)};
+    return {size.width(), size.height(), rgba_from_bgra(gpu_.read_texture(still_target_.get()))};
 }
 
 void WebDemo::clear_buffers() {
