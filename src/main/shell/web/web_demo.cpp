@@ -9,7 +9,6 @@
 #include "engine/render/renderer_rebuild.h"
 #include "engine/render/still_frame.h"
 #include "main/base/error.h"
-#include "main/scene/scene.h"
 
 namespace {
 
@@ -32,9 +31,8 @@ GpuSurface create_canvas_surface(WGPUInstance instance, const std::string& selec
 
 }  // namespace
 
-WebDemo::WebDemo(const AssetStore& assets, RenderSize size, const Output& output,
-                 MusicAnalysis* music_analysis) {
-    SceneConfig scene = load_scene(assets);
+WebDemo::WebDemo(const AssetStore& assets, SceneConfig scene, RenderSize size,
+                 const Output& output, MusicAnalysis* music_analysis) {
     size.check_fits(gpu_.device());
     if (!output.still) surface_ = create_canvas_surface(gpu_.instance(), output.canvas_selector);
     kit_ = std::make_unique<RenderKit>(RenderDesc{gpu_.device(), gpu_.queue(), kFormat, size});

@@ -20,6 +20,7 @@
 #include "engine/gpu/render_size.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/show.h"
+#include "main/scene/scene.h"
 
 class AssetStore;
 class MusicAnalysis;
@@ -40,9 +41,10 @@ public:
         std::string canvas_selector;
     };
 
-    // The scene from `assets` (borrowed: must outlive the demo), its show at `size`, its "music"
-    // input read from `music_analysis` (borrowed likewise; null: silence).
-    WebDemo(const AssetStore& assets, RenderSize size, const Output& output,
+    // The show of `scene` at `size`, with the files it names from `assets` (borrowed: must
+    // outlive the demo) and its "music" input read from `music_analysis` (borrowed likewise;
+    // null: silence).
+    WebDemo(const AssetStore& assets, SceneConfig scene, RenderSize size, const Output& output,
             MusicAnalysis* music_analysis = nullptr);
     ~WebDemo();
     WebDemo(const WebDemo&) = delete;

@@ -86,12 +86,12 @@ struct PageAssets {
 // later frame or a seek finds its part ready instead of analysing it in place.
 constexpr std::size_t kAnalysisChunksPerFrame = 1;
 
-// What the host's calls reach: the assets, then the analysis and the demo that borrow them, and
-// what a new demo is made from when the device is lost.
+// What the host's calls reach: the assets and the scene read from them once, then the analysis
+// and the demo that borrow them, and what a new demo is made from when the device is lost.
 struct PageProgram {
     std::unique_ptr<PageAssets> assets;
+    SceneConfig scene;
     std::unique_ptr<MusicAnalysis> analysis;  // when the scene lists the "music" input
-    Tempo tempo;
     RenderSize render_size;
     WebDemo::Output output;
     std::unique_ptr<WebDemo> demo;
@@ -99,7 +99,8 @@ struct PageProgram {
     std::array<std::uint16_t, kMusicTexelHalves> music_texels{};
 
     void make_demo() {
-        demo = std::make_unique<WebDemo>(assets->store, render_size, output, analysis.get());
+        demo = std::make_unique<WebDemo>(assets->store, scene, render_size, output,
+                                         analysis.get());
     }
 };
 
@@ -120,10 +121,11 @@ void run(int argc, char** argv) {
         .render_size = render_size,
         .output = {.still = still.has_value(), .canvas_selector = "#picture"},
     });
+    const AssetStore& store = program->assets->store;
+    program->scene = load_scene(store);
+    const SceneConfig& scene = program->scene;
     if (!still) {
         // First, so the page decodes it while the device and the pipelines are made.
-        const AssetStore& store = program->assets->store;
-        const SceneConfig scene = load_scene(store);
         const std::optional<std::vector<std::uint8_t>> music = store.read_bytes(scene.music);
         if (!music) throw Error("Music file not found");
         page_soundtrack(*music);
@@ -131,7 +133,6 @@ void run(int argc, char** argv) {
         std::string error;
         program->analysis = start_music_analysis(store, scene, command_line.start_seconds, error);
         if (!error.empty()) throw Error(error);
-        program->tempo = Tempo{scene.bpm, scene.beat_offset};
     }
     program->make_demo();
     program->demo->wait_idle();
@@ -210,7 +211,8 @@ EMSCRIPTEN_KEEPALIVE void lumox_web_lose_device(PageProgram* program) {
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* lumox_web_music_texels(PageProgram* program,
                                                                  double seconds) {
     if (!program->analysis) return nullptr;
-    fill_music_texels(*program->analysis, program->tempo, seconds, program->music_texels);
+    const Tempo tempo{program->scene.bpm, program->scene.beat_offset};
+    fill_music_texels(*program->analysis, tempo, seconds, program->music_texels);
     return program->music_texels.data();
 }
 
