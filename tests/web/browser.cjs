@@ -46,13 +46,18 @@ const kContentTypes = {
   '.ico': 'image/vnd.microsoft.icon',
 };
 
-// Serves the files under `root` (nothing above it) on 127.0.0.1 at a free port.
-async function serveFolder(root) {
+// Serves the files under `root` (nothing above it) on 127.0.0.1 at a free port, and each of
+// `extra` ({'name.mp3': '/path/of/file'}) at its name beside them: a benchmark's own files
+// without a copy of the site.
+async function serveFolder(root, extra = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    const file = path.resolve(base, '.' + decodeURIComponent(url.pathname));
-    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const name = decodeURIComponent(url.pathname).slice(1);
+    const added = Object.hasOwn(extra, name);
+    const file = added ? path.resolve(extra[name]) : path.resolve(base, name);
+    if (!(added || file.startsWith(base + path.sep)) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }

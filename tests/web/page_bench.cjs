@@ -1,24 +1,33 @@
-// Start-up of the browser page in headless Chromium at ?res=270: from navigation to the page
-// reporting ready (with when each stage finished) and from the gesture to the first frame and to
-// the first frame with sound (the first that shows the music moving), against baselines measured
-// in the same run: the native program's start to its first presented frame at --res 270 (under a
-// private Xvfb on lavapipe, with its own split of the start-up), the soundtrack fetched and
-// decoded alone in a blank page (what the page must at least wait for), and the display's frame
-// interval. Prints medians and ratios; asserts nothing about speed.
+// Start-up of the browser page in headless Chromium at ?res=270, on the site tools/build-web.sh
+// makes (the real program: lumox.wasm with the compiled-in assets): from navigation to the page
+// reporting ready, with where that time goes, and from the gesture to the first frame and to the
+// first frame with sound (the first whose demo time shows the music moving). Against baselines
+// measured in the same run: the native program's start to its first presented frame at
+// --res 270 (under a private Xvfb on lavapipe, with its own split of the start-up), the
+// soundtrack decoded alone and lumox.wasm compiled alone in a blank page, and the display's frame
+// interval. The page with the stand-in picture (no program: the page alone, as
+// tools/build-web-page.sh makes it, into a temporary folder) is measured too, so that the page's
+// own cost stays visible. Prints medians and ratios; asserts nothing about speed.
 //
-// Usage: node tests/web/page_bench.cjs <folder made by tests/web/page_run.sh> [rounds, 5]
-//        [native build folder, default build]   (LUMOX_BENCH_NATIVE=0 leaves the native run out)
+// Usage: node tests/web/page_bench.cjs [site, default build-web/site] [rounds, default 5]
+//        [native build folder, default build]
+// LUMOX_BENCH_NATIVE=0 leaves the native run out, LUMOX_BENCH_STAND_IN=0 the stand-in page.
 'use strict';
 
-const {spawn} = require('node:child_process');
+const {execFileSync, spawn} = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
 
 const root = path.resolve(__dirname, '../..');
-const out = path.resolve(process.argv[2] || 'build-web/page-tests');
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const rounds = Number(process.argv[3] || 5);
 const nativeBin = path.resolve(process.argv[4] || path.join(root, 'build'), 'bin');
+// The soundtrack the program has compiled in, served beside the site for the decode baseline.
+const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
+const kProgramStages = ['scene', 'images', 'pipelines', 'fonts', 'analysis'];
+const kSoundGoalMs = 100;
 const kNativeTimeoutMs = 120000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const epochMs = () => performance.timeOrigin + performance.now();
@@ -75,41 +84,155 @@ function nativeFirstFrame() {
   });
 }
 
-async function pageRound(server, chrome) {
+// What a page can at least not do faster, each alone in a blank page of the same browser: the
+// soundtrack fetched and decoded, and the program's wasm fetched and compiled.
+async function baselineRound(server, chrome) {
   const {page} = await openPage(chrome.browser);
   try {
     await page.goto(`${server.url}LICENSE.txt`);
-    const decodeMs = await page.evaluate(async () => {
-      const start = performance.now();
-      const bytes = await (await fetch('dark.mp3', {cache: 'no-store'})).arrayBuffer();
+    return await page.evaluate(async (music) => {
+      let start = performance.now();
+      const bytes = await (await fetch(music, {cache: 'no-store'})).arrayBuffer();
       await new AudioContext().decodeAudioData(bytes);
-      return performance.now() - start;
-    });
-    await page.goto(`${server.url}index.html?res=270`);
-    await page.waitForFunction(() => window.lumox && lumox.state === 'ready', {timeout: 60000});
-    const timings = await page.evaluate(() => lumox.timings);
-    await page.keyboard.press('Space');
-    // The frames after the gesture: the first, the first with the music moving, then the interval.
-    const frames = await page.evaluate(() => new Promise((resolve) => {
-      const stamps = [];
-      let sound = null;
-      const tick = (ms) => {
-        const first = lumox.firstFrame;
-        if (first && sound === null && lumox.lastFrame.demoSeconds > first.demoSeconds) {
-          sound = lumox.lastFrame.performanceMs;
-        }
-        if (first) stamps.push(ms);
-        if (sound === null || stamps.length < 30) requestAnimationFrame(tick);
-        else resolve({first: first.performanceMs - lumox.timings.gestureMs,
-                      sound: sound - lumox.timings.gestureMs,
-                      interval: (stamps.at(-1) - stamps[0]) / (stamps.length - 1)});
-      };
-      requestAnimationFrame(tick);
-    }));
-    return {decodeMs, readyMs: timings.readyMs, stages: timings.stages, ...frames};
+      const decodeMs = performance.now() - start;
+      const probe = await fetch('lumox.wasm', {method: 'HEAD'});
+      if (!probe.ok) return {decodeMs};
+      start = performance.now();
+      await WebAssembly.compile(await (await fetch('lumox.wasm', {cache: 'no-store'})).arrayBuffer());
+      return {decodeMs, wasmMs: performance.now() - start};
+    }, Object.keys(kMusic)[0]);
   } finally {
     await page.close();
   }
+}
+
+// When the program hands the page its soundtrack (the decode starts then): window.lumox is
+// made by the page's module, so its soundtrack() is wrapped as it is set.
+function stampSoundtrackHandOver() {
+  let page;
+  Object.defineProperty(window, 'lumox', {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const handOver = value.soundtrack.bind(value);
+      value.soundtrack = (bytes) => {
+        window.benchHandOverMs = performance.now();
+        handOver(bytes);
+      };
+    },
+  });
+}
+
+async function pageRound(server, chrome) {
+  const {page, log} = await openPage(chrome.browser);
+  try {
+    await page.evaluateOnNewDocument(stampSoundtrackHandOver);
+    await page.goto(`${server.url}index.html?res=270`);
+    await page.waitForFunction(() => window.lumox && lumox.state !== 'loading', {timeout: 120000});
+    const loaded = await page.evaluate(() => {
+      const resource = (name) => performance.getEntriesByType('resource')
+                                            .find((entry) => entry.name.endsWith('/' + name));
+      const wasm = resource('lumox.wasm');
+      return {state: lumox.state, readyMs: lumox.timings.readyMs,
+              stages: {...lumox.timings.stages}, handOverMs: window.benchHandOverMs ?? null,
+              scriptMs: resource('lumox.js')?.responseEnd ?? null,
+              wasmFetchedMs: wasm?.responseEnd ?? null};
+    });
+    // What the page does not have (a stand-in page has no program) comes back as null.
+    for (const key of ['handOverMs', 'scriptMs', 'wasmFetchedMs']) loaded[key] ??= NaN;
+    if (loaded.state !== 'ready') throw new Error(`the page did not get ready:\n${log.join('\n')}`);
+    await page.keyboard.press('Space');
+    // The frames after the gesture: the first, the first with the music moving, then the interval.
+    // The music was first heard as long before the first frame with sound as that frame's demo
+    // time is past the first frame's (the clock runs with the music heard from its first sample).
+    const frames = await page.evaluate(() => new Promise((resolve) => {
+      const stamps = [];
+      let sound = null;
+      let heard = null;
+      const tick = (ms) => {
+        const first = lumox.firstFrame;
+        const last = lumox.lastFrame;
+        if (first && sound === null && last.demoSeconds > first.demoSeconds) {
+          sound = last.performanceMs;
+          heard = sound - 1000 * (last.demoSeconds - first.demoSeconds);
+        }
+        if (first) stamps.push(ms);
+        if (sound === null || stamps.length < 30) {
+          requestAnimationFrame(tick);
+          return;
+        }
+        const {outputLatency, baseLatency} = lumox.clock.latency();
+        resolve({first: first.performanceMs - lumox.timings.gestureMs,
+                 sound: sound - lumox.timings.gestureMs,
+                 heard: heard - lumox.timings.gestureMs,
+                 interval: (stamps.at(-1) - stamps[0]) / (stamps.length - 1),
+                 latencyMs: 1000 * (outputLatency + baseLatency)});
+      };
+      requestAnimationFrame(tick);
+    }));
+    return {...loaded, ...frames};
+  } finally {
+    await page.close();
+  }
+}
+
+const ms = (value) => (Number.isNaN(value) ? 'not exposed' : `${value.toFixed(1)} ms`);
+const ratio = (value, base) => `${(value / base).toFixed(2)}x`;
+// The median of a figure over the rounds, NaN where a round has none.
+const medianOf = (runs, figure) => median(runs.map((run) => figure(run) ?? NaN));
+
+function printPage(runs, {nativeFirst, decode, wasm}) {
+  const ready = medianOf(runs, (run) => run.readyMs);
+  const against = [nativeFirst && `${ratio(ready, nativeFirst)} the native first frame ` +
+                                  '(goal at most 2x)',
+                   `${ratio(ready, decode)} the decode alone`].filter(Boolean);
+  console.log(`  navigation to ready ${ms(ready)}: ${against.join(', ')}`);
+  const stage = (name) => medianOf(runs, (run) => run.stages[name]);
+  const program = (run) => Math.max(...kProgramStages.map((name) => run.stages[name] ?? NaN));
+  // Today's program may report its stages only once all are done: then no split is exposed.
+  const together = runs.every((run) => program(run) -
+      Math.min(...kProgramStages.map((name) => run.stages[name] ?? NaN)) < 1);
+  const fetched = medianOf(runs, (run) => run.wasmFetchedMs);
+  const handOver = medianOf(runs, (run) => run.handOverMs);
+  const decoded = stage('music');
+  console.log('  where it goes, each step done at (ms after navigation):');
+  if (Number.isNaN(fetched)) {
+    console.log(`    no program: the page reports its stages done at ${ms(stage('wasm'))}, once ` +
+                'it knows it has none');
+  } else {
+    console.log(`    lumox.js loaded ${ms(medianOf(runs, (run) => run.scriptMs))}, lumox.wasm ` +
+                `downloaded ${ms(fetched)}, compiled and running ${ms(stage('wasm'))} ` +
+                `(${ms(stage('wasm') - fetched)} after its download; compiled alone ` +
+                `${ms(wasm)})`);
+    const work = `${ms(medianOf(runs, (run) => program(run) - run.stages.wasm))} after the wasm runs`;
+    if (together) {
+      console.log(`    the program's stages (${kProgramStages.join(', ')}) all reported at once ` +
+                  `at ${ms(stage('analysis'))}, ${work}: this build exposes no split among them`);
+    } else {
+      console.log('    ' + kProgramStages.map((name) => `${name} ${ms(stage(name))}`).join(', ') +
+                  ` (the last ${work})`);
+    }
+  }
+  const decodeInPage = medianOf(runs, (run) => run.stages.music - run.handOverMs);
+  console.log(`    soundtrack ` + (Number.isNaN(handOver) ? '' : `handed over ${ms(handOver)}, `) +
+              `decoded ${ms(decoded)}` + (Number.isNaN(decodeInPage) ? '' :
+              ` (its decode ${ms(decodeInPage)} beside the program's work, ` +
+              `${ratio(decodeInPage, decode)} the decode alone)`));
+  const waitedForMusic = runs.filter((run) => run.stages.music >= program(run)).length;
+  console.log(`    ready ${ms(ready)}: the last step was the soundtrack's decode in ` +
+              `${waitedForMusic} of ${runs.length} rounds, the program's stages in the others`);
+  const interval = medianOf(runs, (run) => run.interval);
+  const first = medianOf(runs, (run) => run.first);
+  const sound = medianOf(runs, (run) => run.sound);
+  const heard = medianOf(runs, (run) => run.heard);
+  console.log(`  gesture to first frame ${ms(first)}: ${ratio(first, interval)} the frame ` +
+              `interval while playing (${ms(interval)})`);
+  console.log(`  gesture to first frame with sound ${ms(sound)}: ${ratio(sound, kSoundGoalMs)} ` +
+              `the ${kSoundGoalMs} ms goal; the music first heard ${ms(heard)} after the ` +
+              `gesture (${ratio(heard, kSoundGoalMs)} the goal: scheduled 20 ms ahead, then the ` +
+              `output's latency, reported ${ms(medianOf(runs, (run) => run.latencyMs))}), then ` +
+              `${ms(medianOf(runs, (run) => run.sound - run.heard))} to the next frame`);
 }
 
 (async () => {
@@ -117,49 +240,51 @@ async function pageRound(server, chrome) {
   if (native && !fs.existsSync(path.join(nativeBin, 'lumox'))) {
     throw new Error(`${nativeBin}/lumox not found: build the native program or pass its folder`);
   }
-  const server = await serveFolder(path.join(out, 'site'));
+  if (!fs.existsSync(path.join(site, 'lumox.wasm'))) {
+    throw new Error(`${site} has no lumox.wasm: build it with tools/build-web.sh`);
+  }
+  const standInSite = process.env.LUMOX_BENCH_STAND_IN === '0' ? null :
+      fs.mkdtempSync(path.join(os.tmpdir(), 'lumox-stand-in-'));
+  if (standInSite) execFileSync(path.join(root, 'tools/build-web-page.sh'), [standInSite]);
+  const standIn = standInSite !== null;
+  const server = await serveFolder(site, kMusic);
+  const standInServer = standIn ? await serveFolder(standInSite) : null;
   const chrome = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
-  const runs = {page: [], native: []};
+  const runs = {baseline: [], page: [], standIn: [], native: []};
   try {
-    // Interleaved, so a busy moment of the shared machine hits both alike.
+    // Interleaved, so a busy moment of the shared machine hits each alike.
     for (let round = 0; round < rounds; ++round) {
+      runs.baseline.push(await baselineRound(server, chrome));
       runs.page.push(await pageRound(server, chrome));
+      if (standIn) runs.standIn.push(await pageRound(standInServer, chrome));
       if (native) runs.native.push(await nativeFirstFrame());
     }
   } finally {
     await chrome.close();
     await server.close();
+    await standInServer?.close();
+    if (standInSite) fs.rmSync(standInSite, {recursive: true, force: true});
   }
-  const ms = (value) => `${value.toFixed(1)} ms`;
-  const of = (key) => median(runs.page.map((run) => run[key]));
-  const decode = of('decodeMs');
-  const interval = of('interval');
-  const ready = of('readyMs');
-  console.log(`median of ${rounds} rounds, ?res=270`);
-  console.log(`baselines: fetch and decode the soundtrack alone ${ms(decode)}; ` +
-              `frame interval ${ms(interval)}`);
+  const decode = median(runs.baseline.map((run) => run.decodeMs));
+  const wasm = median(runs.baseline.map((run) => run.wasmMs));
+  console.log(`median of ${rounds} rounds, ?res=270, ${site}`);
+  console.log('baselines in this run:');
+  let nativeFirst = null;
   if (native) {
-    const nativeFirst = median(runs.native.map((run) => run.firstFrameMs));
-    console.log(`native program to its first presented frame (--res 270, lavapipe) ` +
+    nativeFirst = median(runs.native.map((run) => run.firstFrameMs));
+    console.log(`  native program to its first presented frame (--res 270, lavapipe) ` +
                 `${ms(nativeFirst)}; its start-up: ` +
                 Object.keys(runs.native[0].split).map((name) => `${name} ${
                     ms(median(runs.native.map((run) => run.split[name] ?? 0)))}`).join(', '));
-    console.log(`navigation to ready ${ms(ready)}: ${(ready / nativeFirst).toFixed(2)}x the ` +
-                `native first frame, ${(ready / decode).toFixed(2)}x the decode alone`);
-  } else {
-    console.log(`navigation to ready ${ms(ready)}: ${(ready / decode).toFixed(2)}x the decode alone`);
   }
-  const stages = [...new Set(runs.page.flatMap((run) => Object.keys(run.stages)))];
-  if (!fs.existsSync(path.join(out, 'site', 'lumox.js'))) {
-    console.log('  (the site has no lumox.js: the stand-in picture runs, and the stages of the ' +
-                'engine are reported done once the page knows it has none)');
+  console.log(`  the soundtrack fetched and decoded alone ${ms(decode)}; lumox.wasm fetched and ` +
+              `compiled alone ${ms(wasm)} (each in a blank page)`);
+  console.log('the page with the program:');
+  printPage(runs.page, {nativeFirst, decode, wasm});
+  if (standIn) {
+    console.log('the page with the stand-in picture (no program; the site\'s dark.mp3):');
+    printPage(runs.standIn, {nativeFirst, decode, wasm});
   }
-  console.log('  where it goes (each stage done at, after navigation): ' + stages.map((stage) =>
-      `${stage} ${ms(median(runs.page.map((run) => run.stages[stage] ?? NaN)))}`).join(', '));
-  console.log(`gesture to first frame ${ms(of('first'))}: ` +
-              `${(of('first') / interval).toFixed(2)}x a frame interval`);
-  console.log(`gesture to first frame with sound ${ms(of('sound'))}: ` +
-              `${(of('sound') / interval).toFixed(2)}x a frame interval`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
