@@ -98,7 +98,8 @@ async function baselineRound(server, chrome) {
       const probe = await fetch('lumox.wasm', {method: 'HEAD'});
       if (!probe.ok) return {decodeMs};
       start = performance.now();
-      await WebAssembly.compile(await (await fetch('lumox.wasm', {cache: 'no-store'})).arrayBuffer());
+      const wasm = await (await fetch('lumox.wasm', {cache: 'no-store'})).arrayBuffer();
+      await WebAssembly.compile(wasm);
       return {decodeMs, wasmMs: performance.now() - start};
     }, Object.keys(kMusic)[0]);
   } finally {
@@ -124,10 +125,48 @@ function stampSoundtrackHandOver() {
   });
 }
 
+// The program's WebGPU calls as the page's thread makes them, where its stages report no split:
+// for each kind, how many, when the first began and the last ended, and the time spent in them
+// (for the asynchronous ones, the wait until the browser answered: an error scope's answer waits
+// for what was made inside it, a pipeline's compilation among others).
+function traceGpuCalls() {
+  if (typeof GPU === 'undefined') return;
+  const calls = {};
+  window.benchGpuCalls = calls;
+  const note = (name, startMs) => {
+    const endMs = performance.now();
+    const call = calls[name] ??= {count: 0, firstMs: startMs, lastMs: endMs, spentMs: 0};
+    call.count += 1;
+    call.lastMs = endMs;
+    call.spentMs += endMs - startMs;
+  };
+  const trace = (type, names) => {
+    for (const name of names) {
+      const original = type.prototype[name];
+      type.prototype[name] = function(...args) {
+        const startMs = performance.now();
+        const result = original.apply(this, args);
+        if (!(result instanceof Promise)) {
+          note(name, startMs);
+          return result;
+        }
+        return result.finally(() => note(name, startMs));
+      };
+    }
+  };
+  trace(GPU, ['requestAdapter']);
+  trace(GPUAdapter, ['requestDevice']);
+  trace(GPUDevice, ['createShaderModule', 'createRenderPipeline', 'createTexture',
+                    'popErrorScope']);
+  trace(GPUQueue, ['writeTexture', 'submit', 'onSubmittedWorkDone']);
+  trace(GPUBuffer, ['mapAsync']);
+}
+
 async function pageRound(server, chrome) {
   const {page, log} = await openPage(chrome.browser);
   try {
     await page.evaluateOnNewDocument(stampSoundtrackHandOver);
+    await page.evaluateOnNewDocument(traceGpuCalls);
     await page.goto(`${server.url}index.html?res=270`);
     await page.waitForFunction(() => window.lumox && lumox.state !== 'loading', {timeout: 120000});
     const loaded = await page.evaluate(() => {
@@ -136,6 +175,7 @@ async function pageRound(server, chrome) {
       const wasm = resource('lumox.wasm');
       return {state: lumox.state, readyMs: lumox.timings.readyMs,
               stages: {...lumox.timings.stages}, handOverMs: window.benchHandOverMs ?? null,
+              gpuCalls: JSON.parse(JSON.stringify(window.benchGpuCalls ?? {})),
               scriptMs: resource('lumox.js')?.responseEnd ?? null,
               wasmFetchedMs: wasm?.responseEnd ?? null};
     });
@@ -182,6 +222,19 @@ const ratio = (value, base) => `${(value / base).toFixed(2)}x`;
 // The median of a figure over the rounds, NaN where a round has none.
 const medianOf = (runs, figure) => median(runs.map((run) => figure(run) ?? NaN));
 
+// The traced WebGPU calls made before the page was ready, in the order of their first call.
+function printGpuCalls(runs) {
+  const names = Object.keys(runs[0].gpuCalls)
+      .sort((a, b) => runs[0].gpuCalls[a].firstMs - runs[0].gpuCalls[b].firstMs);
+  if (names.length === 0) return;
+  console.log('    its WebGPU calls meanwhile (count, first began to last ended, time in them):');
+  for (const name of names) {
+    const of = (key) => medianOf(runs, (run) => run.gpuCalls[name]?.[key]);
+    console.log(`      ${name} x${of('count')}: ${of('firstMs').toFixed(1)} to ` +
+                `${of('lastMs').toFixed(1)} ms, ${ms(of('spentMs'))}`);
+  }
+}
+
 function printPage(runs, {nativeFirst, decode, wasm}) {
   const ready = medianOf(runs, (run) => run.readyMs);
   const against = [nativeFirst && `${ratio(ready, nativeFirst)} the native first frame ` +
@@ -205,7 +258,8 @@ function printPage(runs, {nativeFirst, decode, wasm}) {
                 `downloaded ${ms(fetched)}, compiled and running ${ms(stage('wasm'))} ` +
                 `(${ms(stage('wasm') - fetched)} after its download; compiled alone ` +
                 `${ms(wasm)})`);
-    const work = `${ms(medianOf(runs, (run) => program(run) - run.stages.wasm))} after the wasm runs`;
+    const work = `${ms(medianOf(runs, (run) => program(run) - run.stages.wasm))} after the ` +
+                 'wasm runs';
     if (together) {
       console.log(`    the program's stages (${kProgramStages.join(', ')}) all reported at once ` +
                   `at ${ms(stage('analysis'))}, ${work}: this build exposes no split among them`);
@@ -213,6 +267,7 @@ function printPage(runs, {nativeFirst, decode, wasm}) {
       console.log('    ' + kProgramStages.map((name) => `${name} ${ms(stage(name))}`).join(', ') +
                   ` (the last ${work})`);
     }
+    printGpuCalls(runs);
   }
   const decodeInPage = medianOf(runs, (run) => run.stages.music - run.handOverMs);
   console.log(`    soundtrack ` + (Number.isNaN(handOver) ? '' : `handed over ${ms(handOver)}, `) +

@@ -1,7 +1,7 @@
 // Audio to picture in headless Chromium, on the site tools/build-web.sh makes (the real program):
 // does the picture show the music moment the listener hears? The page plays about 10 s; an
-// analyser taps the music's output every 10 ms (a timer, so that the windows do not depend on
-// the frame rate, which SwiftShader keeps low at 270 lines), the strongest onsets among the
+// analyser taps the music's output every 5 to 15 ms (a timer, so that the windows do not depend
+// on the frame rate, which SwiftShader keeps low at 270 lines), the strongest onsets among the
 // captured windows are found in the decoded soundtrack by their samples (which music the output
 // was handed at that moment), and for each onset:
 //
@@ -36,8 +36,8 @@ const kOnsets = 12;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Plays and records, in the page: every frame the program draws (its performance.now() and demo
-// time, the output timestamp and render position then) and every 10 ms the tap's window with the
-// same readings.
+// time, the output timestamp and render position then) and every 5 to 15 ms the tap's window with
+// the same readings.
 function record(seconds) {
   const {host, clock} = lumox;
   const context = clock.context;
@@ -60,7 +60,7 @@ function record(seconds) {
   const captures = [];
   return new Promise((resolve) => {
     const end = performance.now() + 1000 * seconds;
-    const timer = setInterval(() => {
+    const capture = () => {
       const samples = new Float32Array(analyser.fftSize);
       analyser.getFloatTimeDomainData(samples);
       const tapMs = performance.now();
@@ -68,12 +68,17 @@ function record(seconds) {
       const shown = lumox.lastFrame;
       const nearSeconds = shown.demoSeconds + (tapMs - shown.performanceMs) / 1000;
       captures.push({tapMs, samples, nearSeconds, ...readings()});
-      if (tapMs < end) return;
-      clearInterval(timer);
+      if (tapMs < end) {
+        // 5 to 15 ms apart, so that the taps do not lock to the output's 10 ms bursts and
+        // meet every moment of a burst alike.
+        setTimeout(capture, 5 + 10 * Math.random());
+        return;
+      }
       host.frame = draw;
       clock.output.disconnect(analyser);
       resolve({frames, captures});
-    }, 10);
+    };
+    capture();
   }).then((recorded) => {
     window.benchRecorded = recorded;
     return recorded.frames.length;
@@ -167,7 +172,8 @@ function pictureTime(frames, seconds) {
   // The music's place on the context's timeline: a source started once plays music time
   // m at context time m - offset. Where the tap ends against the render position then.
   const offset = median(good.map((onset) => onset.musicSeconds - onset.renderContext));
-  const intervals = frames.slice(1).map((frame, i) => frame.performanceMs - frames[i].performanceMs);
+  const intervals = frames.slice(1).map((frame, i) => frame.performanceMs -
+                                                      frames[i].performanceMs);
   const interval = median(intervals);
   const f = (value) => (value >= 0 ? '+' : '') + value.toFixed(1);
   console.log(`audio to picture, ?res=${renderHeight}&start=${startSeconds}, ${playSeconds} s ` +
@@ -199,19 +205,23 @@ function pictureTime(frames, seconds) {
     };
     console.log(`  ${row.music.toFixed(3).padStart(7)}  ${f(row.error).padStart(6)}  ` +
                 `${f(row.firstFrame).padStart(9)}  | ${f(row.clockStamp).padStart(11)}  ` +
-                `${f(row.stampReport).padStart(12)} = ${row.stampLatency.toFixed(1).padStart(5)} - ` +
+                `${f(row.stampReport).padStart(12)} = ` +
+                `${row.stampLatency.toFixed(1).padStart(5)} - ` +
                 `${row.reported.toFixed(1)} - ${row.stampAge.toFixed(1).padStart(4)} ` +
                 `${f(row.tapRender)}`);
     return row;
   }).filter(Boolean);
+  if (rows.length < good.length) {
+    console.log(`  (${good.length - rows.length} onsets outside the recorded frames left out)`);
+  }
   const m = (key) => median(rows.map((row) => row[key]));
   // The clock against the output timestamp at every frame, not only at the onsets: the music the
   // timestamp read before the frame says is heard at the frame's performance.now().
   const perFrame = frames.map((frame) => 1000 * (frame.demoSeconds - offset -
       (frame.stampContext + (frame.performanceMs - frame.stampMs) / 1000)));
   console.log(`median error ${f(m('error'))} ms (${(m('error') / interval).toFixed(2)}x a frame ` +
-              `interval; goal within +-8 ms); to the first frame showing it ${f(m('firstFrame'))} ` +
-              'ms');
+              'interval; goal within +-8 ms); to the first frame showing it ' +
+              `${f(m('firstFrame'))} ms`);
   console.log(`  of which the clock against the output timestamp ${f(m('clockStamp'))} ms ` +
               `(every frame: median ${f(median(perFrame))} ms, from ${f(Math.min(...perFrame))} ` +
               `to ${f(Math.max(...perFrame))})`);
