@@ -207,6 +207,8 @@ async function pageRound(server, chrome) {
                  sound: sound - lumox.timings.gestureMs,
                  heard: heard - lumox.timings.gestureMs,
                  interval: (stamps.at(-1) - stamps[0]) / (stamps.length - 1),
+                 canvas: `${document.getElementById('picture').width} x ` +
+                         `${document.getElementById('picture').height}`,
                  latencyMs: 1000 * (outputLatency + baseLatency)});
       };
       requestAnimationFrame(tick);
@@ -282,7 +284,8 @@ function printPage(runs, {nativeFirst, decode, wasm}) {
   const sound = medianOf(runs, (run) => run.sound);
   const heard = medianOf(runs, (run) => run.heard);
   console.log(`  gesture to first frame ${ms(first)}: ${ratio(first, interval)} the frame ` +
-              `interval while playing (${ms(interval)})`);
+              `interval while playing (${ms(interval)}, the canvas ${runs[0].canvas} device ` +
+              'pixels)');
   console.log(`  gesture to first frame with sound ${ms(sound)}: ${ratio(sound, kSoundGoalMs)} ` +
               `the ${kSoundGoalMs} ms goal; the music first heard ${ms(heard)} after the ` +
               `gesture (${ratio(heard, kSoundGoalMs)} the goal: scheduled 20 ms ahead, then the ` +
