@@ -17,6 +17,10 @@
 // less its context time, against the reported one, and how old the timestamp was at the tap).
 // Asserts nothing about the figures.
 //
+// LUMOX_SYNC_NO_TIMESTAMP=1 hides the output timestamp from the page (getOutputTimestamp answers
+// zeros, as a browser that does not fill it yet does), so the clock runs on its fallback, the
+// render position less the reported latency; the bench still reads the real timestamp.
+//
 // Usage: node tests/web/sync_bench.cjs [site, default build-web/site] [start seconds, default 60]
 //        [play seconds, default 10] [render height, default 270]
 'use strict';
@@ -29,6 +33,7 @@ const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const startSeconds = Number(process.argv[3] || 60);
 const playSeconds = Number(process.argv[4] || 10);
 const renderHeight = Number(process.argv[5] || 270);
+const hideTimestamp = process.env.LUMOX_SYNC_NO_TIMESTAMP === '1';
 // The compiled-in soundtrack, served beside the site to find the tapped windows in.
 const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
 const kWindow = 2048;
@@ -38,11 +43,18 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 // Plays and records, in the page: every frame the program draws (its performance.now() and demo
 // time, the output timestamp and render position then) and every 5 to 15 ms the tap's window with
 // the same readings.
+// Before the page runs: the page's clock sees no output timestamp, the bench keeps the real one.
+function hideOutputTimestamp() {
+  const real = AudioContext.prototype.getOutputTimestamp;
+  window.benchOutputTimestamp = (context) => real.call(context);
+  AudioContext.prototype.getOutputTimestamp = () => ({contextTime: 0, performanceTime: 0});
+}
+
 function record(seconds) {
   const {host, clock} = lumox;
   const context = clock.context;
   const readings = () => {
-    const stamp = context.getOutputTimestamp();
+    const stamp = window.benchOutputTimestamp?.(context) ?? context.getOutputTimestamp();
     return {stampContext: stamp.contextTime, stampMs: stamp.performanceTime,
             renderContext: context.currentTime,
             latencyMs: 1000 * ((context.outputLatency || 0) + (context.baseLatency || 0))};
@@ -147,6 +159,7 @@ function pictureTime(frames, seconds) {
   try {
     const {page, log} = await openPage(chrome.browser);
     try {
+      if (hideTimestamp) await page.evaluateOnNewDocument(hideOutputTimestamp);
       await page.goto(`${server.url}index.html?res=${renderHeight}&start=${startSeconds}`);
       await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
                                  {timeout: 120000});
@@ -179,7 +192,8 @@ function pictureTime(frames, seconds) {
   console.log(`audio to picture, ?res=${renderHeight}&start=${startSeconds}, ${playSeconds} s ` +
               `of play, ${frames.length} frames, frame interval ${interval.toFixed(1)} ms ` +
               `(median; from ${Math.min(...intervals).toFixed(1)} to ` +
-              `${Math.max(...intervals).toFixed(1)})`);
+              `${Math.max(...intervals).toFixed(1)})` +
+              (hideTimestamp ? '; the page\'s clock without the output timestamp' : ''));
   console.log(`${good.length} onsets found in the soundtrack (${found.length - good.length} ` +
               'windows not found), in music order. Per onset, ms; error = picture shows it - ' +
               'heard at tap + reported latency:');
@@ -215,10 +229,11 @@ function pictureTime(frames, seconds) {
     console.log(`  (${good.length - rows.length} onsets outside the recorded frames left out)`);
   }
   const m = (key) => median(rows.map((row) => row[key]));
-  // The clock against the output timestamp at every frame, not only at the onsets: the music the
-  // timestamp read before the frame says is heard at the frame's performance.now().
-  const perFrame = frames.map((frame) => 1000 * (frame.demoSeconds - offset -
-      (frame.stampContext + (frame.performanceMs - frame.stampMs) / 1000)));
+  // The clock against the output timestamp at every frame, not only at the onsets: how much more
+  // music than the frame shows the timestamp read before it says is heard at the frame's
+  // performance.now() (positive: the picture is late, as above).
+  const perFrame = frames.map((frame) => 1000 * (frame.stampContext +
+      (frame.performanceMs - frame.stampMs) / 1000 - (frame.demoSeconds - offset)));
   console.log(`median error ${f(m('error'))} ms (${(m('error') / interval).toFixed(2)}x a frame ` +
               'interval; goal within +-8 ms); to the first frame showing it ' +
               `${f(m('firstFrame'))} ms`);
