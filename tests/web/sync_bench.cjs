@@ -22,7 +22,9 @@
 // render position less the reported latency; the bench still reads the real timestamp.
 //
 // Usage: node tests/web/sync_bench.cjs [site, default build-web/site] [start seconds, default 60]
-//        [play seconds, default 10] [render height, default 270]
+//        [play seconds, default 10] [render height, default 270] [window, default 800x600]
+// A smaller window draws faster on SwiftShader (the letterboxed copy fills the whole canvas), so
+// the frames come closer together.
 'use strict';
 
 const path = require('node:path');
@@ -33,6 +35,7 @@ const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const startSeconds = Number(process.argv[3] || 60);
 const playSeconds = Number(process.argv[4] || 10);
 const renderHeight = Number(process.argv[5] || 270);
+const [windowWidth, windowHeight] = (process.argv[6] || '800x600').split('x').map(Number);
 const hideTimestamp = process.env.LUMOX_SYNC_NO_TIMESTAMP === '1';
 // The compiled-in soundtrack, served beside the site to find the tapped windows in.
 const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
@@ -159,6 +162,7 @@ function pictureTime(frames, seconds) {
   try {
     const {page, log} = await openPage(chrome.browser);
     try {
+      await page.setViewport({width: windowWidth, height: windowHeight});
       if (hideTimestamp) await page.evaluateOnNewDocument(hideOutputTimestamp);
       await page.goto(`${server.url}index.html?res=${renderHeight}&start=${startSeconds}`);
       await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
@@ -189,7 +193,8 @@ function pictureTime(frames, seconds) {
                                                       frames[i].performanceMs);
   const interval = median(intervals);
   const f = (value) => (value >= 0 ? '+' : '') + value.toFixed(1);
-  console.log(`audio to picture, ?res=${renderHeight}&start=${startSeconds}, ${playSeconds} s ` +
+  console.log(`audio to picture, ?res=${renderHeight}&start=${startSeconds} in a ` +
+              `${windowWidth} x ${windowHeight} window, ${playSeconds} s ` +
               `of play, ${frames.length} frames, frame interval ${interval.toFixed(1)} ms ` +
               `(median; from ${Math.min(...intervals).toFixed(1)} to ` +
               `${Math.max(...intervals).toFixed(1)})` +
