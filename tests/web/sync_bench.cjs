@@ -39,13 +39,9 @@ const [windowWidth, windowHeight] = (process.argv[6] || '800x600').split('x').ma
 const hideTimestamp = process.env.LUMOX_SYNC_NO_TIMESTAMP === '1';
 // The compiled-in soundtrack, served beside the site to find the tapped windows in.
 const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
-const kWindow = 2048;
 const kOnsets = 12;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Plays and records, in the page: every frame the program draws (its performance.now() and demo
-// time, the output timestamp and render position then) and every 5 to 15 ms the tap's window with
-// the same readings.
 // Before the page runs: the page's clock sees no output timestamp, the bench keeps the real one.
 function hideOutputTimestamp() {
   const real = AudioContext.prototype.getOutputTimestamp;
@@ -53,6 +49,9 @@ function hideOutputTimestamp() {
   AudioContext.prototype.getOutputTimestamp = () => ({contextTime: 0, performanceTime: 0});
 }
 
+// Plays and records, in the page: every frame the program draws (its performance.now() and demo
+// time, the output timestamp and render position then) and every 5 to 15 ms the tap's window of
+// 2048 samples with the same readings.
 function record(seconds) {
   const {host, clock} = lumox;
   const context = clock.context;
