@@ -28,6 +28,8 @@ const nativeBin = path.resolve(process.argv[4] || path.join(root, 'build'), 'bin
 const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
 const kProgramStages = ['scene', 'images', 'pipelines', 'fonts', 'analysis'];
 const kSoundGoalMs = 100;
+// Stages reported this close together are taken as reported at once.
+const kTogetherMs = 20;
 const kNativeTimeoutMs = 120000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const epochMs = () => performance.timeOrigin + performance.now();
@@ -245,9 +247,10 @@ function printPage(runs, {nativeFirst, decode, wasm}) {
   console.log(`  navigation to ready ${ms(ready)}: ${against.join(', ')}`);
   const stage = (name) => medianOf(runs, (run) => run.stages[name]);
   const program = (run) => Math.max(...kProgramStages.map((name) => run.stages[name] ?? NaN));
-  // Today's program may report its stages only once all are done: then no split is exposed.
+  // Today's program may report its stages only once all are done (the page then marks them a
+  // few ms apart on a loaded machine): then no split is exposed.
   const together = runs.every((run) => program(run) -
-      Math.min(...kProgramStages.map((name) => run.stages[name] ?? NaN)) < 1);
+      Math.min(...kProgramStages.map((name) => run.stages[name] ?? NaN)) < kTogetherMs);
   const fetched = medianOf(runs, (run) => run.wasmFetchedMs);
   const handOver = medianOf(runs, (run) => run.handOverMs);
   const decoded = stage('music');
@@ -264,7 +267,8 @@ function printPage(runs, {nativeFirst, decode, wasm}) {
                  'wasm runs';
     if (together) {
       console.log(`    the program's stages (${kProgramStages.join(', ')}) all reported at once ` +
-                  `at ${ms(stage('analysis'))}, ${work}: this build exposes no split among them`);
+                  `(within ${kTogetherMs} ms) at ${ms(stage('analysis'))}, ${work}: this build ` +
+                  'exposes no split among them');
     } else {
       console.log('    ' + kProgramStages.map((name) => `${name} ${ms(stage(name))}`).join(', ') +
                   ` (the last ${work})`);
