@@ -55,3 +55,93 @@ test('the page reads the clock as the native SmoothClock does', async () => {
     }
   }
 });
+
+// A stand-in for Web Audio whose output gives no timestamp (getOutputTimestamp answers zeros, as
+// a browser that does not fill it yet does): currentTime moves a 10 ms burst at a time, on a
+// performance.now() the test sets.
+function fakeAudio() {
+  const audio = {nowMs: 0, renderStartMs: 0, stalledMs: 0, running: true};
+  audio.currentTime = () => {
+    if (!audio.running) return audio.frozenSeconds;
+    const played = Math.max(0, audio.nowMs - audio.renderStartMs - audio.stalledMs);
+    return Math.floor(played / 10) * 0.01;
+  };
+  class AudioContext {
+    outputLatency = 0.03;
+    baseLatency = 0.01;
+    get currentTime() { return audio.currentTime(); }
+    get destination() { return {}; }
+    getOutputTimestamp() { return {contextTime: 0, performanceTime: 0}; }
+    resume() { return Promise.resolve(); }
+    suspend() { return Promise.resolve(); }
+    decodeAudioData() { return Promise.resolve({duration: 200}); }
+  }
+  class Node { connect() {} disconnect() {} start() {} stop() {} }
+  return {audio, globals: {AudioContext, GainNode: Node, AudioBufferSourceNode: Node,
+                           performance: {now: () => audio.nowMs}}};
+}
+
+// Where the output gives no timestamp, the heard music must follow the wall clock between
+// currentTime's bursts, not trail it by up to a burst in a sawtooth; an output that falls behind
+// is followed, and a context that does not run is not run ahead.
+test('without an output timestamp the heard position runs on between bursts', async () => {
+  const source = fs.readFileSync(path.join(root, 'src/main/music/music_clock_web.js'), 'utf8');
+  const {audio, globals} = fakeAudio();
+  const saved = {};
+  for (const [name, value] of Object.entries(globals)) {
+    saved[name] = Object.getOwnPropertyDescriptor(globalThis, name);
+    Object.defineProperty(globalThis, name, {value, configurable: true, writable: true});
+  }
+  try {
+    const {MusicClock} = await import('data:text/javascript;base64,' +
+                                      Buffer.from(source).toString('base64'));
+    const heard = (clock) => {
+      const stamp = clock.stamp();
+      return stamp.endSeconds - stamp.advanceSeconds;
+    };
+    const kCases = [
+      {name: 'a steady output, read every 3 ms', stallMs: 0, tolerance: 0.0011},
+      {name: 'after 40 ms of dropped bursts, once the kept lead has sunk to it (5 s)', stallMs: 40,
+       tolerance: 0.0011},
+    ];
+    for (const c of kCases) {
+      const clock = new MusicClock();
+      await clock.decode(new ArrayBuffer(8), 'stand-in');
+      audio.nowMs = 1000;
+      audio.renderStartMs = 1000;
+      audio.stalledMs = 0;
+      await clock.play(60);  // starts at context time 0.02 (the lead), heard 0.04 later
+      let worst = 0;
+      for (let t = 1100; t < 8000; t += 3) {
+        audio.nowMs = t;
+        if (t >= 2000) audio.stalledMs = c.stallMs;
+        const got = heard(clock);
+        // The music heard at t: its context time is the played time less the latency, as a
+        // continuous clock (no bursts).
+        const contextSeconds = (t - audio.renderStartMs - audio.stalledMs) / 1000 - 0.04;
+        const expected = 60 + Math.max(0, contextSeconds - 0.02);
+        if (t >= 7000 || t < 2000) worst = Math.max(worst, Math.abs(got - expected));
+      }
+      assert.ok(worst <= c.tolerance, `${c.name}: off by up to ${(1000 * worst).toFixed(2)} ms`);
+    }
+    // A context that is not running (its resume still under way) is run on at most a burst.
+    const clock = new MusicClock();
+    await clock.decode(new ArrayBuffer(8), 'stand-in');
+    audio.nowMs = 10000;
+    audio.renderStartMs = 0;
+    audio.stalledMs = 0;
+    audio.running = false;
+    audio.frozenSeconds = 10;
+    await clock.play(0);
+    heard(clock);
+    audio.nowMs = 10500;
+    const stamp = clock.stamp();
+    // Played from context time 10.02; frozen at 10 the music is not heard yet at all.
+    assert.equal(stamp.endSeconds - stamp.advanceSeconds, 0, 'a frozen context ran ahead');
+  } finally {
+    for (const [name, descriptor] of Object.entries(saved)) {
+      if (descriptor) Object.defineProperty(globalThis, name, descriptor);
+      else delete globalThis[name];
+    }
+  }
+});

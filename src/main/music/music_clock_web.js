@@ -17,7 +17,8 @@
 // Latency: Chromium's output timestamp already lies behind currentTime by outputLatency +
 // baseLatency (measured: 0.040 s behind with 0.032 + 0.010 reported), so it is the heard time
 // and is not compensated twice. A browser whose timestamp does not move yet (Safari fills it
-// late) falls back to currentTime less outputLatency and baseLatency, each where reported.
+// late) falls back to the render position less outputLatency and baseLatency, each where
+// reported, with the render position run on between currentTime's bursts (#renderTimeAt).
 //
 // Demo time 0 is sample 0 of the decoded buffer: Chromium's decoder trims the encoder's priming
 // as libsndfile (mpg123) does natively (tests/web/page_test.cjs checks the lag is 0).
@@ -47,8 +48,14 @@ export class SmoothClock {
   }
 }
 
+// The fallback's run-on of the render position (#renderTimeAt): how fast its kept lead sinks
+// (10 ms a second) and how far past currentTime it may run (a 1024-frame burst at 44.1 kHz).
+const kLeadSinkPerMs = 0.01;
+const kLongestBurstMs = 25;
+
 export class MusicClock {
   #context;
+  #renderLead = null;  // {leadMs, atMs}: the fallback's render position, see #renderTimeAt
   #output;
   #buffer = null;
   #source = null;
@@ -109,6 +116,7 @@ export class MusicClock {
   async play(startSeconds) {
     if (!this.#buffer) throw new Error('music: not loaded');
     this.#stopSource();
+    this.#renderLead = null;  // the context was suspended: its lead is read afresh
     const resumed = this.#context.resume();
     this.#startSound(startSeconds);
     await resumed;
@@ -124,6 +132,7 @@ export class MusicClock {
   stop() {
     this.#stopSource();
     this.#lastStamp = null;
+    this.#renderLead = null;
     return this.#context.suspend();
   }
 
@@ -163,8 +172,25 @@ export class MusicClock {
       return {contextTime: stamp.contextTime, performanceMs: stamp.performanceTime};
     }
     const {outputLatency, baseLatency} = this.latency();
-    return {contextTime: context.currentTime - outputLatency - baseLatency,
-            performanceMs: performance.now()};
+    const nowMs = performance.now();
+    return {contextTime: this.#renderTimeAt(nowMs) - outputLatency - baseLatency,
+            performanceMs: nowMs};
+  }
+
+  // The render position at performance time `nowMs`, where the output gives no timestamp.
+  // currentTime moves a render burst at a time, so a reading taken later in a burst is older by
+  // then: read as it stands, the picture would trail what is heard by up to a burst, in a
+  // sawtooth. The reading taken nearest a burst's start puts currentTime furthest ahead of
+  // performance.now(); that lead, kept and run on with performance.now(), is the render
+  // position between bursts. The kept lead sinks a little over time, so an output that falls
+  // behind (dropped bursts) is followed within a second, and the run-on never passes currentTime
+  // by more than a long burst, so a context that has not started yet (resuming) is not run ahead.
+  #renderTimeAt(nowMs) {
+    const currentMs = 1000 * this.#context.currentTime;
+    const sunkLeadMs = this.#renderLead ?
+        this.#renderLead.leadMs - kLeadSinkPerMs * (nowMs - this.#renderLead.atMs) : -Infinity;
+    this.#renderLead = {leadMs: Math.max(currentMs - nowMs, sunkLeadMs), atMs: nowMs};
+    return Math.min(nowMs + this.#renderLead.leadMs, currentMs + kLongestBurstMs) / 1000;
   }
 
   // The music position that plays at `contextTime`: the start position until the first sample,
