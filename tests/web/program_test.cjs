@@ -206,10 +206,26 @@ test('the engine plays in the page from the link\'s start', async () => {
     assert.equal(played.state, 'playing', log.join('\n'));
     assert.ok(Math.abs(played.first.demoSeconds - 40) < 0.1, JSON.stringify(played.first));
     assert.ok(!fetched.some((name) => name.endsWith('.mp3')), fetched.join(', '));
+    // The bar moved through the program's stages as each ended, in start-up order, not all at
+    // once at the end.
+    const stages = await page.evaluate(() => lumox.timings.stages);
+    const order = ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis'];
+    for (let i = 1; i < order.length; i++) {
+      assert.ok(stages[order[i]] >= stages[order[i - 1]], JSON.stringify(stages));
+    }
+    assert.ok(stages.pipelines - stages.scene > 10, JSON.stringify(stages));
     // The screenshot shows the canvas the engine drew: the picture is not black in the middle.
     const shot = await page.screenshot({encoding: 'base64', clip: {x: 300, y: 250, width: 200,
                                                                    height: 100}});
     assert.ok(shot.length > 2000, 'a picture, not a flat colour');
+    // Escape pauses the music; the next start plays from the link's start again.
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await page.evaluate(() => ({state: lumox.state, playing: lumox.clock.playing})),
+                     {state: 'ready', playing: false}, log.join('\n'));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => lumox.firstFrame, {timeout: kTimeoutMs});
+    const again = await page.evaluate(() => lumox.firstFrame);
+    assert.ok(Math.abs(again.demoSeconds - 40) < 0.1, JSON.stringify(again));
     await page.close();
   } finally {
     await player.close();
