@@ -181,6 +181,30 @@ test('the still is drawn on the canvas at its render size', async () => {
   await page.close();
 });
 
+// A device lost while the still is made (destroyed through the test hook once its show is
+// built): one loss costs a second device and the same picture, a second loss is shown.
+test('a still whose device is lost is made once more on a new device', async () => {
+  const {page: reference} = await openStill('?still=40&res=90');
+  const want = await stillPixels(reference);
+  await reference.close();
+  const cases = [
+    {losses: 1, state: 'still'},
+    {losses: 2, state: 'failed',
+     failure: /GPU device lost.*A new GPU device could not draw the still either/},
+  ];
+  for (const {losses, state, failure} of cases) {
+    const {page, log, shown} = await openStill('?still=40&res=90', {setup: {
+      function: (count) => { window.Module = {lumoxTestStillLosses: count}; },
+      argument: losses,
+    }});
+    console.log(`${losses} lost: ${shown.state} ${shown.failure}`);
+    assert.equal(shown.state, state, `${losses} lost\n${log.join('\n')}`);
+    if (failure) assert.match(shown.failure, failure);
+    else assert.deepEqual(await stillPixels(page), want, `${losses} lost`);
+    await page.close();
+  }
+});
+
 // Opens the page at ?res=90&start=40 (in a browser that lets the music start without a
 // gesture of its own), starts it with a key and waits until half a second has played.
 async function playFrom40(page, log) {

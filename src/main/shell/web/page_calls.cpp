@@ -53,6 +53,12 @@ EM_JS(void, js_set_host, (void* program), {
     });
 });
 
+EM_JS(int, js_test_loses_still_device, (), {
+    if (!(Module.lumoxTestStillLosses > 0)) return 0;
+    Module.lumoxTestStillLosses -= 1;
+    return 1;
+});
+
 // (No destructuring here: emscripten 3.1.6's JS optimiser mangles it in a for-of.)
 // Each asset as its name's and its bytes' length (32 bits, little-endian) and the two in UTF-8,
 // in one block from malloc that the caller frees; null when there are none.
@@ -99,6 +105,8 @@ void page_show_still(std::uint32_t width, std::uint32_t height,
 }
 
 void page_set_host(void* program) { js_set_host(program); }
+
+bool page_test_loses_still_device() { return js_test_loses_still_device() != 0; }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> page_test_assets() {
     std::uint32_t size = 0;

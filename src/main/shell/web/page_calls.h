@@ -24,6 +24,10 @@ void page_show_still(std::uint32_t width, std::uint32_t height, std::span<const 
 // through the exported functions of web_main.cpp.
 void page_set_host(void* program);
 
+// For the tests: whether to destroy the still's device once its show is built, as a driver
+// reset would lose it; counts Module.lumoxTestStillLosses down (none in a real visit).
+bool page_test_loses_still_device();
+
 // Name and bytes of every asset a test set in Module.lumoxTestAssets before the program loaded
 // (none in a real visit).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> page_test_assets();

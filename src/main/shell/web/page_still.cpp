@@ -13,6 +13,7 @@
 #include "engine/render/still_frame.h"
 #include "main/base/error.h"
 #include "main/scene/scene.h"
+#include "main/shell/web/page_calls.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::optional<StillPicture> draw_still(const AssetStore& assets, const SceneConf
         const std::unique_ptr<Show> show = build_show(gpu.instance(), *kit, assets, scene,
                                                       RendererBuildOptions{.stage_done = stage_done});
         gpu.check();
+        if (page_test_loses_still_device()) wgpuDeviceDestroy(gpu.device());
         const GpuTexture target = gpu.create_texture(size.width(), size.height(), kFormat,
                                                      HeadlessGpu::kTargetUsage, "Still Target");
         const GpuTextureView view{wgpuTextureCreateView(target.get(), nullptr)};
