@@ -31,8 +31,8 @@
 // GPU context, kit and show on the same window, while the clock and the music analysis go on.
 //
 // Members are declared in creation order so destruction runs in reverse: the show's GPU objects
-// first, then the music analysis it reads, the kit, the GPU context (surface before device), and
-// last the clock (the player before the output). Not movable: the show borrows the kit. Main
+// first, then the music analysis it reads, the kit, the GPU context (surface before device), the
+// kept images, the clock (the player before the output), and last the window. Not movable: the show borrows the kit. Main
 // thread only; the audio output runs its own thread until it is released.
 #pragma once
 
@@ -152,8 +152,9 @@ public:
     void lose_device() { gpu_->lose_device(); }
     // After a lost device: a new GPU context on the same window, with a new kit and a new show of
     // the same scene, its buffers cleared; the clock and the music analysis go on. The images
-    // come from those kept (HostOptions::keep_images), else from `assets` again. Throws Error when the new device or the show cannot be made; the
-    // Engine then has no GPU part left and must not draw.
+    // come from those kept (HostOptions::keep_images), else from `assets` again. Throws Error
+    // when the new device or the show cannot be made; the Engine then has no GPU part left and
+    // must not draw.
     void rebuild_device(const AssetStore& assets);
 
     // The soundtrack's analysis, for a scene whose passes list the "music" input; null

@@ -66,7 +66,9 @@ public:
     // on it shows any more: only a new context brings the picture back. lost_message() says why.
     bool device_lost();
     std::string lost_message() const;
-    // Destroys the device as a driver reset would lose it (the page's test hook).
+    // Destroys the device as a driver reset would lose it (the page's test hook). Natively the
+    // context must not be released afterwards: this Dawn crashes releasing a surface whose
+    // device was destroyed, configured or not.
     void lose_device();
 
 private:
