@@ -206,9 +206,10 @@ test('a still whose device is lost is made once more on a new device', async () 
 });
 
 // Opens the page at ?res=90&start=40 (in a browser that lets the music start without a
-// gesture of its own), starts it with a key and waits until half a second has played.
-async function playFrom40(page, log) {
-  await page.goto(`${server.url}index.html?res=90&start=40`);
+// gesture of its own) with `extra` query parameters, starts it with a key and waits until half a
+// second has played.
+async function playFrom40(page, log, extra = '') {
+  await page.goto(`${server.url}index.html?res=90&start=40${extra}`);
   await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
                              {timeout: kTimeoutMs});
   assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
@@ -251,6 +252,34 @@ test('the engine plays in the page from the link\'s start', async () => {
     const again = await page.evaluate(() => lumox.firstFrame);
     assert.ok(Math.abs(again.demoSeconds - 40) < 0.1, JSON.stringify(again));
     await page.close();
+  } finally {
+    await player.close();
+  }
+});
+
+// ?offset=: the program's frames draw the music's time less the offset: a frame drawn through
+// the host lies between the page clock's own readings just before and after it, less the
+// offset (2 ms either side for the two readers' rounding).
+test('the picture trails the music by ?offset=', async () => {
+  const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
+  try {
+    for (const offsetMs of [0, 150, -40]) {
+      const {page, log} = await openPage(player.browser);
+      await playFrom40(page, log, `&offset=${offsetMs}`);
+      const read = await page.evaluate(() => {
+        const before = lumox.clock.position(performance.now());
+        const drawn = lumox.host.frame(performance.now());
+        return {before, drawn, after: lumox.clock.position(performance.now())};
+      });
+      const offset = offsetMs / 1000;
+      console.log(`?offset=${offsetMs}: the picture ` +
+                  `${((read.before - read.drawn) * 1000).toFixed(1)} to ` +
+                  `${((read.after - read.drawn) * 1000).toFixed(1)} ms behind the music`);
+      assert.ok(read.drawn >= read.before - offset - 0.002 &&
+                read.drawn <= read.after - offset + 0.002,
+                `?offset=${offsetMs}: ${JSON.stringify(read)}`);
+      await page.close();
+    }
   } finally {
     await player.close();
   }
