@@ -245,7 +245,7 @@ void window_frames(double heaviest_record_ms) {
         std::printf("  (no Xvfb: the clear-and-present frame was not measured)\n");
         return;
     }
-    GpuContext context(bench_window.window());
+    GpuContext context(FrameWindow{.native = bench_window.window()});
     std::vector<double> clear;
     for (int i = 0; i < kFrames; ++i) {
         context.wait_for_queue_idle();
@@ -335,7 +335,8 @@ void hud_frames(const Demo& demo) {
         return;
     }
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    const auto engine = Engine::create(bench_window.window(), demo.store, RenderSize(270));
+    const auto engine =
+        Engine::create(FrameWindow{.native = bench_window.window()}, demo.store, RenderSize(270));
     if (const auto error = engine->enable_authoring_overlay(demo.store)) {
         std::printf("  %s\n", error->c_str());
         return;

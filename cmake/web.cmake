@@ -4,15 +4,10 @@
 # tree through Node's file system (NODERAWFS); in the page itself nothing is read from disk.
 include_guard(GLOBAL)
 
-# The engine's sources that take their window and GPU surface from SDL: the page's come from its
-# canvas instead.
-get_target_property(_lumox_engine_sources lumox_engine SOURCES)
-list(REMOVE_ITEM _lumox_engine_sources src/engine/engine.cpp src/engine/gpu/gpu_context.cpp
-     src/engine/gpu/window_surface.cpp)
-set_target_properties(lumox_engine PROPERTIES SOURCES "${_lumox_engine_sources}")
-
 # The page's program (lumox.js and lumox.wasm, which tools/build-web.sh puts into the site): the
-# engine on the browser's WebGPU through our binding, entered from the page (web_main.cpp).
+# Engine on the browser's WebGPU through our binding and on the page's canvas and music clock,
+# entered from the page (web_main.cpp); the shell's web files in place of SDL's (fatal_web.cpp
+# for fatal.cpp).
 # Emscripten's JS-based C++ exceptions; Asyncify only for the functions that can be on the stack
 # while the set-up waits for the browser (web_asyncify_only.json; -sASYNCIFY_ADVISE lists them
 # anew after a change), dynCall_* among them since a try block calls through them; the memory
@@ -20,8 +15,9 @@ set_target_properties(lumox_engine PROPERTIES SOURCES "${_lumox_engine_sources}"
 add_executable(lumox_web
   src/main/shell/command_line.cpp
   src/export/export_request.cpp
+  src/main/shell/web/fatal_web.cpp
   src/main/shell/web/page_calls.cpp
-  src/main/shell/web/web_demo.cpp
+  src/main/shell/web/page_still.cpp
   src/main/shell/web/web_main.cpp)
 target_link_libraries(lumox_web PRIVATE lumox_engine lumox_warnings)
 set_target_properties(lumox_web PROPERTIES OUTPUT_NAME lumox SUFFIX .js)

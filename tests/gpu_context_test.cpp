@@ -169,7 +169,7 @@ protected:
 };
 
 TEST_F(WindowFixture, ConfiguresTheSurfaceAndPresentsClearFramesAcrossResizes) {
-    GpuContext context(window_);
+    GpuContext context(FrameWindow{.native = window_});
 
     const WGPUSurfaceConfiguration& config = context.surface_config();
     EXPECT_EQ(config.device, context.device());

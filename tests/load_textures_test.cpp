@@ -194,16 +194,36 @@ protected:
     fs::path root_;
 };
 
-// Loads the store's images into `named_targets` in place, or through a set prepared beforehand
-// (start-up's way, whose workers run before the device is asked for anything).
-void load_either_way(bool prepared_first, const AssetStore& store, const HeadlessGpu& gpu,
-                     NamedTargets& named_targets) {
-    if (prepared_first) {
-        PreparedTextures prepared(store);
-        load_textures(prepared, gpu.device(), gpu.queue(), named_targets);
-    } else {
-        load_textures(store, gpu.device(), gpu.queue(), named_targets);
+// How load_either_way loads the images.
+enum class LoadWay {
+    in_place,
+    prepared,  // start-up's way, whose workers run before the device is asked for anything
+    kept,      // the images kept from a first load, taken again (a new device after a lost one)
+};
+
+const char* name_of(LoadWay way) {
+    switch (way) {
+        case LoadWay::in_place: return "decoded in place";
+        case LoadWay::prepared: return "prepared beforehand";
+        case LoadWay::kept: return "kept from a first load";
     }
+    return "?";
+}
+
+// Loads the store's images into `named_targets` the way `way` says.
+void load_either_way(LoadWay way, const AssetStore& store, const HeadlessGpu& gpu,
+                     NamedTargets& named_targets) {
+    if (way == LoadWay::in_place) {
+        load_textures(store, gpu.device(), gpu.queue(), named_targets);
+        return;
+    }
+    PreparedTextures prepared(store);
+    if (way == LoadWay::kept) {
+        prepared.keep_images();
+        NamedTargets first;
+        load_textures(prepared, gpu.device(), gpu.queue(), first);
+    }
+    load_textures(prepared, gpu.device(), gpu.queue(), named_targets);
 }
 
 TEST_F(LoadTexturesTest, EntersEveryDecodableImageUnderItsFileNameWithItsWholeMipChain) {
@@ -223,8 +243,8 @@ TEST_F(LoadTexturesTest, EntersEveryDecodableImageUnderItsFileNameWithItsWholeMi
         {"rgba.png", "rgba.png"},   {"extra.png", "rgb.png"},
     };
     const LevelReader reader(gpu_);
-    for (const bool prepared_first : {false, true}) {
-        SCOPED_TRACE(prepared_first ? "prepared beforehand" : "decoded in place");
+    for (const LoadWay way : {LoadWay::in_place, LoadWay::prepared, LoadWay::kept}) {
+        SCOPED_TRACE(name_of(way));
         NamedTargets named_targets;
         named_targets.emplace("noise.png", one_pixel_view("Stale Noise"));
         named_targets.emplace("kept", one_pixel_view("Kept"));
@@ -233,7 +253,7 @@ TEST_F(LoadTexturesTest, EntersEveryDecodableImageUnderItsFileNameWithItsWholeMi
 
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        load_either_way(prepared_first, store, gpu_, named_targets);
+        load_either_way(way, store, gpu_, named_targets);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 

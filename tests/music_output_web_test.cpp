@@ -26,6 +26,12 @@ EM_JS(void, install_page_clock, (), {
   }};
 });
 EM_JS(void, remove_page_clock, (), { delete globalThis.lumox; });
+// How far the picture trails the music (the page's ?offset=).
+EM_JS(void, set_offset_ms, (double ms), { lumox.offsetMs = ms; });
+// A page still waiting for the soundtrack, which makes its clock from the bytes handed over.
+EM_JS(void, install_page_without_clock, (), {
+  globalThis.lumox = {soundtrack(bytes) { this.handedOver = bytes.length; }};
+});
 // Heard `ago_ms` before now, the burst ending at `end` seconds after moving `advance`.
 EM_JS(void, set_stamp, (int sound, double end, double advance, double ago_ms), {
   lumox.clock.stampValue = {sound: sound, endSeconds: end, advanceSeconds: advance,
@@ -124,10 +130,45 @@ TEST_F(PageMusicOutput, ReleasingAPlayingOutputStopsThePagesSound) {
     EXPECT_EQ(take_calls(), "stop");
 }
 
+// ?offset=: every reading trails the music by the offset, never before 0; pausing keeps the
+// music's own position, so play goes on where the music stopped.
+TEST_F(PageMusicOutput, TheOffsetMakesEveryReadingTrailTheMusic) {
+    struct Case {
+        const char* what;
+        double offset_ms, end, want;
+        const char* calls;  // pause and play again
+    };
+    const Case cases[] = {
+        {"no offset", 0.0, 20.0, 20.0, "stop, play 20"},
+        {"150 ms", 150.0, 20.0, 19.85, "stop, play 20"},
+        {"more than the music played", 150.0, 0.1, 0.0, "stop, play 0.1"},
+        {"a negative offset: the picture leads", -50.0, 20.0, 20.05, "stop, play 20"},
+    };
+    int sound = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_offset_ms(c.offset_ms);
+        MusicOutput music = MusicOutput::open(assets_, "dark.mp3");
+        music.play();
+        set_stamp(++sound, c.end, 0.0, 0.0);
+        EXPECT_NEAR(seconds_of(music.smooth_position()), c.want, 1e-6);
+        take_calls();
+        music.pause();
+        EXPECT_NEAR(seconds_of(music.smooth_position()), c.want, 1e-6);
+        music.play();
+        EXPECT_EQ(take_calls(), c.calls);
+    }
+}
+
 TEST_F(PageMusicOutput, APageWithoutAMusicClockIsAnError) {
     remove_page_clock();
     EXPECT_EQ(error_of([&] { MusicOutput::open(assets_, "dark.mp3"); }),
               "Failed to open audio output: the page has no music clock (window.lumox.clock)");
+}
+
+TEST_F(PageMusicOutput, APageAwaitingTheSoundtrackNeedsTheMusicFile) {
+    install_page_without_clock();
+    EXPECT_EQ(error_of([&] { MusicOutput::open(assets_, "dark.mp3"); }), "Music file not found");
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/gpu/surface_texture.h"
+#include "engine/gpu/webgpu_string.h"
 #include "engine/render/music_inputs.h"
 #include "engine/render/renderer_rebuild.h"
+#include "engine/render/still_frame.h"
 #include "engine/text/fonts.h"
 #include "engine/textures/load_textures.h"
 #include "main/base/stopwatch.h"
@@ -54,22 +56,29 @@ void log_startup(const StartupTimings& t) {
 
 }  // namespace
 
-std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
-                                       const AssetStore& assets, RenderSize render_size,
-                                       const MusicOptions& music) {
+std::unique_ptr<Engine> Engine::create(FrameWindow window, const AssetStore& assets,
+                                       RenderSize render_size, const MusicOptions& music,
+                                       const HostOptions& host) {
     const auto start = Clock::now();
+    const auto done = [&](std::string_view stage) {
+        if (host.stage_done) host.stage_done(stage);
+    };
     StartupTimings timings;
     // 1. The scene.
     SceneConfig scene = timed(timings.scene_ms, [&] { return load_scene(assets); });
+    done("scene");
     // The images' CPU work, overlapping steps 2 and 3; a bad image name is still reported at
     // their own step.
-    PreparedTextures images =
-        timed(timings.images_start_ms, [&] { return PreparedTextures(assets); });
+    auto images = timed(timings.images_start_ms,
+                        [&] { return std::make_unique<PreparedTextures>(assets); });
+    if (host.keep_images) images->keep_images();
     // 2. The audio output and the paused player: the clock.
-    std::unique_ptr<Engine> engine(new Engine(timed(
-        timings.music_ms, [&] { return DemoClock::open(assets, scene.music, music); })));
+    std::unique_ptr<Engine> engine(new Engine(window, timed(timings.music_ms, [&] {
+        return DemoClock::open(assets, scene.music, music);
+    })));
     // 3. The GPU context.
-    engine->gpu_ = timed(timings.device_ms, [&] { return std::make_unique<GpuContext>(window); });
+    engine->gpu_ =
+        timed(timings.device_ms, [&] { return std::make_unique<GpuContext>(std::move(window)); });
     const GpuContext& gpu = *engine->gpu_;
     // 4 to 10: the kit's shared objects. The render size is checked first of all, before any
     // render-sized target exists.
@@ -87,8 +96,10 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
     engine->show_ =
         build_show(gpu.instance(), *engine->kit_, assets, std::move(scene),
                    RendererBuildOptions{.timings = &timings.renderer,
-                                        .prepared_images = &images,
-                                        .music_analysis = engine->music_analysis_.get()});
+                                        .prepared_images = images.get(),
+                                        .music_analysis = engine->music_analysis_.get(),
+                                        .stage_done = host.stage_done});
+    if (host.keep_images) engine->kept_images_ = std::move(images);
     engine->gpu_->check();
     // The warm-up draws are compiled while the GPU runs them; wait, so the first frame does not.
     const auto wait_start = Clock::now();
@@ -102,13 +113,15 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<SDL_Window> window,
         spdlog::info("Music analysis ready around {:.1f} s (waited {:.1f} ms)", start_seconds,
                      ms_since(analysis_start));
     }
+    done("analysis");
     // 16: everything not kept was released with the steps' locals.
     timings.total_ms = ms_since(start);
     log_startup(timings);
     return engine;
 }
 
-Engine::Engine(DemoClock clock) : clock_(std::move(clock)) {}
+Engine::Engine(FrameWindow window, DemoClock clock)
+    : window_(std::move(window)), clock_(std::move(clock)) {}
 
 // Out of line, where Show and the rest are complete.
 Engine::~Engine() = default;
@@ -132,7 +145,22 @@ DemoTime Engine::tick() {
     return reading.shown;
 }
 
-void Engine::render() { render_frame(tick(), nullptr); }
+DemoTime Engine::render() {
+    const DemoTime time = tick();
+    render_frame(time, nullptr);
+    return time;
+}
+
+void Engine::clear_buffers() {
+    WGPUCommandEncoderDescriptor descriptor{};
+    descriptor.label = wgpu_string("Clear Buffers Encoder");
+    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_->device(), &descriptor)};
+    clear_buffer_targets(encoder.get(), show_->renderer(), show_->scene());
+    const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
+    const WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(gpu_->queue(), 1, &raw);
+    gpu_->check();
+}
 
 std::optional<std::string> Engine::render_authoring(const AuthoringFrame& frame) {
     try {
@@ -234,3 +262,23 @@ void Engine::resize(std::uint32_t width_px, std::uint32_t height_px) {
 }
 
 void Engine::wait_for_gpu() { gpu_->wait_for_queue_idle(); }
+
+void Engine::rebuild_device(const AssetStore& assets) {
+    SceneConfig scene = show_->scene();
+    const RenderSize size = kit_->size();
+    // What lived on the old device goes first, in reverse order of making, the surface
+    // unconfigured before its device.
+    authoring_overlay_.reset();
+    error_marker_.reset();
+    show_.reset();
+    kit_.reset();
+    gpu_.reset();
+    gpu_ = std::make_unique<GpuContext>(window_);
+    kit_ = std::make_unique<RenderKit>(
+        RenderDesc{gpu_->device(), gpu_->queue(), gpu_->surface_config().format, size});
+    show_ = build_show(gpu_->instance(), *kit_, assets, std::move(scene),
+                       RendererBuildOptions{.prepared_images = kept_images_.get(),
+                                            .music_analysis = music_analysis_.get()});
+    gpu_->check();
+    clear_buffers();
+}

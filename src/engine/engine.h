@@ -25,18 +25,26 @@
 // frames then draw the message into the window (AuthoringOverlay, with the HUD), never into the
 // offscreen targets.
 //
+// The window it draws into is a FrameWindow: the SDL window natively, the page's canvas in the
+// browser (window_surface.h holds what differs). A host that can lose its device and go on (the
+// browser's page) asks device_lost() before each frame and rebuild_device() after a loss: a new
+// GPU context, kit and show on the same window, while the clock and the music analysis go on.
+//
 // Members are declared in creation order so destruction runs in reverse: the show's GPU objects
-// first, then the music analysis it reads, the kit, the GPU context (surface before device), and
-// last the clock (the player before the output). Not movable: the show borrows the kit. Main
+// first, then the music analysis it reads, the kit, the GPU context (surface before device), the
+// kept images, the clock (the player before the output), and last the window. Not movable: the show borrows the kit. Main
 // thread only; the audio output runs its own thread until it is released.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "engine/gpu/frame_window.h"
 #include "engine/gpu/gpu_context.h"
 #include "engine/gpu/render_size.h"
 #include "engine/render/authoring_overlay.h"
@@ -52,7 +60,6 @@
 
 class AssetStore;
 class PreparedTextures;
-struct SDL_Window;
 
 // What authoring mode's frame shows besides the demo: the demo time it draws (from tick()) and
 // the HUD's lines (empty: hidden).
@@ -75,11 +82,24 @@ struct StartupTimings {
     double total_ms = 0.0;
 };
 
+// Told the name of each start-up stage as it ends: "scene", "images", "pipelines", "fonts",
+// "analysis" (the page's progress bar follows them).
+using StageDone = std::function<void(std::string_view stage)>;
+
+// What a host asks of the Engine beyond the demo; the defaults are the native program's.
+struct HostOptions {
+    StageDone stage_done = {};  // may be empty
+    // Keeps the decoded images (their CPU-side mip chains, about 32 MB for the demo) for the
+    // Engine's life, so rebuild_device only uploads them again: the browser's page, whose
+    // device can be lost while it plays on.
+    bool keep_images = false;
+};
+
 class Engine {
 public:
-    static std::unique_ptr<Engine> create(std::shared_ptr<SDL_Window> window,
-                                          const AssetStore& assets, RenderSize render_size,
-                                          const MusicOptions& music = {});
+    static std::unique_ptr<Engine> create(FrameWindow window, const AssetStore& assets,
+                                          RenderSize render_size, const MusicOptions& music = {},
+                                          const HostOptions& host = {});
 
     ~Engine();
     Engine(const Engine&) = delete;
@@ -103,10 +123,13 @@ public:
     // The scene the show draws (phases, tempo, tracks for the authoring read-outs).
     const SceneConfig& scene() const { return show_->scene(); }
 
-    // Renders and presents one frame at the clock's time. A problem with the content found
-    // while preparing it (an overlay the text renderer cannot draw) throws, as a device error
-    // does.
-    void render();
+    // Renders and presents one frame at the clock's time, which it returns. A problem with the
+    // content found while preparing it (an overlay the text renderer cannot draw) throws, as a
+    // device error does.
+    DemoTime render();
+    // Every buffer target back to what a new texture holds: the next frame starts over as from a
+    // fresh start (the page's start after a stop).
+    void clear_buffers();
     // Authoring mode's frame, at `frame.time`: a problem with the content instead drops the
     // overlays (the rest of the picture goes on), sets the error marker and is returned for the
     // author. With the authoring overlay enabled, the pending error's message and the HUD are
@@ -122,6 +145,22 @@ public:
     // Blocks until the GPU has finished everything submitted so far (benchmarks).
     void wait_for_gpu();
 
+    // Whether the device is gone (GpuContext::device_lost); lost_message() says why.
+    bool device_lost() { return gpu_->device_lost(); }
+    std::string lost_message() const { return gpu_->lost_message(); }
+    // Destroys the device as a driver reset would lose it (the page's test hook).
+    void lose_device() { gpu_->lose_device(); }
+    // After a lost device: a new GPU context on the same window, with a new kit and a new show of
+    // the same scene, its buffers cleared; the clock and the music analysis go on. The images
+    // come from those kept (HostOptions::keep_images), else from `assets` again. Throws Error
+    // when the new device or the show cannot be made; the Engine then has no GPU part left and
+    // must not draw.
+    void rebuild_device(const AssetStore& assets);
+
+    // The soundtrack's analysis, for a scene whose passes list the "music" input; null
+    // otherwise. The page works it ahead after each frame, and its tests read it.
+    MusicAnalysis* music_analysis() { return music_analysis_.get(); }
+
     // Authoring mode: reads the scene and builds a new show from the store's current files; the
     // music, the device, the surface and the kit stay, and the kit's cache serves everything
     // whose content did not change (images, fonts, pipelines, buffers with their pictures).
@@ -134,11 +173,14 @@ public:
     const std::optional<std::string>& pending_error() const { return error_; }
 
 private:
-    explicit Engine(DemoClock clock);
+    Engine(FrameWindow window, DemoClock clock);
 
     void render_frame(DemoTime time, const AuthoringFrame* authoring);
 
+    FrameWindow window_;
     DemoClock clock_;
+    // With HostOptions::keep_images: every decoded image, taken again by rebuild_device.
+    std::unique_ptr<PreparedTextures> kept_images_;
     std::unique_ptr<GpuContext> gpu_;
     std::unique_ptr<RenderKit> kit_;
     // The soundtrack analysed ahead, for a scene whose passes list the "music" input; made at

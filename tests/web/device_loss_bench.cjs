@@ -3,7 +3,7 @@
 // again, and each time the new device's set-up (adapter, device, surface, kit, show) and the gap
 // until the first frame drawn on it are taken from lumox.timings.deviceLosses. The baseline is
 // the same program's set-up for a still at the same size in the same run (from the wasm being
-// ready to the program's stages done: the same adapter, device and show, plus the wait for the
+// ready to the program's last stage done: the same adapter, device and show, plus the wait for the
 // warm-up draws the rebuild leaves out; a still page, since a playing page decodes the
 // soundtrack meanwhile). Prints the medians and their ratios to it; asserts nothing about speed.
 //
@@ -31,7 +31,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
                                  {timeout: kTimeoutMs});
       if (await page.evaluate(() => lumox.state) !== 'still') throw new Error(log.join('\n'));
       const {stages} = await page.evaluate(() => lumox.timings);
-      setUps.push(stages.scene - stages.wasm);
+      setUps.push(stages.analysis - stages.wasm);  // the last of the program's stages
       await page.close();
     }
     const setUpMs = median(setUps);

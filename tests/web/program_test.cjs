@@ -181,10 +181,35 @@ test('the still is drawn on the canvas at its render size', async () => {
   await page.close();
 });
 
+// A device lost while the still is made (destroyed through the test hook once its show is
+// built): one loss costs a second device and the same picture, a second loss is shown.
+test('a still whose device is lost is made once more on a new device', async () => {
+  const {page: reference} = await openStill('?still=40&res=90');
+  const want = await stillPixels(reference);
+  await reference.close();
+  const cases = [
+    {losses: 1, state: 'still'},
+    {losses: 2, state: 'failed',
+     failure: /GPU device lost.*A new GPU device could not draw the still either/},
+  ];
+  for (const {losses, state, failure} of cases) {
+    const {page, log, shown} = await openStill('?still=40&res=90', {setup: {
+      function: (count) => { window.Module = {lumoxTestStillLosses: count}; },
+      argument: losses,
+    }});
+    console.log(`${losses} lost: ${shown.state} ${shown.failure}`);
+    assert.equal(shown.state, state, `${losses} lost\n${log.join('\n')}`);
+    if (failure) assert.match(shown.failure, failure);
+    else assert.deepEqual(await stillPixels(page), want, `${losses} lost`);
+    await page.close();
+  }
+});
+
 // Opens the page at ?res=90&start=40 (in a browser that lets the music start without a
-// gesture of its own), starts it with a key and waits until half a second has played.
-async function playFrom40(page, log) {
-  await page.goto(`${server.url}index.html?res=90&start=40`);
+// gesture of its own) with `extra` query parameters, starts it with a key and waits until half a
+// second has played.
+async function playFrom40(page, log, extra = '') {
+  await page.goto(`${server.url}index.html?res=90&start=40${extra}`);
   await page.waitForFunction(() => window.lumox && lumox.state !== 'loading',
                              {timeout: kTimeoutMs});
   assert.equal(await page.evaluate(() => lumox.state), 'ready', log.join('\n'));
@@ -206,11 +231,55 @@ test('the engine plays in the page from the link\'s start', async () => {
     assert.equal(played.state, 'playing', log.join('\n'));
     assert.ok(Math.abs(played.first.demoSeconds - 40) < 0.1, JSON.stringify(played.first));
     assert.ok(!fetched.some((name) => name.endsWith('.mp3')), fetched.join(', '));
+    // The bar moved through the program's stages as each ended, in start-up order, not all at
+    // once at the end.
+    const stages = await page.evaluate(() => lumox.timings.stages);
+    const order = ['wasm', 'scene', 'images', 'pipelines', 'fonts', 'analysis'];
+    for (let i = 1; i < order.length; i++) {
+      assert.ok(stages[order[i]] >= stages[order[i - 1]], JSON.stringify(stages));
+    }
+    assert.ok(stages.pipelines - stages.scene > 10, JSON.stringify(stages));
     // The screenshot shows the canvas the engine drew: the picture is not black in the middle.
     const shot = await page.screenshot({encoding: 'base64', clip: {x: 300, y: 250, width: 200,
                                                                    height: 100}});
     assert.ok(shot.length > 2000, 'a picture, not a flat colour');
+    // Escape pauses the music; the next start plays from the link's start again.
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await page.evaluate(() => ({state: lumox.state, playing: lumox.clock.playing})),
+                     {state: 'ready', playing: false}, log.join('\n'));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => lumox.firstFrame, {timeout: kTimeoutMs});
+    const again = await page.evaluate(() => lumox.firstFrame);
+    assert.ok(Math.abs(again.demoSeconds - 40) < 0.1, JSON.stringify(again));
     await page.close();
+  } finally {
+    await player.close();
+  }
+});
+
+// ?offset=: the program's frames draw the music's time less the offset: a frame drawn through
+// the host lies between the page clock's own readings just before and after it, less the
+// offset (2 ms either side for the two readers' rounding).
+test('the picture trails the music by ?offset=', async () => {
+  const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
+  try {
+    for (const offsetMs of [0, 150, -40]) {
+      const {page, log} = await openPage(player.browser);
+      await playFrom40(page, log, `&offset=${offsetMs}`);
+      const read = await page.evaluate(() => {
+        const before = lumox.clock.position(performance.now());
+        const drawn = lumox.host.frame(performance.now());
+        return {before, drawn, after: lumox.clock.position(performance.now())};
+      });
+      const offset = offsetMs / 1000;
+      console.log(`?offset=${offsetMs}: the picture ` +
+                  `${((read.before - read.drawn) * 1000).toFixed(1)} to ` +
+                  `${((read.after - read.drawn) * 1000).toFixed(1)} ms behind the music`);
+      assert.ok(read.drawn >= read.before - offset - 0.002 &&
+                read.drawn <= read.after - offset + 0.002,
+                `?offset=${offsetMs}: ${JSON.stringify(read)}`);
+      await page.close();
+    }
   } finally {
     await player.close();
   }

@@ -4,7 +4,6 @@
 #include <span>
 #include <utility>
 
-#include <SDL.h>
 #include <fmt/format.h>
 
 #include "engine/gpu/gpu_device.h"
@@ -14,36 +13,17 @@
 #include "engine/gpu/window_surface.h"
 #include "main/base/error.h"
 
-namespace {
-
-// The window's client area in physical pixels (not the scaled logical size on high-DPI screens).
-SurfaceSize window_size_in_pixels(SDL_Window* window) {
-    int width = 0;
-    int height = 0;
-#if SDL_VERSION_ATLEAST(2, 26, 0)
-    SDL_GetWindowSizeInPixels(window, &width, &height);
-#else
-    SDL_GetWindowSize(window, &width, &height);
-#endif
-    return clamp_surface_size(static_cast<uint32_t>(std::max(width, 0)),
-                              static_cast<uint32_t>(std::max(height, 0)));
-}
-
-}  // namespace
-
-GpuContext::GpuContext(std::shared_ptr<SDL_Window> window)
+GpuContext::GpuContext(FrameWindow window)
     : window_(std::move(window)), errors_(std::make_shared<DeviceErrors>()) {
-    if (!window_) throw Error("Cannot create the GPU context without a window");
-
     instance_log_ = std::make_unique<InstanceLog>();
     instance_ = create_gpu_instance(instance_log_.get());
-    surface_ = create_window_surface(instance_.get(), window_.get(), *instance_log_);
+    surface_ = create_window_surface(instance_.get(), window_, *instance_log_);
     // Kept only while building: the device holds on to whatever it needs of it.
     GpuAdapter adapter = request_gpu_adapter(instance_.get(), surface_.get());
     device_ = request_gpu_device(instance_.get(), adapter.get(), errors_);
     queue_ = GpuQueue{wgpuDeviceGetQueue(device_.get())};
 
-    const SurfaceSize size = window_size_in_pixels(window_.get());
+    const SurfaceSize size = window_size_px(window_);
 
     const SurfaceCapabilities capabilities(surface_.get(), adapter.get(), *instance_log_);
     const auto format = choose_surface_format(capabilities.formats());
@@ -88,3 +68,14 @@ void GpuContext::wait_for_queue_idle() { ::wait_for_queue_idle(instance_.get(), 
 void GpuContext::check() const { errors_->check(); }
 
 void GpuContext::process_events() { wgpuInstanceProcessEvents(instance_.get()); }
+
+bool GpuContext::device_lost() {
+    process_events();
+    return errors_->lost();
+}
+
+std::string GpuContext::lost_message() const {
+    return errors_->first().value_or("GPU device lost");
+}
+
+void GpuContext::lose_device() { wgpuDeviceDestroy(device_.get()); }

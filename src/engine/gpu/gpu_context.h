@@ -1,8 +1,9 @@
-// The GPU context of the renderer: the device and queue, and the window's presentation surface
-// with its configuration. Built once, first of the GPU stages; the
-// surface format chosen here is the one colour format of every render target.
+// The GPU context of the renderer: the device and queue, and the presentation surface of the
+// window the frames are shown in (an SDL window natively, the page's canvas in the browser:
+// window_surface.h) with its configuration. Built first of the GPU stages, and again after a lost
+// device; the surface format chosen here is the one colour format of every render target.
 //
-// Ownership: holds a shared reference to the window so the window outlives the surface, and owns
+// Ownership: holds the window (a shared reference natively) so it outlives the surface, and owns
 // the instance, surface, device and queue. The surface is unconfigured and released first, while
 // the device still exists (Dawn destroys a device with its last external reference, and a
 // configured surface released after that crashes in the swapchain); the rest goes in reverse
@@ -18,16 +19,18 @@
 #include <cstdint>
 #include <memory>
 
+#include <string>
+
+#include "engine/gpu/frame_window.h"
 #include "engine/gpu/gpu_handle.h"
 
-struct SDL_Window;
 class DeviceErrors;
 class InstanceLog;
 
 class GpuContext {
 public:
     // Throws Error if any GPU step fails.
-    explicit GpuContext(std::shared_ptr<SDL_Window> window);
+    explicit GpuContext(FrameWindow window);
 
     ~GpuContext();
 
@@ -58,8 +61,18 @@ public:
     // device), if any.
     void check() const;
 
+    // Whether the device is gone (lost or destroyed: a driver reset, sleep and resume in the
+    // browser), as far as its lost callback has told; runs the due callbacks first. Nothing drawn
+    // on it shows any more: only a new context brings the picture back. lost_message() says why.
+    bool device_lost();
+    std::string lost_message() const;
+    // Destroys the device as a driver reset would lose it (the page's test hook). Natively the
+    // context must not be released afterwards: this Dawn crashes releasing a surface whose
+    // device was destroyed, configured or not.
+    void lose_device();
+
 private:
-    std::shared_ptr<SDL_Window> window_;
+    FrameWindow window_;
     std::shared_ptr<DeviceErrors> errors_;
     // Outlives the instance, which logs into it.
     std::unique_ptr<InstanceLog> instance_log_;

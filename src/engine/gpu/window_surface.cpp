@@ -1,11 +1,13 @@
+// The native window surface: an SDL window (FrameWindow::native) through its Xlib or Win32
+// handles.
 #include "engine/gpu/window_surface.h"
+
+#include <algorithm>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fmt/format.h>
 
-#include "engine/gpu/gpu_device.h"
-#include "engine/gpu/webgpu_string.h"
 #include "main/base/error.h"
 
 namespace {
@@ -15,31 +17,16 @@ const char* video_driver_name() {
     return name != nullptr ? name : "none";
 }
 
+SDL_Window* sdl_window_of(const FrameWindow& window) {
+    if (!window.native) throw Error("Cannot create the GPU context without a window");
+    return static_cast<SDL_Window*>(window.native.get());
+}
+
 }  // namespace
 
-GpuSurface create_surface(WGPUInstance instance, const WGPUSurfaceDescriptor& descriptor,
-                          InstanceLog& log) {
-    log.take_errors();  // only what this call reports
-    GpuSurface surface{wgpuInstanceCreateSurface(instance, &descriptor)};
-    const std::string errors = log.take_errors();
-    if (!surface || !errors.empty()) {
-        throw Error(with_reason("Cannot create the GPU surface on the window", errors));
-    }
-    return surface;
-}
-
-SurfaceCapabilities::SurfaceCapabilities(WGPUSurface surface, WGPUAdapter adapter,
-                                         InstanceLog& log) {
-    log.take_errors();
-    if (wgpuSurfaceGetCapabilities(surface, adapter, &capabilities_) != WGPUStatus_Success) {
-        throw Error(with_reason("Cannot read the window surface's capabilities for the GPU adapter",
-                          log.take_errors()));
-    }
-}
-
-SurfaceCapabilities::~SurfaceCapabilities() { wgpuSurfaceCapabilitiesFreeMembers(capabilities_); }
-
-GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, InstanceLog& log) {
+GpuSurface create_window_surface(WGPUInstance instance, const FrameWindow& frame_window,
+                                 InstanceLog& log) {
+    SDL_Window* window = sdl_window_of(frame_window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {
@@ -69,4 +56,17 @@ GpuSurface create_window_surface(WGPUInstance instance, SDL_Window* window, Inst
 #endif
     descriptor.nextInChain = &source.chain;
     return create_surface(instance, descriptor, log);
+}
+
+SurfaceSize window_size_px(const FrameWindow& frame_window) {
+    SDL_Window* window = sdl_window_of(frame_window);
+    int width = 0;
+    int height = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+#else
+    SDL_GetWindowSize(window, &width, &height);
+#endif
+    return clamp_surface_size(static_cast<uint32_t>(std::max(width, 0)),
+                              static_cast<uint32_t>(std::max(height, 0)));
 }

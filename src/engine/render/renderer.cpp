@@ -60,6 +60,7 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
         load_textures(assets, device, kit.queue(), named_targets_, image_load);
     }
     measured.textures_ms = stage.lap_ms();
+    if (options.stage_done) options.stage_done("images");
 
     create_buffer_targets(scene.phases, kit, named_targets_, holds_);
     enter_music_inputs(scene, options.music_analysis);
@@ -97,12 +98,14 @@ Renderer::Renderer(RenderKit& kit, const AssetStore& assets, const SceneConfig& 
     copy_pipeline_ = copy.get();
     holds_.push_back(std::move(copy));
     measured.pipelines_ms = stage.lap_ms();
+    if (options.stage_done) options.stage_done("pipelines");
 
     std::shared_ptr<CachedTextRenderer> text = text_renderer_for(kit, assets);
     text_entry_ = text.get();
     holds_.push_back(std::move(text));
     overlays_ = scene.text_overlays;
     measured.text_ms = stage.lap_ms();
+    if (options.stage_done) options.stage_done("fonts");
 
     warm_up();
     measured.warm_up_ms = stage.lap_ms();

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ struct RendererBuildOptions {
     // The soundtrack's analysis, for a scene whose passes list the "music" input (without one
     // that name stays an ordinary input); borrowed, it must outlive the renderer.
     MusicAnalysis* music_analysis = nullptr;
+    // Told the name of each set-up stage as it ends: "images", "pipelines", "fonts" (the page's
+    // progress bar follows them); may be empty.
+    std::function<void(std::string_view stage)> stage_done = {};
 };
 
 // What the offscreen part of a frame decided, for its copy step.

@@ -149,12 +149,15 @@ const std::vector<PreparedTextures::Asset>& PreparedTextures::assets() const {
 }
 
 std::optional<PreparedImage> PreparedTextures::take(size_t index) {
+    if (keep_ && kept_.size() == assets_.size()) return kept_[index];
     // Rather than wait, the caller prepares the images no worker has started, up to this one;
     // the ones after it stay for the workers while the caller uploads.
     for (size_t i = next_; i <= index;) {
         if (next_.compare_exchange_weak(i, i + 1)) prepare(i++);
     }
-    return futures_[index].get();
+    std::optional<PreparedImage> image = futures_[index].get();
+    if (keep_) kept_.push_back(image);
+    return image;
 }
 
 void load_textures(const AssetStore& store, WGPUDevice device, WGPUQueue queue,

@@ -83,8 +83,14 @@ public:
     // file name.
     const std::vector<Asset>& assets() const;
     // The image of assets()[index], once it is ready: nothing when the asset cannot be read. Once per index, in increasing order; the caller prepares the images
-    // up to this one that no worker has started yet.
+    // up to this one that no worker has started yet. Once every image was taken with
+    // keep_images(), each can be taken again, in the same order, as a copy of what was kept.
     std::optional<PreparedImage> take(std::size_t index);
+
+    // Keeps a copy of every image take() hands out (their mip chains: about 32 MB for the
+    // demo), so a later load takes them again instead of decoding (a new device after a lost
+    // one). Before the first take.
+    void keep_images() { keep_ = true; }
 
     const AssetStore& store() const { return store_; }
 
@@ -100,6 +106,8 @@ private:
     std::vector<std::future<std::optional<PreparedImage>>> futures_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopping_{false};
+    bool keep_ = false;
+    std::vector<std::optional<PreparedImage>> kept_;  // with keep_, one per index taken
     std::vector<JoiningThread> workers_;  // last: joined before the promises go
 };
 

@@ -11,8 +11,8 @@
 // about the output's latency ahead (40 ms in Chromium), so the clock runs on between stamps as
 // far as that: a stamp that comes late (the audio thread behind on a loaded machine) does not
 // stall the picture, and an output that stops (the music's end, a stall) holds it there.
-// `stamp()` gives those raw values (what the wasm's audio output hands to the C++ SmoothClock);
-// `position()` applies the same rule here for the page until the engine runs.
+// `stamp()` gives those raw values (what the wasm's music output hands to the C++ SmoothClock);
+// `position()` applies the same rule here for the page's stand-in picture (stand_in_frame.js).
 //
 // Latency: Chromium's output timestamp already lies behind currentTime by outputLatency +
 // baseLatency (measured: 0.040 s behind with 0.032 + 0.010 reported), so it is the heard time
@@ -23,7 +23,8 @@
 // Demo time 0 is sample 0 of the decoded buffer: Chromium's decoder trims the encoder's priming
 // as libsndfile (mpg123) does natively (tests/web/page_test.cjs checks the lag is 0).
 //
-// Not here: the picture's `?offset=` (the page subtracts it), analysis, drawing. One clock per
+// Not here: the picture's `?offset=` (the program's music output, or the stand-in, subtracts
+// it), analysis, drawing. One clock per
 // page, used from the page's thread only.
 
 // The same rule as SmoothClock::read (smooth_clock.cpp), in seconds and milliseconds: the

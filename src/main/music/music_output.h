@@ -3,8 +3,9 @@
 // - music_output.cpp: SDL's audio output with the music player queued on it (load_music); the
 //   player's bursts are read through SmoothClock.
 // - music_output_web.cpp: the page's Web Audio clock (window.lumox.clock, music_clock_web.js),
-//   which decodes and plays the soundtrack itself; its output stamps are read through the same
-//   SmoothClock rule, so both hosts derive the demo time alike.
+//   which decodes and plays the soundtrack open() hands it; its output stamps are read through
+//   the same SmoothClock rule, so both hosts derive the demo time alike, less the page's
+//   ?offset= (the picture trailing the music).
 // Each defines Playing, what it holds. Move-only; main thread only.
 #pragma once
 

@@ -19,7 +19,8 @@ LoopRequests App::on_ready() {
         .start = from_nanoseconds(static_cast<std::uint64_t>(start_seconds_ * 1e9 + 0.5)),
         .seekable = authoring_root_.has_value(),
     };
-    std::unique_ptr<Engine> engine = Engine::create(window, assets_, render_size_, music);
+    std::unique_ptr<Engine> engine =
+        Engine::create(FrameWindow{.native = window}, assets_, render_size_, music);
     // Watching starts once the first build has read every file.
     if (authoring_root_) {
         authoring_ = std::make_unique<AuthoringSession>(*authoring_root_, *engine, assets_);

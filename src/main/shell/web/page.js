@@ -1,31 +1,38 @@
 // The page around the demo: the start screen with its progress bar, the gesture that starts the
-// music and asks for full-screen, the keys, the canvas's size, and the frame callback that asks
-// the picture for the music clock's time.
+// music and asks for full-screen, the keys, the canvas's size, and the frame callback that has
+// the program draw a frame at its music clock's time.
 //
 // What the wasm start-up calls (all on window.lumox):
-//   progress(stage, fraction)  stage one of kStages, fraction 0 to 1
+//   progress(stage, fraction)  stage one of kStages, fraction 0 to 1; the program reports each
+//                               of its stages as it ends
 //   print(line), printErr(line) the program's console lines: on the page and in the console
-//   fail(message)               the demo cannot run: the message replaces the start prompt
-//   soundtrack(bytes)           the compiled-in soundtrack's bytes, decoded behind the start screen
+//   fail(message)               the demo cannot run: the message replaces the start prompt (the
+//                               first failure shown stays; later ones go to the console only)
+//   soundtrack(bytes)           the compiled-in soundtrack's bytes, from the program's music
+//                               output, decoded behind the start screen
 //   setHost({start(), frame(performanceMs), stop(), rebuild(), loseDevice()})
-//                               the program is ready: start() at each gesture starts the music
-//                               (lumox.clock.play at its --start) and clears the buffers;
+//                               the program is ready: start() at each gesture plays the music
+//                               from its --start with cleared buffers, resolving once it plays;
 //                               frame() once per animation frame draws and returns the demo
-//                               time it drew (the clock's, less lumox.offsetMs), or null when
-//                               the GPU device was lost; rebuild() then makes a new device and
-//                               everything on it while the music plays on, resolving to whether
-//                               it could (else the program has shown why); stop() at Escape
-//                               stops the music; loseDevice() destroys the device (tests)
+//                               time it drew (the program's clock, the music less
+//                               lumox.offsetMs), or null when the GPU device was lost; rebuild()
+//                               then makes a new device and everything on it while the music
+//                               plays on, resolving to whether it could (else the program has
+//                               shown why); stop() at Escape pauses the music; loseDevice()
+//                               destroys the device (tests)
 //   clock                       the MusicClock (music_clock_web.js), decoded behind the start
-//                               screen; the program's audio output plays and reads it
-//   offsetMs                    ?offset=, how far the picture trails the clock
+//                               screen; the program's music output plays and reads it
+//   offsetMs                    ?offset=, how far the picture trails the clock (the program's
+//                               music output reads it)
+//   musicStarted                the promise of the music's last start (set by the program)
 //   showStill(width, height, rgba)
 //                               still mode (?still=): the program's one picture, RGBA rows,
 //                               shown on the canvas at its own size; test.stillPixels() returns it
 // The program is lumox.js (emscripten's output, beside lumox.wasm). Its arguments are
 // window.Module.arguments, set here before it loads, built from the query by page_arguments.js;
-// its stdout and stderr go to print and printErr; an abort shows its reason. A site without
-// lumox.js runs stand_in_frame.js as the host. One page, one thread.
+// its stdout and stderr go to print and printErr; an abort shows its reason unless a failure is
+// shown already. A site without lumox.js runs stand_in_frame.js as the host. One page, one
+// thread.
 
 import {MusicClock} from './music_clock_web.js';
 import {defaultRenderHeight, queryToArguments} from './page_arguments.js';
@@ -49,6 +56,7 @@ class Page {
   host = null;
   state = 'loading';  // loading, ready, playing, failed
   offsetMs = 0;
+  musicStarted = null;
   firstFrame = null;   // {performanceMs, rafMs, demoSeconds} of this start's first frame
   lastFrame = null;    // the same of the last drawn frame
   // performance.now() when each start-up stage finished, the page was ready and the last
@@ -93,8 +101,9 @@ class Page {
   }
 
   fail(message) {
-    this.state = 'failed';
     console.error(message);
+    if (this.state === 'failed') return;
+    this.state = 'failed';
     cancelAnimationFrame(this.#frameRequest);
     element('start-screen').hidden = false;
     element('start-prompt').hidden = true;

@@ -9,42 +9,33 @@
 namespace {
 
 // clang-format off
-EM_JS(void, js_stages_done, (), {
-    for (const stage of ['scene', 'images', 'pipelines', 'fonts', 'analysis']) {
-        lumox.progress(stage, 1);
-    }
-});
-
-EM_JS(void, js_fail, (const char* message, int length), {
-    lumox.fail(UTF8ToString(message, length));
+EM_JS(void, js_stage_done, (const char* stage, int length), {
+    lumox.progress(UTF8ToString(stage, length), 1);
 });
 
 EM_JS(void, js_show_still, (int width, int height, const std::uint8_t* rgba, int bytes), {
     lumox.showStill(width, height, HEAPU8.slice(rgba, rgba + bytes));
 });
 
-EM_JS(void, js_soundtrack, (const std::uint8_t* bytes, int length), {
-    lumox.soundtrack(HEAPU8.slice(bytes, bytes + length));
-});
-
-// The page reads the canvas's size in device pixels each frame, as the surface follows it.
-// A frame on a lost device draws nothing (null, web_main.cpp's FrameResult 1); rebuild() makes
-// the device anew, waiting for the browser through Asyncify, so no other call may enter the
-// program until it is done: the page draws no frame meanwhile, and a start waits for it.
-EM_JS(void, js_set_host, (void* program, double start_seconds), {
+// The page reads the canvas's size in device pixels each frame, as the surface follows it; the
+// program's clock gives the frame's time, which frame() returns. A frame on a lost device draws
+// nothing (null: web_main.cpp's kDeviceLost); rebuild() makes the device anew, waiting for the
+// browser through Asyncify, so no other call may enter the program until it is done: the page
+// draws no frame meanwhile, and a start waits for it. start() plays the music inside the
+// gesture's call (the browser lets sound start only then) and resolves once it plays.
+EM_JS(void, js_set_host, (void* program), {
     const canvas = document.getElementById('picture');
     let rebuilding = null;
     lumox.setHost({
         start() {
             if (rebuilding) return rebuilding.then(() => this.start());
-            Module._lumox_web_restart(program);
-            return lumox.clock.play(start_seconds);
+            lumox.musicStarted = null;
+            Module._lumox_web_start(program);
+            return lumox.musicStarted || Promise.resolve();
         },
         frame(performanceMs) {
-            const demoSeconds = lumox.clock.position(performanceMs) - lumox.offsetMs / 1000;
-            const result = Module._lumox_web_frame(program, demoSeconds, canvas.width,
-                                                   canvas.height);
-            return result === 1 ? null : demoSeconds;  // a failure has stopped the page
+            const demoSeconds = Module._lumox_web_frame(program, canvas.width, canvas.height);
+            return demoSeconds < 0 ? null : demoSeconds;
         },
         rebuild() {
             rebuilding = Module.ccall('lumox_web_rebuild', 'number', ['number'], [program],
@@ -52,7 +43,7 @@ EM_JS(void, js_set_host, (void* program, double start_seconds), {
                 .then((made) => { rebuilding = null; return made === 1; });
             return rebuilding;
         },
-        stop() { lumox.clock.stop(); },
+        stop() { Module._lumox_web_stop(program); },
         // For the tests: the "music" input at a demo time, 512 x 2 texels of four halves each.
         musicTexels(seconds) {
             const at = Module._lumox_web_music_texels(program, seconds);
@@ -60,6 +51,12 @@ EM_JS(void, js_set_host, (void* program, double start_seconds), {
         },
         loseDevice() { Module._lumox_web_lose_device(program); },
     });
+});
+
+EM_JS(int, js_test_loses_still_device, (), {
+    if (!(Module.lumoxTestStillLosses > 0)) return 0;
+    Module.lumoxTestStillLosses -= 1;
+    return 1;
 });
 
 // (No destructuring here: emscripten 3.1.6's JS optimiser mangles it in a for-of.)
@@ -97,10 +94,8 @@ std::uint32_t read_u32(const std::uint8_t* at) {
 
 }  // namespace
 
-void page_stages_done() { js_stages_done(); }
-
-void page_fail(std::string_view message) {
-    js_fail(message.data(), static_cast<int>(message.size()));
+void page_stage_done(std::string_view stage) {
+    js_stage_done(stage.data(), static_cast<int>(stage.size()));
 }
 
 void page_show_still(std::uint32_t width, std::uint32_t height,
@@ -109,11 +104,9 @@ void page_show_still(std::uint32_t width, std::uint32_t height,
                   static_cast<int>(rgba.size()));
 }
 
-void page_soundtrack(std::span<const std::uint8_t> bytes) {
-    js_soundtrack(bytes.data(), static_cast<int>(bytes.size()));
-}
+void page_set_host(void* program) { js_set_host(program); }
 
-void page_set_host(void* program, double start_seconds) { js_set_host(program, start_seconds); }
+bool page_test_loses_still_device() { return js_test_loses_still_device() != 0; }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> page_test_assets() {
     std::uint32_t size = 0;

@@ -1,18 +1,20 @@
 // The program in the browser: the page (page.js) loads it with the link's query as its
-// arguments, and it builds the demo on the browser's WebGPU device and either shows one still
-// (`--still <seconds>`, from `?still=`) or hands the page a host that draws a frame at each
-// animation frame. The arguments go through the native parser, whose messages reach the page and
-// the console through stdout and stderr; a bad value is reported and ignored, as natively.
-// Every failure ends as its message on the page (page_fail); nothing here ends the process.
+// arguments, and it either shows one still (`--still <seconds>`, from `?still=`; page_still.h) or
+// builds the Engine on the page's canvas and music clock, the same facade the native shell runs,
+// and hands the page a host whose calls reach the exported functions below: a start at each
+// gesture, one frame per animation frame, a stop at Escape, a rebuild after a lost device. The
+// arguments go through the native parser, whose messages reach the page and the console through
+// stdout and stderr; a bad value is reported and ignored, as natively. Every failure ends in
+// fatal() (fatal_web.cpp): its message on the page, and nothing more runs.
 //
 // The set-up waits for the browser (adapter, device, error scopes, the still's read-back) with
 // Asyncify: main pauses and resumes there, so what the host keeps lives on the heap. The host's
 // program is kept for as long as the page lives, which is the tab's life.
 //
 // A device the browser takes away while the page plays (sleep and resume, a driver reset) is
-// made anew from a new adapter with everything on it, while the music plays on: a frame that
-// finds the device lost draws nothing and says so, and the page then calls lumox_web_rebuild,
-// which waits for the browser as main does (an async ccall, paused by Asyncify).
+// made anew with everything on it while the music plays on: a frame that finds the device lost
+// draws nothing and says so, and the page then calls lumox_web_rebuild, which waits for the
+// browser as main does (an async ccall, paused by Asyncify).
 #include <emscripten.h>
 
 #include <array>
@@ -26,8 +28,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/engine.h"
 #include "engine/gpu/render_size.h"
-#include "engine/render/music_inputs.h"
 #include "main/base/console.h"
 #include "main/base/error.h"
 #include "main/base/logger.h"
@@ -35,8 +37,9 @@
 #include "main/music/music_texels.h"
 #include "main/scene/scene.h"
 #include "main/shell/command_line.h"
+#include "main/shell/fatal.h"
 #include "main/shell/web/page_calls.h"
-#include "main/shell/web/web_demo.h"
+#include "main/shell/web/page_still.h"
 #include "main/store/asset_store.h"
 #include "asset_packer/pack_asset.h"
 
@@ -86,26 +89,20 @@ struct PageAssets {
 // later frame or a seek finds its part ready instead of analysing it in place.
 constexpr std::size_t kAnalysisChunksPerFrame = 1;
 
-// What the host's calls reach: the assets and the scene read from them once, then the analysis
-// and the demo that borrow them, and what a new demo is made from when the device is lost.
+// What lumox_web_frame returns instead of a demo time when the device is lost.
+constexpr double kDeviceLost = -1.0;
+
+// What the host's calls reach: the assets, and the Engine that borrows them.
 struct PageProgram {
     std::unique_ptr<PageAssets> assets;
-    SceneConfig scene;
-    std::unique_ptr<MusicAnalysis> analysis;  // when the scene lists the "music" input
-    RenderSize render_size;
-    WebDemo::Output output;
-    std::unique_ptr<WebDemo> demo;
+    std::unique_ptr<Engine> engine;
+    DemoTime start;  // where each start plays from (--start)
+    // The canvas size the surface was last configured for (0: configure at the next frame).
+    std::uint32_t width_px = 0;
+    std::uint32_t height_px = 0;
     // What the tests' hook last read of the "music" input.
     std::array<std::uint16_t, kMusicTexelHalves> music_texels{};
-
-    void make_demo() {
-        demo = std::make_unique<WebDemo>(assets->store, scene, render_size, output,
-                                         analysis.get());
-    }
 };
-
-// What lumox_web_frame tells the page.
-enum class FrameResult : int { drawn = 0, device_lost = 1, failed = 2 };
 
 void run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -115,45 +112,31 @@ void run(int argc, char** argv) {
     }
     const std::optional<double> still = still_seconds_of(args);
     const RenderSize render_size(command_line.render_height);
-
-    auto program = std::make_unique<PageProgram>(PageProgram{
-        .assets = std::make_unique<PageAssets>(),
-        .render_size = render_size,
-        .output = {.still = still.has_value(), .canvas_selector = "#picture"},
-    });
-    const AssetStore& store = program->assets->store;
-    program->scene = load_scene(store);
-    const SceneConfig& scene = program->scene;
-    if (!still) {
-        // First, so the page decodes it while the device and the pipelines are made.
-        const std::optional<std::vector<std::uint8_t>> music = store.read_bytes(scene.music);
-        if (!music) throw Error("Music file not found");
-        page_soundtrack(*music);
-        // The still keeps the golden frames' inputs, where "music" reads silence.
-        std::string error;
-        program->analysis = start_music_analysis(store, scene, command_line.start_seconds, error);
-        if (!error.empty()) throw Error(error);
-    }
-    program->make_demo();
-    program->demo->wait_idle();
-    // Behind the start screen, as natively: the first frames do not analyse their time.
-    if (program->analysis) program->analysis->wait_around(command_line.start_seconds);
-    page_stages_done();
+    auto assets = std::make_unique<PageAssets>();
     if (still) {
-        const StillPicture picture = program->demo->still(*still);
+        const StillPicture picture =
+            make_page_still(assets->store, render_size, *still, page_stage_done);
         page_show_still(picture.width, picture.height, picture.rgba);
-        return;  // the page shows the picture; the device goes with the program
+        return;  // the page shows the picture; the device went with the still
     }
-    page_set_host(program.release(), command_line.start_seconds);
+    auto program = std::make_unique<PageProgram>();
+    program->start = DemoTime{command_line.start_seconds};
+    const MusicOptions music{.start = program->start.position(), .seekable = true};
+    // The images stay decoded, so a new device after a lost one only uploads them.
+    program->engine = Engine::create(FrameWindow{.canvas_selector = "#picture"}, assets->store,
+                                     render_size, music,
+                                     HostOptions{.stage_done = page_stage_done, .keep_images = true});
+    program->assets = std::move(assets);
+    page_set_host(program.release());
 }
 
-// A frame's or a start's failure stops the page with its message.
+// A failure ends the program with its message on the page.
 template <class Work>
-void reporting_failure(Work&& work) {
+auto ending_on_failure(Work&& work) {
     try {
-        work();
+        return work();
     } catch (const Error& error) {
-        page_fail(error.what());
+        fatal(error.what());
     }
 }
 
@@ -161,58 +144,81 @@ void reporting_failure(Work&& work) {
 
 extern "C" {
 
-// The page's host (page_calls.cpp): a new start from cleared buffers, and one frame.
-EMSCRIPTEN_KEEPALIVE void lumox_web_restart(PageProgram* program) {
-    reporting_failure([&] { program->demo->clear_buffers(); });
+// The page's start (a gesture): from --start, with cleared buffers, the music playing. Called
+// synchronously from the gesture's handler, so the music's first play is inside it.
+EMSCRIPTEN_KEEPALIVE void lumox_web_start(PageProgram* program) {
+    ending_on_failure([&] {
+        Engine& engine = *program->engine;
+        engine.seek(program->start);
+        engine.clear_buffers();
+        engine.start_music();
+    });
 }
 
-// A FrameResult: device_lost draws nothing (the page then rebuilds), failed has shown its
-// message.
-EMSCRIPTEN_KEEPALIVE int lumox_web_frame(PageProgram* program, double demo_seconds,
-                                         std::uint32_t canvas_width_px,
-                                         std::uint32_t canvas_height_px) {
-    FrameResult result = FrameResult::failed;
-    reporting_failure([&] {
-        if (program->demo->device_lost()) {
-            result = FrameResult::device_lost;
-            return;
+// The page's stop (Escape): the music pauses.
+EMSCRIPTEN_KEEPALIVE void lumox_web_stop(PageProgram* program) {
+    ending_on_failure([&] { program->engine->set_paused(true); });
+}
+
+// One frame at the clock's time, letterboxed into a canvas of that size in device pixels (the
+// surface follows it), then a little of the music analysis worked ahead. Returns the demo time
+// drawn, or kDeviceLost when the device is gone (nothing drawn; the page then rebuilds).
+EMSCRIPTEN_KEEPALIVE double lumox_web_frame(PageProgram* program, std::uint32_t canvas_width_px,
+                                            std::uint32_t canvas_height_px) {
+    return ending_on_failure([&] {
+        Engine& engine = *program->engine;
+        if (engine.device_lost()) return kDeviceLost;
+        if (canvas_width_px != program->width_px || canvas_height_px != program->height_px) {
+            engine.resize(canvas_width_px, canvas_height_px);
+            program->width_px = canvas_width_px;
+            program->height_px = canvas_height_px;
         }
-        program->demo->frame(demo_seconds, canvas_width_px, canvas_height_px);
-        if (program->analysis) program->analysis->analyse_ahead(kAnalysisChunksPerFrame);
-        result = FrameResult::drawn;
+        DemoTime drawn;
+        try {
+            drawn = engine.render();
+        } catch (const Error&) {
+            // Lost while the frame was made: the page rebuilds as after a loss found first.
+            if (engine.device_lost()) return kDeviceLost;
+            throw;
+        }
+        if (MusicAnalysis* analysis = engine.music_analysis()) {
+            analysis->analyse_ahead(kAnalysisChunksPerFrame);
+        }
+        return drawn.seconds;
     });
-    return static_cast<int>(result);
 }
 
 // After a lost device: a new adapter, device, canvas surface, kit and show, their buffers
-// cleared as at a start. Waits for the browser (the page calls it as an async ccall); 1 when
-// the demo is back, 0 when it failed, with the loss and the failure on the page.
+// cleared as at a start, while the music plays on. Waits for the browser (the page calls it as
+// an async ccall); 1 when the demo is back. A failure ends the program with the loss and the
+// failure on the page.
 EMSCRIPTEN_KEEPALIVE int lumox_web_rebuild(PageProgram* program) {
-    std::string lost = program->demo->device_lost_message();
+    std::string lost = program->engine->lost_message();
     while (!lost.empty() && lost.back() == '.') lost.pop_back();  // the browser's ends in one
     try {
-        program->demo.reset();  // the old device's objects go first, the canvas unconfigured
-        program->make_demo();
-        program->demo->clear_buffers();
-        return 1;
+        program->engine->rebuild_device(program->assets->store);
     } catch (const Error& error) {
-        page_fail(fmt::format("{}. A new GPU device could not be made: {}", lost, error.what()));
-        return 0;
+        fatal(fmt::format("{}. A new GPU device could not be made: {}", lost, error.what()));
     }
+    program->width_px = 0;
+    program->height_px = 0;
+    return 1;
 }
 
 // For the tests: the device goes as in a driver reset.
 EMSCRIPTEN_KEEPALIVE void lumox_web_lose_device(PageProgram* program) {
-    program->demo->lose_device();
+    program->engine->lose_device();
 }
 
 // For the tests: the "music" input's texels (rgba16float halves, music_texels.h) at demo time
 // `seconds`, as a frame at that time uploads them; null when the scene lists no such input.
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* lumox_web_music_texels(PageProgram* program,
                                                                  double seconds) {
-    if (!program->analysis) return nullptr;
-    const Tempo tempo{program->scene.bpm, program->scene.beat_offset};
-    fill_music_texels(*program->analysis, tempo, seconds, program->music_texels);
+    MusicAnalysis* analysis = program->engine->music_analysis();
+    if (analysis == nullptr) return nullptr;
+    const SceneConfig& scene = program->engine->scene();
+    fill_music_texels(*analysis, Tempo{scene.bpm, scene.beat_offset}, seconds,
+                      program->music_texels);
     return program->music_texels.data();
 }
 
@@ -220,6 +226,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint16_t* lumox_web_music_texels(PageProgram* pr
 
 int main(int argc, char** argv) {
     install_logger();
-    reporting_failure([&] { run(argc, argv); });
+    ending_on_failure([&] { run(argc, argv); });
     return 0;
 }
