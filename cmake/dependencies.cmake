@@ -16,7 +16,10 @@ if(LUMOX_WEB)
 endif()
 pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+if(NOT LUMOX_WEB)
+  # The page plays and analyses the music at its own rate: no resampler there.
+  pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+endif()
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 if(LUMOX_WEB)
   # Its static link flags ask for -pthread too; emscripten's single-threaded libc serves its

@@ -114,7 +114,7 @@ recipe_googletest() {
 
 # Source package, in build order: each may use the ones before it.
 libraries=(yaml-cpp libdeflate libjpeg-turbo freetype harfbuzz mpg123 lame libsndfile
-           libsamplerate kissfft fmtlib spdlog libstb googletest)
+           kissfft fmtlib spdlog libstb googletest)
 
 # What a cached build depends on besides the package version: its recipe, the toolchain file
 # and the compiler.

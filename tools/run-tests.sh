@@ -5,6 +5,7 @@
 #   3. every test (unit, GPU on lavapipe, window tests under their own Xvfb);
 #   4. the browser build and tests: the floor and engine built for WebAssembly with the floor's
 #      unit tests under Node (tools/build-web.sh; seconds once its library cache is warm), the
+#      site's gzip size against its budgets (tools/web-sizes.sh), the
 #      WebGPU binding's tests, built with emscripten and run in headless Chromium
 #      (tests/web/run.sh), and the page's tests, its clock, start screen, keys and links in
 #      headless Chromium (tests/web/page_run.sh, about a minute);
@@ -57,6 +58,8 @@ ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
 
 stage "browser build (emscripten; the floor's unit tests under Node)"
 "$here/tools/build-web.sh"
+# The site's download against its budgets (fails when over).
+"$here/tools/web-sizes.sh"
 
 stage "browser tests (emscripten, headless Chromium)"
 "$here/tests/web/run.sh" "$here/build-web/tests"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include <samplerate.h>
+#include "main/music/resampler.h"
 
 namespace {
 
@@ -13,9 +13,6 @@ namespace {
 // than it plays.
 constexpr std::size_t kBlockFrames = 512;
 constexpr int kMaxChannels = 8;
-// A windowed-sinc filter whose passband reaches about 90 % of the lower Nyquist frequency: no
-// audible loss for music, and cheap enough to run on the audio thread.
-constexpr int kQuality = SRC_SINC_MEDIUM_QUALITY;
 // Source frames the resampler is fed before a seek's target, at rates going up. Its filter
 // reaches a few dozen input frames either side of an output frame (under 64 for 24000, 44100 and
 // 48000 Hz to each other), so from the target on the output is bit for bit that of a straight
@@ -58,33 +55,28 @@ ConvertedSound::Made ConvertedSound::create(std::unique_ptr<Sound> source, Audio
     }
     const double ratio =
         static_cast<double>(target.sample_rate) / static_cast<double>(from.sample_rate);
-    SRC_STATE* resampler = nullptr;
+    std::unique_ptr<Resampler> resampler;
     if (from.sample_rate != target.sample_rate) {
-        if (src_is_valid_ratio(ratio) == 0) {
-            return Made{nullptr, "the sample rates are too far apart to convert"};
-        }
-        int error = 0;
-        resampler = src_new(kQuality, target.channels, &error);
-        if (resampler == nullptr) return Made{nullptr, src_strerror(error)};
+        std::string error;
+        resampler = Resampler::create(ratio, target.channels, error);
+        if (!resampler) return Made{nullptr, std::move(error)};
     }
     return Made{std::unique_ptr<ConvertedSound>(
-                    new ConvertedSound(std::move(source), target, resampler)),
+                    new ConvertedSound(std::move(source), target, std::move(resampler))),
                 {}};
 }
 
 ConvertedSound::ConvertedSound(std::unique_ptr<Sound> source, AudioFormat target,
-                               SRC_STATE_tag* resampler)
+                               std::unique_ptr<Resampler> resampler)
     : source_(std::move(source)),
       target_(target),
-      resampler_(resampler),
+      resampler_(std::move(resampler)),
       ratio_(static_cast<double>(target.sample_rate) /
              static_cast<double>(source_->format().sample_rate)),
       block_(source_->format().samples(kBlockFrames)),
       mapped_(target.samples(kBlockFrames)) {}
 
-ConvertedSound::~ConvertedSound() {
-    if (resampler_ != nullptr) src_delete(resampler_);
-}
+ConvertedSound::~ConvertedSound() = default;
 
 std::size_t ConvertedSound::pending_frames() const {
     return pending_.size() / target_.samples(1);
@@ -108,7 +100,7 @@ void ConvertedSound::convert_block() {
     source_frames_ += got;
     const bool last = got < kBlockFrames || source_->finished();
     map_channels(block_.data(), source_->format().channels, mapped_.data(), target_.channels, got);
-    if (resampler_ != nullptr) {
+    if (resampler_) {
         resample(mapped_.data(), got, last);
     } else {
         pending_.insert(pending_.end(), mapped_.begin(),
@@ -130,26 +122,21 @@ void ConvertedSound::resample(const float* in, std::size_t frames, bool last) {
                               std::ceil(static_cast<double>(frames - used) * ratio_)) + 256;
         const std::size_t before = pending_.size();
         pending_.resize(before + room * frame_samples);
-        SRC_DATA data{};
-        data.data_in = in + used * frame_samples;
-        data.input_frames = static_cast<long>(frames - used);
-        data.data_out = pending_.data() + before;
-        data.output_frames = static_cast<long>(room);
-        data.end_of_input = last ? 1 : 0;
-        data.src_ratio = ratio_;
-        const int error = src_process(resampler_, &data);
-        const auto produced = static_cast<std::size_t>(error == 0 ? data.output_frames_gen : 0);
+        const Resampler::Step step =
+            resampler_->process(in + used * frame_samples, frames - used,
+                                pending_.data() + before, room, last);
+        const std::size_t produced = step.failed ? 0 : step.produced;
         pending_.resize(before + produced * frame_samples);
-        if (error != 0) {
+        if (step.failed) {
             // Cannot happen with a ratio checked at creation; end the sound rather than spin.
             source_done_ = true;
             return;
         }
-        used += static_cast<std::size_t>(data.input_frames_used);
+        used += step.used;
         converted_frames_ += produced;
         // Without more input the filter can only be drained, and only at the end.
         if (used >= frames && (!last || produced == 0)) return;
-        if (produced == 0 && data.input_frames_used == 0) return;
+        if (produced == 0 && step.used == 0) return;
     }
 }
 
@@ -182,7 +169,7 @@ std::optional<std::uint64_t> ConvertedSound::seek_to(std::uint64_t frame) {
     // Every `period` source frames the two rates meet on a whole output frame.
     const std::uint64_t period = from / std::gcd(from, to);
     const std::uint64_t source_at = frame * from / to;
-    const auto settle = resampler_ == nullptr
+    const auto settle = !resampler_
                             ? std::uint64_t{0}
                             : static_cast<std::uint64_t>(
                                   std::ceil(kSettleFrames / std::min(1.0, ratio_)));
@@ -190,7 +177,7 @@ std::optional<std::uint64_t> ConvertedSound::seek_to(std::uint64_t frame) {
 
     const std::optional<std::uint64_t> reached = source_->seek_to(start);
     if (!reached) return std::nullopt;
-    if (resampler_ != nullptr) src_reset(resampler_);
+    if (resampler_) resampler_->reset();
     pending_.clear();
     source_frames_ = *reached;
     if (*reached < start) {

@@ -1,6 +1,6 @@
-// Plays another sound in a different format: resamples it to the output's rate with
-// libsamplerate at the exact ratio output_rate / source_rate, and maps its channels to the
-// output's count. Also reads ahead of its reader, so it knows it is finished the moment its last
+// Plays another sound in a different format: resamples it to the output's rate (Resampler:
+// libsamplerate's sinc natively) at the exact ratio output_rate / source_rate, and maps its
+// channels to the output's count. Also reads ahead of its reader, so it knows it is finished the moment its last
 // frame is read, which a decoder alone cannot tell.
 //
 // Timing is what matters here: the demo clock counts output frames, so output frame k must sound
@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "main/music/resampler.h"
 #include "main/music/sound.h"
 
-struct SRC_STATE_tag;  // libsamplerate's SRC_STATE
 
 class ConvertedSound final : public Sound {
 public:
@@ -52,7 +52,8 @@ public:
     std::optional<std::uint64_t> seek_to(std::uint64_t frame) override;
 
 private:
-    ConvertedSound(std::unique_ptr<Sound> source, AudioFormat target, SRC_STATE_tag* resampler);
+    ConvertedSound(std::unique_ptr<Sound> source, AudioFormat target,
+                   std::unique_ptr<Resampler> resampler);
 
     std::size_t pending_frames() const;
     // The output frame the next read starts at.
@@ -65,7 +66,7 @@ private:
 
     std::unique_ptr<Sound> source_;
     AudioFormat target_;
-    SRC_STATE_tag* resampler_;  // null when the rates are equal
+    std::unique_ptr<Resampler> resampler_;  // null when the rates are equal
     double ratio_;
 
     std::vector<float> block_;    // one block of source frames
