@@ -169,13 +169,26 @@ if window_shown "the window appears"; then
   check "mid-phase picture is not flat (spread ${spread:-none})" at_least "${spread:-0}" 0.02
   change="$(picture_change "$work/a.png" "$work/b.png")"
   check "the picture changes over time (RMSE ${change:-none})" at_least "${change:-0}" 0.005
-  # "Phase 1 first frame 31.2 ms, next 10 frames 29.8 ms on average"
-  timing="$(grep -o 'Phase 1 first frame.*' "$work/err" | head -n1)"
-  first="$(echo "$timing" | awk '{print $5}')"
-  later="$(echo "$timing" | awk '{print $10}')"
   # A stall is a compile at the first draw: tens of milliseconds per pipeline on lavapipe. The
-  # allowance covers a busy machine's noise: at most twice the later frames plus 25 ms.
-  check "the phase's first frame is no stall (${first:-none} ms vs ${later:-none} ms)" \
+  # allowance covers a busy machine's noise: at most twice the later frames plus 25 ms. A stall
+  # comes at every phase change, a busy machine's hiccup at one: when phase 1's first frame is
+  # over, phase 2's (from 16 s) decides.
+  phase_stall() {  # phase_stall <phase>: sets first and later from the log; true when a stall
+    # "Phase 1 first frame 31.2 ms, next 10 frames 29.8 ms on average"
+    local timing
+    timing="$(grep -o "Phase $1 first frame.*" "$work/err" | head -n1)"
+    first="$(echo "$timing" | awk '{print $5}')"
+    later="$(echo "$timing" | awk '{print $10}')"
+    awk -v f="${first:-1e9}" -v l="${later:-0}" 'BEGIN { exit !(f > 2 * l + 25) }'
+  }
+  stall_phase=1
+  if phase_stall 1; then
+    echo "phase 1's first frame took ${first:-none} ms against ${later:-none} ms: phase 2 decides"
+    stall_phase=2
+    for _ in $(seq 300); do grep -q 'Phase 2 first frame' "$work/err" && break; sleep 0.1; done
+    phase_stall 2 || true
+  fi
+  check "phase ${stall_phase}'s first frame is no stall (${first:-none} ms vs ${later:-none} ms)" \
     awk -v f="${first:-1e9}" -v l="${later:-0}" 'BEGIN { exit !(f <= 2 * l + 25) }'
   xdotool key --window "$wid" Escape
   check "Escape ends the program" wait_exit "$exit_wait"
