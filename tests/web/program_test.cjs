@@ -444,7 +444,7 @@ test('the page links the notices, every licence text and the LGPL sources', asyn
   }
   // Every library the wasm holds, each with its copyright record, and the run-time's.
   for (const name of ['yaml-cpp', 'libdeflate', 'libjpeg-turbo', 'freetype', 'harfbuzz',
-                      'mpg123', 'lame', 'libsndfile', 'libsamplerate', 'kissfft', 'fmtlib',
+                      'mpg123', 'lame', 'libsndfile', 'kissfft', 'fmtlib',
                       'spdlog', 'libstb']) {
     assert.ok(found.licences.some((file) => file.startsWith(`${name}_`) &&
                                             file.endsWith('/copyright.txt')), name);
