@@ -218,6 +218,15 @@ async function playFrom40(page, log, extra = '') {
                              {timeout: kTimeoutMs});
 }
 
+// A start's first frame shows the link's start (40 s) plus at most the music played since the
+// gesture: a start that went on from where the last one stopped, or from 0, is far outside. How
+// late the first frame comes (a loaded machine) does not matter; it shows where the music is.
+function assertFromStart(first, gestureMs) {
+  const sinceGesture = (first.performanceMs - gestureMs) / 1000;
+  assert.ok(first.demoSeconds >= 40 - 0.001 && first.demoSeconds <= 40 + sinceGesture + 0.01,
+            `${JSON.stringify(first)}, ${(1000 * sinceGesture).toFixed(1)} ms after the gesture`);
+}
+
 test('the engine plays in the page from the link\'s start', async () => {
   const player = await launchChromium({args: ['--autoplay-policy=no-user-gesture-required']});
   try {
@@ -227,9 +236,10 @@ test('the engine plays in the page from the link\'s start', async () => {
     page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
     await playFrom40(page, log);
     const played = await page.evaluate(() => ({state: lumox.state, first: lumox.firstFrame,
+                                               gestureMs: lumox.timings.gestureMs,
                                                canvas: document.getElementById('picture').width}));
     assert.equal(played.state, 'playing', log.join('\n'));
-    assert.ok(Math.abs(played.first.demoSeconds - 40) < 0.1, JSON.stringify(played.first));
+    assertFromStart(played.first, played.gestureMs);
     assert.ok(!fetched.some((name) => name.endsWith('.mp3')), fetched.join(', '));
     // The bar moved through the program's stages as each ended, in start-up order, not all at
     // once at the end.
@@ -249,8 +259,9 @@ test('the engine plays in the page from the link\'s start', async () => {
                      {state: 'ready', playing: false}, log.join('\n'));
     await page.keyboard.press('Space');
     await page.waitForFunction(() => lumox.firstFrame, {timeout: kTimeoutMs});
-    const again = await page.evaluate(() => lumox.firstFrame);
-    assert.ok(Math.abs(again.demoSeconds - 40) < 0.1, JSON.stringify(again));
+    const again = await page.evaluate(() => ({first: lumox.firstFrame,
+                                              gestureMs: lumox.timings.gestureMs}));
+    assertFromStart(again.first, again.gestureMs);
     await page.close();
   } finally {
     await player.close();
