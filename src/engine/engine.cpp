@@ -8,7 +8,6 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/gpu/surface_texture.h"
-#include "engine/gpu/webgpu_string.h"
 #include "engine/render/music_inputs.h"
 #include "engine/render/renderer_rebuild.h"
 #include "engine/render/still_frame.h"
@@ -152,13 +151,7 @@ DemoTime Engine::render() {
 }
 
 void Engine::clear_buffers() {
-    WGPUCommandEncoderDescriptor descriptor{};
-    descriptor.label = wgpu_string("Clear Buffers Encoder");
-    GpuCommandEncoder encoder{wgpuDeviceCreateCommandEncoder(gpu_->device(), &descriptor)};
-    clear_buffer_targets(encoder.get(), show_->renderer(), show_->scene());
-    const GpuCommandBuffer commands{wgpuCommandEncoderFinish(encoder.get(), nullptr)};
-    const WGPUCommandBuffer raw = commands.get();
-    wgpuQueueSubmit(gpu_->queue(), 1, &raw);
+    clear_buffer_targets(gpu_->device(), gpu_->queue(), show_->renderer(), show_->scene());
     gpu_->check();
 }
 

@@ -27,24 +27,24 @@ void submit(WGPUQueue queue, const GpuCommandEncoder& encoder) {
 
 }  // namespace
 
-void clear_buffer_targets(WGPUCommandEncoder encoder, const Renderer& renderer,
+void clear_buffer_targets(WGPUDevice device, WGPUQueue queue, const Renderer& renderer,
                           const SceneConfig& scene) {
+    const GpuCommandEncoder encoder = create_encoder(device, "Buffer Clear Encoder");
     for (const PhaseDef& phase : scene.phases) {
         for (const PassDef& pass : phase.passes) {
             if (!is_buffer_pass(pass)) continue;
             const GpuRenderPassEncoder clear =
-                begin_cleared_pass(encoder, renderer.target_view(pass.id), "Still Clear Pass",
-                                   WGPUColor{0.0, 0.0, 0.0, 0.0});
+                begin_cleared_pass(encoder.get(), renderer.target_view(pass.id),
+                                   "Buffer Clear Pass", WGPUColor{0.0, 0.0, 0.0, 0.0});
             wgpuRenderPassEncoderEnd(clear.get());
         }
     }
+    submit(queue, encoder);
 }
 
 void render_still(WGPUDevice device, WGPUQueue queue, Renderer& renderer, const SceneConfig& scene,
                   double seconds, const FrameTarget& target) {
-    const GpuCommandEncoder clear = create_encoder(device, "Still Clear Encoder");
-    clear_buffer_targets(clear.get(), renderer, scene);
-    submit(queue, clear);
+    clear_buffer_targets(device, queue, renderer, scene);
     for (int k = kStillRunUpFrames - 1; k >= 0; --k) {
         const double t = seconds - k * kStillFrameSeconds;
         const GpuCommandEncoder encoder = create_encoder(device, "Still Frame Encoder");

@@ -21,8 +21,9 @@ struct SceneConfig;
 inline constexpr int kStillRunUpFrames = 6;
 inline constexpr double kStillFrameSeconds = 1.0 / 60.0;
 
-// Every buffer pass's target of `scene` back to what a new texture holds, recorded into `encoder`.
-void clear_buffer_targets(WGPUCommandEncoder encoder, const Renderer& renderer,
+// Every buffer pass's target of `scene` back to what a new texture holds, in one submission to
+// `queue`: a still's first step, and a new start of the playing demo (Engine::clear_buffers).
+void clear_buffer_targets(WGPUDevice device, WGPUQueue queue, const Renderer& renderer,
                           const SceneConfig& scene);
 
 // Clears the buffers and draws the run-up ending at `seconds` into `target` (a view in the
