@@ -3,9 +3,9 @@
 // compiled-in soundtrack's bytes (window.lumox.soundtrack, when the page has no clock yet), says
 // when to play, and reads where the listener is through the native SmoothClock rule.
 //
-// The page's `?offset=` (window.lumox.offsetMs) makes the picture trail the music: every position
-// read is that much earlier than the music heard (never before 0), while play and seek name the
-// music's own position, as natively.
+// The page's `?offset=` (window.lumox.offsetMs, read when the output opens) makes the picture
+// trail the music: every position read is that much earlier than the music heard (never before
+// 0), while play and seek name the music's own position, as natively.
 //
 // The page's clock has no pause: pausing stops its sound and remembers the position, and play
 // starts it again from there. It must be called from the user's gesture the first time (browsers
@@ -105,6 +105,7 @@ struct MusicOutput::Playing {
     bool paused = true;
     PlaybackPosition held;  // where the music stands while paused
     SmoothClock clock;
+    double trail_seconds = 0.0;  // ?offset=, set before the program runs
 };
 
 MusicOutput MusicOutput::open(const AssetStore& assets, std::string_view music_name,
@@ -119,6 +120,7 @@ MusicOutput MusicOutput::open(const AssetStore& assets, std::string_view music_n
     }
     auto playing = std::make_unique<Playing>();
     playing->held = options.start;
+    playing->trail_seconds = lumox_offset_seconds();
     return MusicOutput(std::move(playing));
 }
 
@@ -155,7 +157,7 @@ void MusicOutput::seek(PlaybackPosition target) {
 }
 
 PlaybackPosition MusicOutput::smooth_position() {
-    const double trail_seconds = lumox_offset_seconds();
+    const double trail_seconds = playing_->trail_seconds;
     if (playing_->paused) return position_of(seconds_of(playing_->held) - trail_seconds);
     const PageStamp stamp = read_page_stamp(trail_seconds);
     return playing_->clock.read(stamp.burst, page_time(lumox_page_now()));

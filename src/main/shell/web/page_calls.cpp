@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace {
 
 // clang-format off
@@ -105,6 +107,11 @@ void page_show_still(std::uint32_t width, std::uint32_t height,
 }
 
 void page_set_host(void* program) { js_set_host(program); }
+
+std::string device_loss_failure(std::string lost, std::string_view what_failed) {
+    while (!lost.empty() && lost.back() == '.') lost.pop_back();
+    return fmt::format("{}. {}", lost, what_failed);
+}
 
 bool page_test_loses_still_device() { return js_test_loses_still_device() != 0; }
 

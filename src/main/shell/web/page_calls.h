@@ -24,6 +24,10 @@ void page_show_still(std::uint32_t width, std::uint32_t height, std::span<const 
 // through the exported functions of web_main.cpp.
 void page_set_host(void* program);
 
+// What the page shows when a lost GPU device could not be replaced: the browser's reason for
+// the loss (its closing period dropped), then `what_failed` as a sentence of its own.
+std::string device_loss_failure(std::string lost, std::string_view what_failed);
+
 // For the tests: whether to destroy the still's device once its show is built, as a driver
 // reset would lose it; counts Module.lumoxTestStillLosses down (none in a real visit).
 bool page_test_loses_still_device();

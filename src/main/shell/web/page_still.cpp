@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "engine/gpu/headless_gpu.h"
 #include "engine/render/render_kit.h"
 #include "engine/render/renderer_rebuild.h"
@@ -62,8 +60,8 @@ StillPicture make_page_still(const AssetStore& assets, RenderSize size, double s
     std::optional<StillPicture> picture = draw_still(assets, scene, size, seconds, stage_done, lost);
     if (!picture) picture = draw_still(assets, scene, size, seconds, {}, lost);
     if (!picture) {
-        while (!lost.empty() && lost.back() == '.') lost.pop_back();  // the browser's ends in one
-        throw Error(fmt::format("{}. A new GPU device could not draw the still either", lost));
+        throw Error(device_loss_failure(std::move(lost),
+                                        "A new GPU device could not draw the still either"));
     }
     if (stage_done) stage_done("analysis");
     return std::move(*picture);

@@ -193,12 +193,12 @@ EMSCRIPTEN_KEEPALIVE double lumox_web_frame(PageProgram* program, std::uint32_t 
 // an async ccall); 1 when the demo is back. A failure ends the program with the loss and the
 // failure on the page.
 EMSCRIPTEN_KEEPALIVE int lumox_web_rebuild(PageProgram* program) {
-    std::string lost = program->engine->lost_message();
-    while (!lost.empty() && lost.back() == '.') lost.pop_back();  // the browser's ends in one
+    const std::string lost = program->engine->lost_message();
     try {
         program->engine->rebuild_device(program->assets->store);
     } catch (const Error& error) {
-        fatal(fmt::format("{}. A new GPU device could not be made: {}", lost, error.what()));
+        fatal(device_loss_failure(
+            lost, fmt::format("A new GPU device could not be made: {}", error.what())));
     }
     program->width_px = 0;
     program->height_px = 0;
