@@ -137,4 +137,7 @@ async function openPage(browser) {
   return {page, log};
 }
 
-module.exports = {serveFolder, launchChromium, openPage, kWebGpuFlags};
+// The benchmarks' summary of their rounds: the middle value (the upper one of an even count).
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+module.exports = {serveFolder, launchChromium, openPage, kWebGpuFlags, median};

@@ -11,13 +11,12 @@
 'use strict';
 
 const path = require('node:path');
-const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
+const {serveFolder, launchChromium, openPage, median} = require('./browser.cjs');
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/site'));
 const losses = Number(process.argv[3] || 5);
 const kTimeoutMs = 120000;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 (async () => {
   const server = await serveFolder(site);

@@ -18,7 +18,7 @@ const {execFileSync, spawn} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
+const {serveFolder, launchChromium, openPage, median} = require('./browser.cjs');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
@@ -31,7 +31,6 @@ const kSoundGoalMs = 100;
 // Stages reported this close together are taken as reported at once.
 const kTogetherMs = 20;
 const kNativeTimeoutMs = 120000;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const epochMs = () => performance.timeOrigin + performance.now();
 
 // One start of the native program under its own Xvfb: the time from its exec (stamped by the

@@ -9,7 +9,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
+const {serveFolder, launchChromium, openPage, median} = require('./browser.cjs');
 
 const site = path.resolve(process.argv[2] || 'build-web/tests');
 const rounds = Number(process.argv[3] || 5);
@@ -20,7 +20,6 @@ const kPages = {
 };
 const kSteps = ['startMs', 'adapterMs', 'deviceMs', 'submitMs', 'mappedMs'];
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 (async () => {
   fs.copyFileSync(path.join(__dirname, 'baseline.html'), path.join(site, 'baseline.html'));

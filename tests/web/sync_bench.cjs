@@ -28,7 +28,7 @@
 'use strict';
 
 const path = require('node:path');
-const {serveFolder, launchChromium, openPage} = require('./browser.cjs');
+const {serveFolder, launchChromium, openPage, median} = require('./browser.cjs');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
@@ -40,7 +40,6 @@ const hideTimestamp = process.env.LUMOX_SYNC_NO_TIMESTAMP === '1';
 // The compiled-in soundtrack, served beside the site to find the tapped windows in.
 const kMusic = {'bench-music.mp3': path.join(root, 'assets/dark.mp3')};
 const kOnsets = 12;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Before the page runs: the page's clock sees no output timestamp, the bench keeps the real one.
 function hideOutputTimestamp() {
